@@ -1,0 +1,51 @@
+#include "cli_commands.h"
+#include "product.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace vellaro;
+
+namespace {
+const char* Usage = "Usage: vellaro-cli <command> [options]\n"
+                    "\n"
+                    "Commands:\n"
+                    "  dump FILE [--format 1|2]             print a compilation as JSON\n"
+                    "  convert IN OUT [--format 1|2]        write IN as a v1.2 compilation file\n"
+                    "  build FILE --page ID --output PATH   build one page into PATH\n"
+                    "\n"
+                    "--format 1 reads v1.2 files (the default), --format 2 v1.1 files.\n"
+                    "Run 'vellaro-cli <command> --help' for the options of one command.\n";
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(ProductName));
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision));
+
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (arguments.isEmpty()) {
+        err << Usage;
+        return cli::ExitUsage;
+    }
+    const QString command = arguments.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out << Usage;
+        return cli::ExitOk;
+    }
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        out << "vellaro-cli " << QCoreApplication::applicationVersion() << "\n";
+        return cli::ExitOk;
+    }
+    if (command == QLatin1String("dump"))
+        return cli::runDump(arguments);
+    if (command == QLatin1String("convert"))
+        return cli::runConvert(arguments);
+    if (command == QLatin1String("build"))
+        return cli::runBuild(arguments);
+    err << "vellaro-cli: unknown command '" << command << "'\n\n" << Usage;
+    return cli::ExitUsage;
+}

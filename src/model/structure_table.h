@@ -1,0 +1,88 @@
+#pragma once
+
+#include "struct_record.h"
+
+#include <QHash>
+#include <vector>
+
+namespace vellaro {
+
+// The records of the open compilation, addressed by 1-based position; position 0 is a
+// permanent empty record. Results are those of plain first-match scans in table order; an
+// Id index and a parent index, rebuilt lazily after changes that shift positions, keep the
+// queries from scanning the whole table.
+class StructureTable {
+public:
+    StructureTable();
+
+    KindCounters counters;
+
+    // Records and their identity.
+    void ClearStructures();
+    int StructureCount() const { return static_cast<int>(records_.size()) - 1; }
+    static int IdListCount(const QList<qint32>& list) { return static_cast<int>(list.size()); }
+    static int ValueListCount(const QStringList& list) { return static_cast<int>(list.size()); }
+    qint32 NextId() const;
+    int FindRecord(qint32 id) const;
+    qint32 AddRecord(qint32 parentId);
+    int FindRoot() const;
+
+    // Read access to any position 0..StructureCount (0 is the empty record).
+    const StructRecord& record(int position) const;
+    // Write access to a position 1..StructureCount. The Id must not be changed through it.
+    StructRecord& edit(int position);
+    // The record with that Id, or nullptr; the write form has the same rule as edit().
+    const StructRecord* find(qint32 id) const;
+    StructRecord* findForEdit(qint32 id);
+
+    // Appends a record as it stands (the file reader's way in); returns its position.
+    int AppendRecord(StructRecord record);
+
+    // Moves the last record to position, shifting the records from there on up by one.
+    void MoveLastTo(int position);
+    // Exchanges two whole records, every field included.
+    void SwapRecords(int first, int second);
+
+    // Queries and order.
+    struct Children {
+        QStringList names;
+        QList<qint32> ids;
+    };
+    Children ListChildren(qint32 kind, qint32 parentId) const;
+    QList<qint32> ListItemsOfType(qint32 typeId) const;
+    QList<qint32> ListItemsWithAttribute(qint32 attributeId) const;
+    bool GetItemValue(qint32 itemId, qint32 attributeId, QString& value);
+    bool SetItemValue(qint32 itemId, qint32 attributeId, const QString& value);
+    int FindSiblingByOrder(qint32 order, qint32 parentId) const;
+    bool MoveUp(qint32 id);
+    bool MoveDown(qint32 id);
+
+    // Cascade deletion.
+    void DeleteRecord(qint32 id);
+    void RemoveRecord(qint32 id);
+    static int RemoveIdFromList(QList<qint32>& list, qint32 id);
+    int FindAttributePosition(qint32 typeId, qint32 attributeId) const;
+    static void RemoveValueAt(QStringList& values, int k);
+
+private:
+    friend class DeletionPass;
+
+    bool exchangeOrder(qint32 id, int step);
+    // Brings an Item's values to its type's attribute count; the Item's position is given.
+    int alignValues(int itemPosition);
+    void positionsShifted();
+    void ensureIdIndex() const;
+    void ensureParentIndex() const;
+    void removePositions(const std::vector<bool>& removed);
+
+    std::vector<StructRecord> records_;
+
+    mutable QHash<qint32, int> firstPositionById_;
+    mutable bool idIndexValid_ = true;
+    mutable QHash<qint32, std::vector<int>> positionsByParent_;
+    mutable bool parentIndexValid_ = false;
+    mutable qint32 maxId_ = 0;
+    mutable bool maxIdValid_ = true;
+};
+
+} // namespace vellaro

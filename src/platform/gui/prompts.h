@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace vellaro {
+
+// Message boxes and file dialogs go through this interface, so that tests can script the
+// answers and see what was asked.
+class Prompts {
+public:
+    enum class Icon { None, Information, Question, Exclamation, Critical };
+    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    struct OpenResult {
+        QString path;        // empty when the user cancelled
+        int filterIndex = 1; // the entry selected in the filter list, from 1
+    };
+
+    virtual ~Prompts() = default;
+
+    virtual Answer message(QWidget* parent, const QString& title, const QString& text, Icon icon,
+                           Buttons buttons) = 0;
+    // Filters come as "Label|*.vl|Label 2|*.vl"; an empty filter offers all files.
+    virtual OpenResult openFile(QWidget* parent, const QString& title, const QString& filter,
+                                const QString& initialFolder) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& initialFolder, const QString& proposedName) = 0;
+};
+
+} // namespace vellaro
