@@ -103,8 +103,12 @@ bool StructureTable::exchangeOrder(qint32 id, int step) {
     return true;
 }
 
-bool StructureTable::MoveUp(qint32 id) { return exchangeOrder(id, -1); }
+bool StructureTable::MoveUp(qint32 id) {
+    return exchangeOrder(id, -1);
+}
 
-bool StructureTable::MoveDown(qint32 id) { return exchangeOrder(id, +1); }
+bool StructureTable::MoveDown(qint32 id) {
+    return exchangeOrder(id, +1);
+}
 
 } // namespace vellaro

@@ -12,7 +12,9 @@ const StructRecord& emptyRecord() {
 }
 } // namespace
 
-StructureTable::StructureTable() { records_.emplace_back(); }
+StructureTable::StructureTable() {
+    records_.emplace_back();
+}
 
 void StructureTable::ClearStructures() {
     records_.clear();

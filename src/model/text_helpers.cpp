@@ -63,7 +63,8 @@ int LeadingInteger(const QString& text, bool* overflow) {
     }
     long long value = 0;
     bool tooLarge = false;
-    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+         ++i) {
         if (!tooLarge) {
             value = value * 10 + (text.at(i).unicode() - '0');
             if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)

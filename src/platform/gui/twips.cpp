@@ -19,8 +19,12 @@ double logicalDpi(const QWidget* widget, bool horizontal) {
 }
 } // namespace
 
-double TwipsPerPixelX(const QWidget* widget) { return TwipsPerInch / logicalDpi(widget, true); }
-double TwipsPerPixelY(const QWidget* widget) { return TwipsPerInch / logicalDpi(widget, false); }
+double TwipsPerPixelX(const QWidget* widget) {
+    return TwipsPerInch / logicalDpi(widget, true);
+}
+double TwipsPerPixelY(const QWidget* widget) {
+    return TwipsPerInch / logicalDpi(widget, false);
+}
 
 int TwipsToPixelsX(double twips, const QWidget* widget) {
     return static_cast<int>(std::lround(twips / TwipsPerPixelX(widget)));
@@ -28,8 +32,12 @@ int TwipsToPixelsX(double twips, const QWidget* widget) {
 int TwipsToPixelsY(double twips, const QWidget* widget) {
     return static_cast<int>(std::lround(twips / TwipsPerPixelY(widget)));
 }
-double PixelsToTwipsX(int pixels, const QWidget* widget) { return pixels * TwipsPerPixelX(widget); }
-double PixelsToTwipsY(int pixels, const QWidget* widget) { return pixels * TwipsPerPixelY(widget); }
+double PixelsToTwipsX(int pixels, const QWidget* widget) {
+    return pixels * TwipsPerPixelX(widget);
+}
+double PixelsToTwipsY(int pixels, const QWidget* widget) {
+    return pixels * TwipsPerPixelY(widget);
+}
 
 QRect TwipsToPixels(double left, double top, double width, double height, const QWidget* widget) {
     return QRect(TwipsToPixelsX(left, widget), TwipsToPixelsY(top, widget),

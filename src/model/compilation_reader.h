@@ -1,0 +1,31 @@
+#pragma once
+
+#include "structure_table.h"
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+
+namespace vellaro {
+
+// What reading a compilation from a device came to.
+struct ReadOutcome {
+    enum Status {
+        Read,        // the whole data was read
+        Unsupported, // the header test failed: not a compilation of a version we know
+        Failed,      // a read error or a header number outside the 32-bit range
+    };
+    Status status = Read;
+    // The reason of a Failed read, in the system's words.
+    QString reason;
+    // Positions of the Sites whose password record was empty: their password, if any, is in
+    // the secret store.
+    QList<int> storedPasswordSites;
+};
+
+// Both readers empty the table first and append the records in file order; the counters are
+// set only once the header passed. After a failure the records read so far stay.
+ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table);
+ReadOutcome ReadCompilationV11(QIODevice& device, StructureTable& table);
+
+} // namespace vellaro

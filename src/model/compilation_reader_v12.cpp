@@ -1,0 +1,136 @@
+#include "code_page.h"
+#include "compilation_reader.h"
+#include "file_record.h"
+#include "fixed_record_reader.h"
+#include "record_groups.h"
+#include "text_helpers.h"
+
+#include <vector>
+
+namespace vellaro {
+
+namespace {
+const QString OverflowReason = QStringLiteral("Overflow");
+
+QString trimmedText(const FileRecord& record) {
+    return TrimSpaces(DecodeWindows1252(record.Text));
+}
+
+// Checks record 1 and takes the counters from it.
+ReadOutcome::Status readHeader(const FileRecord& header, KindCounters& counters) {
+    if (header.Id > FileFormatVersion)
+        return ReadOutcome::Unsupported;
+    const QString text = DecodeWindows1252(header.Text);
+    if (!TrimSpaces(GetToken(text, QStringLiteral(","), 1)).contains(QLatin1String("VLRO")))
+        return ReadOutcome::Unsupported;
+    qint32 values[5];
+    for (int field = 0; field < 5; ++field) {
+        bool overflow = false;
+        values[field] = LeadingInteger(GetToken(text, QStringLiteral(","), field + 2), &overflow);
+        if (overflow)
+            return ReadOutcome::Failed;
+    }
+    counters = KindCounters{values[0], values[1], values[2], values[3], values[4]};
+    return ReadOutcome::Read;
+}
+
+class V12Reader {
+public:
+    explicit V12Reader(StructureTable& table) : table_(table) {}
+
+    void add(const FileRecord& file) {
+        if (IsStoredKind(file.Code)) {
+            startRecord(file);
+            return;
+        }
+        if (file.Code < CodeAttributeId || file.Code > CodeTag)
+            return;
+        const int position = table_.FindRecord(file.Id);
+        if (position == 0)
+            return;
+        StructRecord& record = table_.edit(position);
+        switch (file.Code) {
+        case CodeAttributeId:
+            record.AttributeIds.append(file.Number);
+            break;
+        case CodeValue:
+            // Values are trimmed once complete (see finish()), so that spaces at the borders
+            // between a value's records survive.
+            if (file.Continued == 0)
+                record.Values.append(DecodeWindows1252(file.Text));
+            else if (!record.Values.isEmpty())
+                record.Values.last() += DecodeWindows1252(file.Text);
+            break;
+        case CodeFtpPassword:
+            record.FtpPassword = trimmedText(file);
+            passwordInStore_[position] = record.FtpPassword.isEmpty();
+            break;
+        case CodeFtpPort:
+            record.FtpPort = file.Number;
+            break;
+        default:
+            record.*TextFieldOfCode(file.Code) = trimmedText(file);
+            break;
+        }
+    }
+
+    void finish(ReadOutcome& outcome) {
+        for (int p = 1; p <= table_.StructureCount(); ++p) {
+            if (table_.record(p).Values.isEmpty())
+                continue;
+            for (QString& value : table_.edit(p).Values)
+                value = TrimSpaces(value);
+        }
+        for (int p = 1; p < static_cast<int>(passwordInStore_.size()); ++p)
+            if (passwordInStore_[p] && table_.record(p).Kind == StructKind::Site)
+                outcome.storedPasswordSites.append(p);
+    }
+
+private:
+    void startRecord(const FileRecord& file) {
+        StructRecord record;
+        record.Kind = file.Code;
+        record.Id = file.Id;
+        record.ParentId = file.Code == StructKind::Compilation ? 0 : file.ParentId;
+        record.Name = trimmedText(file);
+        record.Order = file.Order;
+        if (file.Code == StructKind::Item)
+            record.TypeId = file.Number;
+        table_.AppendRecord(std::move(record));
+        passwordInStore_.push_back(false);
+    }
+
+    StructureTable& table_;
+    // Per position: whether the last password record of that record was empty.
+    std::vector<bool> passwordInStore_{false};
+};
+} // namespace
+
+ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table) {
+    table.ClearStructures();
+    ReadOutcome outcome;
+    FixedRecordReader records(device, FileRecordSize);
+    const char* bytes = records.next();
+    if (!bytes) {
+        outcome.status = records.failed() ? ReadOutcome::Failed : ReadOutcome::Unsupported;
+        outcome.reason = records.failed() ? records.errorString() : QString();
+        return outcome;
+    }
+    outcome.status = readHeader(ParseFileRecord(bytes), table.counters);
+    if (outcome.status == ReadOutcome::Failed)
+        outcome.reason = OverflowReason;
+    if (outcome.status != ReadOutcome::Read)
+        return outcome;
+
+    V12Reader reader(table);
+    while ((bytes = records.next()))
+        reader.add(ParseFileRecord(bytes));
+    reader.finish(outcome);
+    if (records.failed()) {
+        outcome.status = ReadOutcome::Failed;
+        outcome.reason = records.errorString();
+    }
+    return outcome;
+}
+
+} // namespace vellaro

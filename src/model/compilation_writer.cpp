@@ -1,0 +1,117 @@
+#include "compilation_writer.h"
+
+#include "code_page.h"
+#include "file_record.h"
+#include "record_groups.h"
+#include "text_helpers.h"
+
+namespace vellaro {
+
+namespace {
+// Records are collected and written in blocks of about this size.
+constexpr qsizetype FlushBytes = 1024 * 1024;
+
+class GroupWriter {
+public:
+    GroupWriter(QIODevice& device) : device_(device) { buffer_.reserve(FlushBytes + 4096); }
+
+    void add(const FileRecord& record) {
+        AppendFileRecord(buffer_, record);
+        if (buffer_.size() >= FlushBytes)
+            flush();
+    }
+
+    bool flush() {
+        if (!failed_ && !buffer_.isEmpty() &&
+            device_.write(buffer_.constData(), buffer_.size()) != buffer_.size())
+            failed_ = true;
+        buffer_.clear();
+        return !failed_;
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    QIODevice& device_;
+    QByteArray buffer_;
+    bool failed_ = false;
+};
+
+FileRecord startOf(const StructRecord& record, qint32 code) {
+    FileRecord file;
+    file.Code = code;
+    file.Id = record.Id;
+    file.ParentId = record.ParentId;
+    file.Order = record.Order;
+    return file;
+}
+
+void writeValue(GroupWriter& out, const StructRecord& item, const QString& value, int position) {
+    FileRecord piece = startOf(item, CodeValue);
+    piece.Order = position;
+    const QByteArray bytes = EncodeWindows1252(value);
+    // An empty value still takes one record.
+    qsizetype at = 0;
+    do {
+        piece.Text = bytes.mid(at, FileTextSize);
+        piece.Continued = at == 0 ? 0 : ContinuedFlag;
+        out.add(piece);
+        at += FileTextSize;
+    } while (at < bytes.size());
+}
+
+void writeGroup(GroupWriter& out, const StructRecord& record) {
+    if (!IsStoredKind(record.Kind))
+        return;
+    FileRecord first = startOf(record, record.Kind);
+    first.Text = EncodeWindows1252(record.Name.left(FileTextSize));
+    if (record.Kind == StructKind::Item)
+        first.Number = record.TypeId;
+    out.add(first);
+
+    for (const qint32 code : GroupDetailCodes(record.Kind)) {
+        FileRecord detail = startOf(record, code);
+        if (QString StructRecord::*field = TextFieldOfCode(code))
+            detail.Text = EncodeWindows1252((record.*field).left(FileTextSize));
+        else if (code == CodeFtpPort)
+            detail.Number = record.FtpPort;
+        // The password record keeps an empty text: passwords go to the secret store.
+        out.add(detail);
+    }
+
+    if (record.Kind == StructKind::Item) {
+        for (int k = 0; k < record.Values.size(); ++k)
+            writeValue(out, record, record.Values.at(k), k + 1);
+    } else if (record.Kind == StructKind::ItemType) {
+        FileRecord entry = startOf(record, CodeAttributeId);
+        for (int k = 0; k < record.AttributeIds.size(); ++k) {
+            entry.Number = record.AttributeIds.at(k);
+            entry.Order = k + 1;
+            out.add(entry);
+        }
+    }
+}
+} // namespace
+
+QString CompilationHeaderText(const KindCounters& counters) {
+    return FormatText(QStringLiteral("%%,%%,%%,%%,%%,%%"),
+                      {"VLRO", counters.Sites, counters.Pages, counters.Items,
+                       counters.Attributes, counters.ItemTypes});
+}
+
+bool WriteCompilation(const StructureTable& table, QIODevice& device, QString* reason) {
+    GroupWriter out(device);
+    FileRecord header;
+    header.Id = FileFormatVersion;
+    header.Text = EncodeWindows1252(CompilationHeaderText(table.counters));
+    out.add(header);
+    for (int p = 1; p <= table.StructureCount() && !out.failed(); ++p)
+        writeGroup(out, table.record(p));
+    if (out.flush())
+        return true;
+    if (reason)
+        *reason = device.errorString();
+    return false;
+}
+
+} // namespace vellaro

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace vellaro {
+
+// One 222-byte record of a v1.2 compilation file. Integers are little-endian.
+inline constexpr int FileRecordSize = 222;
+inline constexpr int FileTextSize = 200;
+// The version that record 1 of a v1.2 file carries in its Id field.
+inline constexpr qint32 FileFormatVersion = 2;
+
+// Codes 0 to 5 start a structure record of that kind; the others add a field to one.
+enum FileCode : qint32 {
+    CodeAttributeId = 6,
+    CodeValue = 7,
+    CodeTemplate = 8,
+    CodeFtpTarget = 9,
+    CodeFtpUser = 10,
+    CodeFtpPassword = 11,
+    CodeFtpPort = 12,
+    CodeTag = 13,
+};
+
+// Continued flag of the second and later records of one value.
+inline constexpr qint16 ContinuedFlag = -1;
+
+struct FileRecord {
+    qint32 Code = 0;
+    qint32 Id = 0;
+    qint32 ParentId = 0;
+    qint32 Number = 0;
+    // Windows-1252 bytes; cut to 200 and padded with spaces when written, 200 bytes when read.
+    QByteArray Text;
+    qint16 Continued = 0;
+    qint32 Order = 0;
+};
+
+// Appends the record's 222 bytes to out.
+void AppendFileRecord(QByteArray& out, const FileRecord& record);
+
+// Reads a record from 222 bytes.
+FileRecord ParseFileRecord(const char* bytes);
+
+} // namespace vellaro
