@@ -1,0 +1,48 @@
+#pragma once
+
+#include "struct_record.h"
+#include "template_encoding.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vellaro {
+
+// One template file held as numbered lines, with marker substitution. A Page or Item record owns
+// one (its Element field) for the life of the record.
+class clsElement : public RecordElement {
+public:
+    clsElement() = default;
+    ~clsElement() override;
+    clsElement(const clsElement&) = delete;
+    clsElement& operator=(const clsElement&) = delete;
+
+    // Stores the path and rereads the file. Callers may ignore the result: a failure also shows
+    // in ErrMsg and in an empty line list.
+    bool setFileName(const QString& path);
+    QString FileName() const { return fileName_; }
+    // The reason of the last failed read or write; a later success leaves it standing.
+    QString ErrMsg() const { return errMsg_; }
+    QString Source() const { return JoinLines(); }
+    qint32 Lines() const { return static_cast<qint32>(lines_.size()); }
+    bool Loaded() const { return loaded_; }
+    // The encoding of the last read, which is also the encoding Save writes.
+    TemplateEncoding Encoding() const { return encoding_; }
+
+    bool Reload();
+    // An empty path means FileName, and is handed back filled in.
+    bool Save(QString& path);
+    void Substitute(const QString& marker, const QString& replacement);
+
+private:
+    void ClearLines();
+    QString JoinLines() const;
+
+    QString fileName_;
+    QString errMsg_;
+    QStringList lines_;
+    bool loaded_ = false;
+    TemplateEncoding encoding_ = TemplateEncoding::Utf8;
+};
+
+} // namespace vellaro

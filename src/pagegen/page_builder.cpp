@@ -1,0 +1,133 @@
+#include "page_builder.h"
+
+#include "clselement.h"
+#include "generator_banner.h"
+#include "temp_files.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace vellaro {
+
+namespace {
+
+const char* MarkerPattern = "<!--VLRO:%%-->";
+
+// The record's element, made on first use and kept with the record.
+clsElement& elementOf(StructRecord& record) {
+    auto* element = dynamic_cast<clsElement*>(record.Element.get());
+    if (!element) {
+        record.Element = std::make_unique<clsElement>();
+        element = static_cast<clsElement*>(record.Element.get());
+    }
+    return *element;
+}
+
+class ProblemList {
+public:
+    explicit ProblemList(QList<TemplateProblem>& problems) : problems_(problems) {}
+
+    // Reads the template into the element, noting a failure once per template.
+    void load(clsElement& element, const QString& path, qint32 recordId) {
+        if (element.setFileName(path))
+            return;
+        if (reported_.contains(path))
+            return;
+        reported_.insert(path);
+        problems_.append({recordId, path, element.ErrMsg()});
+    }
+
+private:
+    QList<TemplateProblem>& problems_;
+    QSet<QString> reported_;
+};
+
+// Fills one item's element from its type's template; the item's text for the body.
+QString fillItem(StructureTable& table, qint32 itemId, ProblemList& problems) {
+    StructRecord* item = table.findForEdit(itemId);
+    if (!item)
+        return QString();
+    clsElement& element = elementOf(*item);
+    const StructRecord* type = table.find(item->TypeId);
+    if (!type) {
+        // No type: neither template nor attributes, so the item adds nothing.
+        element.setFileName(QString());
+        return QString();
+    }
+    problems.load(element, type->Template, type->Id);
+    const QList<qint32> attributeIds = type->AttributeIds;
+    for (qsizetype j = 0; j < attributeIds.size(); ++j) {
+        const StructRecord* attribute = table.find(attributeIds.at(j));
+        // An Id left behind by a removed attribute names no tag, so it has no marker.
+        if (!attribute)
+            continue;
+        QString value;
+        if (!table.GetItemValue(itemId, attributeIds.at(j), value))
+            continue;
+        // Value j, not the first match: a type may list one attribute twice.
+        element.Substitute(FormatText(QString::fromUtf8(MarkerPattern), {attribute->Tag}),
+                           item->Values.at(j));
+    }
+    return element.Source();
+}
+
+// Creates the output file afresh, so that nothing placed under the name beforehand (a link in
+// a shared temporary folder) is written through.
+bool createOutputFile(const QString& path, QString& reason) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
+                      const PageOpener& opener) {
+    BuildResult result;
+    StructRecord* page = table.findForEdit(pageId);
+    if (!page || page->Kind != StructKind::Page) {
+        result.reason = FormatText(QStringLiteral("There is no page with the Id %%."), {pageId});
+        return result;
+    }
+    ProblemList problems(result.templateProblems);
+    clsElement& pageElement = elementOf(*page);
+    problems.load(pageElement, page->Template, page->Id);
+
+    QString tempDir;
+    page->OutputFile = MakeTempFileName(tempDir, QStringLiteral(".htm"));
+    result.outputFile = page->OutputFile;
+
+    QString body = GeneratorBanner(BuildMoment());
+    const QList<qint32> itemIds = table.ListChildren(StructKind::Item, pageId).ids;
+    for (const qint32 itemId : itemIds)
+        body += fillItem(table, itemId, problems);
+    pageElement.Substitute(FormatText(QString::fromUtf8(MarkerPattern), {"BODY"}), body);
+
+    // Without a name, Save would take the template's own path and write over it.
+    if (result.outputFile.isEmpty()) {
+        result.outcome = BuildResult::NoTemporaryName;
+        result.reason = FormatText(QStringLiteral("No temporary file could be created in %%."),
+                                   {QDir::toNativeSeparators(tempDir)});
+        return result;
+    }
+    QString path = result.outputFile;
+    QString reason;
+    if (!createOutputFile(path, reason) || !pageElement.Save(path)) {
+        result.outcome = BuildResult::WriteFailed;
+        result.reason = FormatText(
+            QStringLiteral("Cannot write %%: %%"),
+            {QDir::toNativeSeparators(path), reason.isEmpty() ? pageElement.ErrMsg() : reason});
+        return result;
+    }
+    result.outcome = BuildResult::Written;
+    if (openAfter && opener)
+        opener(path);
+    return result;
+}
+
+} // namespace vellaro
