@@ -1,0 +1,114 @@
+#include "compilation_file.h"
+
+#include "compilation_reader.h"
+#include "compilation_writer.h"
+#include "text_helpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vellaro {
+
+namespace {
+const QString UnsupportedMessage =
+    QStringLiteral("Unsupported file %% version! Version is newer than the application supports.");
+const QString CannotOpenMessage =
+    QStringLiteral("Cannot open compilation file %%! Check if file has allow format. Error:%%");
+const QString CannotSaveMessage = QStringLiteral("Cannot save compilation file %%! Error:%%");
+
+void setMessage(QString* errorMessage, const QString& text) {
+    if (errorMessage)
+        *errorMessage = text;
+}
+
+void takePasswordsFromStore(StructureTable& table, const QList<int>& sites, const QString& path,
+                            SecretStore& secrets) {
+    if (sites.isEmpty())
+        return;
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    for (const int position : sites) {
+        const std::optional<QString> password =
+            secrets.read(PasswordKey(canonicalPath, table.record(position).Id));
+        if (password)
+            table.edit(position).FtpPassword = *password;
+    }
+}
+
+void putPasswordsInStore(const StructureTable& table, const QString& path, SecretStore& secrets) {
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    for (int p = 1; p <= table.StructureCount(); ++p) {
+        const StructRecord& site = table.record(p);
+        if (site.Kind != StructKind::Site)
+            continue;
+        const QString key = PasswordKey(canonicalPath, site.Id);
+        if (site.FtpPassword.isEmpty())
+            secrets.remove(key);
+        else
+            secrets.write(key, site.FtpPassword);
+    }
+}
+} // namespace
+
+QString PasswordKey(const QString& canonicalPath, qint32 siteId) {
+    return FormatText(QStringLiteral("%%#%%"), {canonicalPath, siteId});
+}
+
+bool LoadCompilation(StructureTable& table, const QString& path, int format, SecretStore* secrets,
+                     QString* errorMessage) {
+    setMessage(errorMessage, {});
+    table.ClearStructures();
+    if (format != FormatV12 && format != FormatV11)
+        return false;
+
+    QFile file(path);
+    const QFileInfo info(path);
+    // Devices and pipes could feed records without end.
+    if ((info.exists() && !info.isFile()) || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = info.isDir()                   ? QStringLiteral("Is a directory")
+                               : info.exists() && !info.isFile() ? QStringLiteral("Not a regular file")
+                                                                 : file.errorString();
+        setMessage(errorMessage, FormatText(CannotOpenMessage, {path, reason}));
+        return false;
+    }
+    const ReadOutcome outcome =
+        format == FormatV12 ? ReadCompilationV12(file, table) : ReadCompilationV11(file, table);
+    file.close();
+
+    switch (outcome.status) {
+    case ReadOutcome::Unsupported:
+        setMessage(errorMessage, FormatText(UnsupportedMessage, {path}));
+        return false;
+    case ReadOutcome::Failed:
+        setMessage(errorMessage, FormatText(CannotOpenMessage, {path, outcome.reason}));
+        return false;
+    case ReadOutcome::Read:
+        break;
+    }
+    if (secrets)
+        takePasswordsFromStore(table, outcome.storedPasswordSites, path, *secrets);
+    return true;
+}
+
+bool SaveCompilation(const StructureTable& table, const QString& path, SecretStore* secrets,
+                     QString* errorMessage) {
+    setMessage(errorMessage, {});
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (!WriteCompilation(table, file, &reason)) {
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        reason = file.errorString();
+    } else {
+        // The canonical path, which keys the passwords, exists only now.
+        if (secrets)
+            putPasswordsInStore(table, path, *secrets);
+        return true;
+    }
+    setMessage(errorMessage, FormatText(CannotSaveMessage, {path, reason}));
+    return false;
+}
+
+} // namespace vellaro

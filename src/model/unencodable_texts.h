@@ -1,0 +1,30 @@
+#pragma once
+
+#include "structure_table.h"
+
+#include <QList>
+#include <QString>
+
+namespace vellaro {
+
+// A text that a compilation file cannot store as it is: it holds a character that
+// Windows-1252 lacks, which would be written as '?'.
+struct UnencodableText {
+    qint32 Id = 0;
+    qint32 Kind = 0;
+    QString Name;
+    // The field as StructRecord names it: "Name", "Template", "FtpTarget", "FtpUser", "Tag" or
+    // "Values".
+    QString Field;
+    // For "Values": the value's number, from 1; 0 otherwise.
+    int ValueNumber = 0;
+};
+
+// Every stored text that would lose characters, in the order the file would hold them.
+// Passwords are not stored in the file and are not looked at.
+QList<UnencodableText> FindUnencodableTexts(const StructureTable& table);
+
+// A question for the user that names the first such text and asks whether to save anyway.
+QString UnencodableTextQuestion(const QList<UnencodableText>& texts);
+
+} // namespace vellaro
