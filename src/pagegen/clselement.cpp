@@ -41,6 +41,11 @@ bool clsElement::setFileName(const QString& path) {
 
 bool clsElement::Reload() {
     lines_.clear();
+    if (fileName_.isEmpty()) {
+        // An item type without a template is common; QFile would warn about it on every read.
+        errMsg_ = QStringLiteral("No file name specified");
+        return false;
+    }
     QFile file(fileName_);
     if (!file.open(QIODevice::ReadOnly)) {
         errMsg_ = file.errorString();

@@ -1,0 +1,445 @@
+#include "clselement.h"
+#include "generator_banner.h"
+#include "page_builder.h"
+#include "table_builder.h"
+
+#include <QtTest>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+
+constexpr qint32 PageId = 3;
+constexpr qint32 TypeId = 4;
+constexpr qint32 FirstAttributeId = 10;
+constexpr qint32 FirstItemId = 100;
+constexpr qint64 FixedEpoch = 1700000000; // 2023-11-14 22:13:20 UTC
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+}
+
+QByteArray fixedBanner() {
+    return GeneratorBanner(QDateTime::fromSecsSinceEpoch(FixedEpoch, Qt::UTC)).toUtf8();
+}
+
+// "{B}" in an expected text stands for the banner of the fixed build moment.
+QByteArray withBanner(QByteArray expected) {
+    return expected.replace("{B}", fixedBanner());
+}
+
+} // namespace
+
+class TestPageBuilder : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void workedExample();
+    void builds_data();
+    void builds();
+    void valuesFollowTheType();
+    void itemsInTableOrderOfThisPageOnly();
+    void missingTemplates_data();
+    void missingTemplates();
+    void itemWithoutTypeAddsNothing();
+    void elementsKeptAndTemplatesReread();
+    void twoBuildsTwoFiles();
+    void noTemporaryNameWritesNothing_data();
+    void noTemporaryNameWritesNothing();
+    void opensOnlyWhenAskedAndWritten_data();
+    void opensOnlyWhenAskedAndWritten();
+    void unknownPageBuildsNothing_data();
+    void unknownPageBuildsNothing();
+    void windows1252TemplateKeepsItsBytes();
+
+    void bannerTakesSourceDateEpoch();
+    void bannerTakesNowOtherwise_data();
+    void bannerTakesNowOtherwise();
+
+private:
+    // A compilation with one page (Id 3), one item type (Id 4) with one attribute per tag
+    // (Ids 10, 11, ...) and one item per value list (Ids 100, 101, ...).
+    void makePage(const QByteArray& pageTemplate, const QByteArray& itemTemplate,
+                  const QStringList& tags, const QList<QStringList>& items);
+    QString templatePath(const QString& name) const { return templates_->filePath(name); }
+    QStringList tempFiles() const;
+
+    StructureTable table_;
+    std::unique_ptr<QTemporaryDir> templates_;
+    std::unique_ptr<QTemporaryDir> temp_;
+};
+
+void TestPageBuilder::init() {
+    templates_ = std::make_unique<QTemporaryDir>();
+    temp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(templates_->isValid() && temp_->isValid());
+    // QDir::tempPath() follows TMPDIR, so every build of a test lands in its own folder.
+    qputenv("TMPDIR", temp_->path().toLocal8Bit());
+    qputenv("SOURCE_DATE_EPOCH", QByteArray::number(FixedEpoch));
+    table_.ClearStructures();
+}
+
+void TestPageBuilder::cleanup() {
+    qunsetenv("TMPDIR");
+    qunsetenv("SOURCE_DATE_EPOCH");
+}
+
+void TestPageBuilder::makePage(const QByteArray& pageTemplate, const QByteArray& itemTemplate,
+                               const QStringList& tags, const QList<QStringList>& items) {
+    addWithId(table_, 1, StructKind::Compilation, 0);
+    addWithId(table_, 2, StructKind::Site, 1);
+    addWithId(table_, PageId, StructKind::Page, 2);
+    writeBytes(templatePath(QStringLiteral("page.htm")), pageTemplate);
+    table_.findForEdit(PageId)->Template = templatePath(QStringLiteral("page.htm"));
+
+    QList<qint32> attributeIds;
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        attributeIds.append(FirstAttributeId + qint32(i));
+    addItemType(table_, TypeId, PageId, attributeIds);
+    writeBytes(templatePath(QStringLiteral("item.htm")), itemTemplate);
+    table_.findForEdit(TypeId)->Template = templatePath(QStringLiteral("item.htm"));
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        addWithId(table_, attributeIds.at(i), StructKind::Attribute, PageId);
+        table_.findForEdit(attributeIds.at(i))->Tag = tags.at(i);
+    }
+    for (qsizetype k = 0; k < items.size(); ++k)
+        addItem(table_, FirstItemId + qint32(k), PageId, TypeId, items.at(k));
+}
+
+QStringList TestPageBuilder::tempFiles() const {
+    return QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void TestPageBuilder::workedExample() {
+    makePage("P1\r\n<!--VLRO:BODY-->\r\nP3\r\n", "X1 <!--VLRO:title-->\r\nX2 <!--VLRO:text-->\r\n",
+             {"title", "text"}, {{"A-title", "A-text"}, {"B-title", "B-text"}});
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QCOMPARE(result.outcome, BuildResult::Written);
+    QVERIFY(result.templateProblems.isEmpty());
+    QCOMPARE(result.outputFile, table_.find(PageId)->OutputFile);
+    QCOMPARE(readBytes(result.outputFile), withBanner("P1\r\n"
+                                                      "{B}X1 A-title\r\n"
+                                                      "X2 A-textX1 B-title\r\n"
+                                                      "X2 B-text\r\n"
+                                                      "P3\r\n"));
+}
+
+void TestPageBuilder::builds_data() {
+    QTest::addColumn<QByteArray>("pageTemplate");
+    QTest::addColumn<QByteArray>("itemTemplate");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QList<QStringList>>("items");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("no items") << QByteArray("<p><!--VLRO:BODY--></p>")
+                              << QByteArray("[<!--VLRO:t-->]") << QStringList{"t"}
+                              << QList<QStringList>{} << QByteArray("<p>{B}</p>\r\n");
+    QTest::newRow("no body marker")
+        << QByteArray("a\nb\rc\r\n") << QByteArray("<!--VLRO:t-->") << QStringList{"t"}
+        << QList<QStringList>{{"v"}} << QByteArray("a\nb\r\nc\r\n");
+    QTest::newRow("body marker twice")
+        << QByteArray("<!--VLRO:BODY-->|<!--VLRO:BODY-->\r\n<!--VLRO:BODY-->")
+        << QByteArray("[<!--VLRO:t-->]") << QStringList{"t"} << QList<QStringList>{{"1"}, {"2"}}
+        << QByteArray("{B}[1][2]|{B}[1][2]\r\n{B}[1][2]\r\n");
+    QTest::newRow("type without attributes")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("<li><!--VLRO:t--></li>\r\n")
+        << QStringList{} << QList<QStringList>{{}, {"ignored"}}
+        << QByteArray("{B}<li><!--VLRO:t--></li><li><!--VLRO:t--></li>\r\n");
+    QTest::newRow("value carries a later marker")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("<!--VLRO:a-->/<!--VLRO:b-->")
+        << QStringList{"a", "b"} << QList<QStringList>{{"x<!--VLRO:b-->", "y"}}
+        << QByteArray("{B}xy/y\r\n");
+    QTest::newRow("value carries an earlier marker")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("<!--VLRO:a-->/<!--VLRO:b-->")
+        << QStringList{"a", "b"} << QList<QStringList>{{"x", "<!--VLRO:a-->"}}
+        << QByteArray("{B}x/<!--VLRO:a-->\r\n");
+    QTest::newRow("empty tag") << QByteArray("<!--VLRO:BODY-->")
+                               << QByteArray("<!--VLRO:--><!--VLRO:t-->") << QStringList{"", "t"}
+                               << QList<QStringList>{{"e", "t"}} << QByteArray("{B}et\r\n");
+    QTest::newRow("item tag BODY, body text not searched")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("(<!--VLRO:BODY--><!--VLRO:x-->)")
+        << QStringList{"BODY"} << QList<QStringList>{{"<!--VLRO:BODY-->"}}
+        << QByteArray("{B}(<!--VLRO:BODY--><!--VLRO:x-->)\r\n");
+    QTest::newRow("marker case differs")
+        << QByteArray("<!--vlro:BODY-->") << QByteArray("<!--VLRO:t-->") << QStringList{"t"}
+        << QList<QStringList>{{"v"}} << QByteArray("<!--vlro:BODY-->\r\n");
+    QTest::newRow("multi-line items and values")
+        << QByteArray("<ul>\r\n<!--VLRO:BODY-->\r\n</ul>")
+        << QByteArray("<li>\r\n<!--VLRO:t-->\r\n</li>") << QStringList{"t"}
+        << QList<QStringList>{{"one\r\ntwo"}, {"three"}}
+        << QByteArray("<ul>\r\n{B}<li>\r\none\r\ntwo\r\n</li><li>\r\nthree\r\n</li>\r\n</ul>\r\n");
+}
+
+void TestPageBuilder::builds() {
+    QFETCH(QByteArray, pageTemplate);
+    QFETCH(QByteArray, itemTemplate);
+    QFETCH(QStringList, tags);
+    QFETCH(QList<QStringList>, items);
+    QFETCH(QByteArray, expected);
+
+    makePage(pageTemplate, itemTemplate, tags, items);
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(readBytes(result.outputFile), withBanner(expected));
+}
+
+void TestPageBuilder::valuesFollowTheType() {
+    makePage("<!--VLRO:BODY-->", "<!--VLRO:a-->|<!--VLRO:b-->|<!--VLRO:c-->", {"a", "b"},
+             {{"1"}, {"x", "y", "z", "dropped"}});
+    // An attribute added to the type after the values were entered.
+    addWithId(table_, 20, StructKind::Attribute, PageId);
+    table_.findForEdit(20)->Tag = QStringLiteral("c");
+    table_.findForEdit(TypeId)->AttributeIds.append(20);
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(readBytes(result.outputFile), withBanner("{B}1||x|y|z\r\n"));
+    QCOMPARE(table_.find(FirstItemId)->Values, (QStringList{"1", "", ""}));
+    QCOMPARE(table_.find(FirstItemId + 1)->Values, (QStringList{"x", "y", "z"}));
+}
+
+void TestPageBuilder::itemsInTableOrderOfThisPageOnly() {
+    makePage("<!--VLRO:BODY-->", "<!--VLRO:t-->;", {"t"}, {{"first"}, {"second"}});
+    table_.findForEdit(FirstItemId)->Order = 9;
+    table_.findForEdit(FirstItemId + 1)->Order = 1;
+    // An item of another page, of the same type, between and after them.
+    addWithId(table_, 50, StructKind::Page, 2);
+    addItem(table_, 51, 50, TypeId, {"elsewhere"});
+    addItem(table_, 102, PageId, TypeId, {"third"});
+    // Table order decides, not Order: the third item now stands before the second.
+    table_.MoveLastTo(table_.FindRecord(FirstItemId + 1));
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(readBytes(result.outputFile), withBanner("{B}first;third;second;\r\n"));
+}
+
+void TestPageBuilder::missingTemplates_data() {
+    QTest::addColumn<bool>("pageMissing");
+    QTest::addColumn<bool>("itemMissing");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("page template") << true << false << QByteArray();
+    QTest::newRow("item template") << false << true << QByteArray("<{B}>\r\n");
+    QTest::newRow("both") << true << true << QByteArray();
+}
+
+void TestPageBuilder::missingTemplates() {
+    QFETCH(bool, pageMissing);
+    QFETCH(bool, itemMissing);
+    QFETCH(QByteArray, expected);
+
+    makePage("<<!--VLRO:BODY-->>", "[<!--VLRO:t-->]", {"t"}, {{"1"}, {"2"}});
+    // A first build fills the elements, so a later failure must not leave old lines behind.
+    QVERIFY(BuildPage(table_, PageId, false).written());
+    QList<qint32> problemIds;
+    if (pageMissing) {
+        QVERIFY(QFile::remove(templatePath(QStringLiteral("page.htm"))));
+        problemIds.append(PageId);
+    }
+    if (itemMissing) {
+        QVERIFY(QFile::remove(templatePath(QStringLiteral("item.htm"))));
+        problemIds.append(TypeId);
+    }
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(readBytes(result.outputFile), withBanner(expected));
+    // Each unreadable template is reported once, although two items use the item template.
+    QCOMPARE(result.templateProblems.size(), problemIds.size());
+    for (qsizetype i = 0; i < problemIds.size(); ++i) {
+        const TemplateProblem& problem = result.templateProblems.at(i);
+        QCOMPARE(problem.recordId, problemIds.at(i));
+        QCOMPARE(problem.path, table_.find(problemIds.at(i))->Template);
+        QVERIFY(!problem.reason.isEmpty());
+    }
+}
+
+void TestPageBuilder::itemWithoutTypeAddsNothing() {
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:t-->]", {"t"}, {{"1"}, {"2"}, {"3"}});
+    table_.findForEdit(FirstItemId + 1)->TypeId = 77;
+    // An Id left in the type's list by a removed attribute names no marker.
+    table_.findForEdit(TypeId)->AttributeIds.append(99);
+    writeBytes(templatePath(QStringLiteral("item.htm")), "[<!--VLRO:t--><!--VLRO:-->]");
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(readBytes(result.outputFile), withBanner("{B}[1<!--VLRO:-->][3<!--VLRO:-->]\r\n"));
+    QVERIFY(result.templateProblems.isEmpty());
+}
+
+void TestPageBuilder::elementsKeptAndTemplatesReread() {
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:t-->]", {"t"}, {{"1"}});
+    QVERIFY(!table_.find(PageId)->Element);
+    QVERIFY(BuildPage(table_, PageId, false).written());
+    const RecordElement* pageElement = table_.find(PageId)->Element.get();
+    const RecordElement* itemElement = table_.find(FirstItemId)->Element.get();
+    QVERIFY(dynamic_cast<const clsElement*>(pageElement));
+    QVERIFY(dynamic_cast<const clsElement*>(itemElement));
+
+    writeBytes(templatePath(QStringLiteral("page.htm")), "new <!--VLRO:BODY-->");
+    writeBytes(templatePath(QStringLiteral("item.htm")), "(<!--VLRO:t-->)");
+    table_.SetItemValue(FirstItemId, FirstAttributeId, QStringLiteral("2"));
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(readBytes(result.outputFile), withBanner("new {B}(2)\r\n"));
+    QCOMPARE(table_.find(PageId)->Element.get(), pageElement);
+    QCOMPARE(table_.find(FirstItemId)->Element.get(), itemElement);
+}
+
+void TestPageBuilder::twoBuildsTwoFiles() {
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:t-->]", {"t"}, {{"1"}});
+    const BuildResult first = BuildPage(table_, PageId, false);
+    const BuildResult second = BuildPage(table_, PageId, false);
+    QVERIFY(first.written() && second.written());
+    QVERIFY(first.outputFile != second.outputFile);
+    QCOMPARE(table_.find(PageId)->OutputFile, second.outputFile);
+    QCOMPARE(readBytes(first.outputFile), readBytes(second.outputFile));
+
+    const QRegularExpression name(QStringLiteral("^IMG[^/]+\\.tmp\\.htm$"));
+    for (const QString& path : {first.outputFile, second.outputFile}) {
+        const QFileInfo info(path);
+        QCOMPARE(info.absolutePath(), QDir(temp_->path()).canonicalPath());
+        QVERIFY2(name.match(info.fileName()).hasMatch(), qPrintable(path));
+        // The reserved empty .tmp file stays beside the page.
+        const QString reserved = path.chopped(4);
+        QVERIFY(QFileInfo::exists(reserved));
+        QCOMPARE(QFileInfo(reserved).size(), 0);
+    }
+    QCOMPARE(tempFiles().size(), 4);
+}
+
+void TestPageBuilder::noTemporaryNameWritesNothing_data() {
+    QTest::addColumn<QString>("tempDirName");
+    QTest::newRow("missing folder") << QStringLiteral("missing");
+    QTest::newRow("a file, not a folder") << QStringLiteral("plain-file");
+}
+
+void TestPageBuilder::noTemporaryNameWritesNothing() {
+    QFETCH(QString, tempDirName);
+
+    const QByteArray pageTemplate = "<!--VLRO:BODY-->\r\n";
+    makePage(pageTemplate, "[<!--VLRO:t-->]", {"t"}, {{"1"}});
+    writeBytes(templatePath(QStringLiteral("plain-file")), "x");
+    qputenv("TMPDIR", templatePath(tempDirName).toLocal8Bit());
+    table_.findForEdit(PageId)->OutputFile = QStringLiteral("earlier.htm");
+
+    int opened = 0;
+    const BuildResult result =
+        BuildPage(table_, PageId, true, [&opened](const QString&) { ++opened; });
+    QCOMPARE(result.outcome, BuildResult::NoTemporaryName);
+    QVERIFY(!result.reason.isEmpty());
+    QVERIFY(result.outputFile.isEmpty());
+    QVERIFY(table_.find(PageId)->OutputFile.isEmpty());
+    QCOMPARE(opened, 0);
+    QCOMPARE(readBytes(templatePath(QStringLiteral("page.htm"))), pageTemplate);
+    QCOMPARE(QDir(templates_->path()).entryList(QDir::Files).size(), 3);
+}
+
+void TestPageBuilder::opensOnlyWhenAskedAndWritten_data() {
+    QTest::addColumn<bool>("openAfter");
+    QTest::addColumn<bool>("withOpener");
+    QTest::addColumn<int>("expectedOpens");
+    QTest::newRow("asked") << true << true << 1;
+    QTest::newRow("not asked") << false << true << 0;
+    QTest::newRow("asked without opener") << true << false << 0;
+}
+
+void TestPageBuilder::opensOnlyWhenAskedAndWritten() {
+    QFETCH(bool, openAfter);
+    QFETCH(bool, withOpener);
+    QFETCH(int, expectedOpens);
+
+    makePage("<!--VLRO:BODY-->", "", {}, {});
+    QStringList opened;
+    PageOpener opener;
+    if (withOpener)
+        opener = [&opened](const QString& path) {
+            // The page is complete by the time it is opened.
+            QVERIFY(readBytes(path).startsWith("<!--Generated by"));
+            opened.append(path);
+        };
+    const BuildResult result = BuildPage(table_, PageId, openAfter, opener);
+    QVERIFY(result.written());
+    QCOMPARE(opened.size(), expectedOpens);
+    if (expectedOpens)
+        QCOMPARE(opened.first(), result.outputFile);
+}
+
+void TestPageBuilder::unknownPageBuildsNothing_data() {
+    QTest::addColumn<qint32>("id");
+    QTest::newRow("no record") << qint32(42);
+    QTest::newRow("Id 0") << qint32(0);
+    QTest::newRow("an item") << FirstItemId;
+    QTest::newRow("a site") << qint32(2);
+}
+
+void TestPageBuilder::unknownPageBuildsNothing() {
+    QFETCH(qint32, id);
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:t-->]", {"t"}, {{"1"}});
+    const BuildResult result =
+        BuildPage(table_, id, true, [](const QString&) { QFAIL("nothing may be opened"); });
+    QCOMPARE(result.outcome, BuildResult::NoSuchPage);
+    QVERIFY(tempFiles().isEmpty());
+    QVERIFY(!table_.record(0).Element);
+}
+
+void TestPageBuilder::windows1252TemplateKeepsItsBytes() {
+    // "é" and "€" as Windows-1252 bytes make the page template invalid UTF-8.
+    makePage("<p>\xe9\x80</p><!--VLRO:BODY-->\r\n", "<i><!--VLRO:t--></i>", {"t"},
+             {{QStringLiteral("\u00e9\u20ac\u65e5")}});
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(readBytes(result.outputFile),
+             withBanner("<p>\xe9\x80</p>{B}<i>\xe9\x80&#26085;</i>\r\n"));
+}
+
+void TestPageBuilder::bannerTakesSourceDateEpoch() {
+    const QLocale locale = QLocale::system();
+    const QDateTime moment(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC);
+    const QString date = locale.toString(QDate(2023, 11, 14), QLocale::ShortFormat);
+    const QString time = locale.toString(moment, locale.timeFormat(QLocale::LongFormat));
+    QCOMPARE(BuildMoment(), moment);
+    QCOMPARE(BuildMoment().timeSpec(), Qt::UTC);
+    QCOMPARE(GeneratorBanner(BuildMoment()),
+             QStringLiteral("<!--Generated by Vellaro v1.2.0 %1 %1 %2-->").arg(date, time));
+    if (locale.name() == QLatin1String("C"))
+        QCOMPARE(GeneratorBanner(BuildMoment()),
+                 QStringLiteral("<!--Generated by Vellaro v1.2.0 14 Nov 2023 14 Nov 2023 "
+                                "22:13:20 UTC-->"));
+}
+
+void TestPageBuilder::bannerTakesNowOtherwise_data() {
+    QTest::addColumn<QByteArray>("epoch");
+    QTest::newRow("unset") << QByteArray();
+    QTest::newRow("not a number") << QByteArray("soon");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("trailing text") << QByteArray("1700000000x");
+}
+
+void TestPageBuilder::bannerTakesNowOtherwise() {
+    QFETCH(QByteArray, epoch);
+    if (epoch.isEmpty())
+        qunsetenv("SOURCE_DATE_EPOCH");
+    else
+        qputenv("SOURCE_DATE_EPOCH", epoch);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime moment = BuildMoment();
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    QVERIFY(before <= moment && moment <= after);
+}
+
+QTEST_GUILESS_MAIN(TestPageBuilder)
+#include "tst_page_builder.moc"
