@@ -65,9 +65,10 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
     const QFileInfo info(path);
     // Devices and pipes could feed records without end.
     if ((info.exists() && !info.isFile()) || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = info.isDir()                   ? QStringLiteral("Is a directory")
-                               : info.exists() && !info.isFile() ? QStringLiteral("Not a regular file")
-                                                                 : file.errorString();
+        const QString reason = info.isDir() ? QStringLiteral("Is a directory")
+                               : info.exists() && !info.isFile()
+                                   ? QStringLiteral("Not a regular file")
+                                   : file.errorString();
         setMessage(errorMessage, FormatText(CannotOpenMessage, {path, reason}));
         return false;
     }

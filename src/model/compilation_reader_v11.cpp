@@ -34,7 +34,9 @@ constexpr int OrderOffset = 7200;
 // Entries 0 to 10 are stored; entry 0 is not used.
 constexpr int ListEntries = 11;
 
-qint32 number(const char* record, int offset) { return qFromLittleEndian<qint32>(record + offset); }
+qint32 number(const char* record, int offset) {
+    return qFromLittleEndian<qint32>(record + offset);
+}
 
 QString text(const char* record, int offset, int size) {
     return TrimSpaces(DecodeWindows1252(QByteArray::fromRawData(record + offset, size)));

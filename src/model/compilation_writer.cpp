@@ -95,8 +95,8 @@ void writeGroup(GroupWriter& out, const StructRecord& record) {
 
 QString CompilationHeaderText(const KindCounters& counters) {
     return FormatText(QStringLiteral("%%,%%,%%,%%,%%,%%"),
-                      {"VLRO", counters.Sites, counters.Pages, counters.Items,
-                       counters.Attributes, counters.ItemTypes});
+                      {"VLRO", counters.Sites, counters.Pages, counters.Items, counters.Attributes,
+                       counters.ItemTypes});
 }
 
 bool WriteCompilation(const StructureTable& table, QIODevice& device, QString* reason) {

@@ -14,8 +14,12 @@ constexpr int TextOffset = 16;
 constexpr int ContinuedOffset = 216;
 constexpr int OrderOffset = 218;
 
-template <typename T> void put(char* at, T value) { qToLittleEndian<T>(value, at); }
-template <typename T> T get(const char* at) { return qFromLittleEndian<T>(at); }
+template <typename T> void put(char* at, T value) {
+    qToLittleEndian<T>(value, at);
+}
+template <typename T> T get(const char* at) {
+    return qFromLittleEndian<T>(at);
+}
 } // namespace
 
 void AppendFileRecord(QByteArray& out, const FileRecord& record) {
