@@ -1,0 +1,274 @@
+#pragma once
+
+#include "main_services.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QRectF>
+#include <QString>
+#include <array>
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QMouseEvent;
+class QPlainTextEdit;
+class QTableWidget;
+
+namespace vellaro {
+
+class Prompts;
+class StructureTable;
+class TabStrip;
+
+// The program's main window. Each group below is one concern and has its own source file
+// (frmmain_<concern>.cpp), so that the concerns can change independently. Controls and
+// menus carry their short names as object names (lb_2 for the third list), so tests find them.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Runs the start-up sequence; the window is shown by the caller.
+    frmMain(MainServices services, const QString& commandLineArgument, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    StructureTable& table() const { return services_.table; }
+    Prompts& prompts() const { return services_.prompts; }
+    SecretStore* secrets() const { return services_.secrets; }
+
+    // ---- The open compilation; read and set by every concern ----
+    QString CompilationPath; // the file Save writes to; shown in the caption
+    qint32 RootId = 0;       // Id of the Compilation record
+    bool Modified = false;   // changes not saved yet
+
+    // ---- Shell: start-up, closing, caption, status bar, window settings (frmmain_shell.cpp) ----
+    void RefreshAll();
+    void UpdateCaption();
+    void NewCompilation();
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+    // The bar's position in percent of the window's outer height (splitters 0, 2) or width (1).
+    float SplitterPercent(int index) const;
+    // The caption as composed; the title bar may show it escaped.
+    QString caption() const { return caption_; }
+    // Panels count from 1.
+    QString statusPanelText(int panel) const;
+    void setStatusPanelText(int panel, const QString& text);
+    // The outer frame of the window in screen twips.
+    QRectF windowRectTwips() const;
+    void setWindowRectTwips(const QRectF& outer);
+
+    // ---- Help menu (frmmain_shell.cpp) ----
+    void mnuhAbout_Click();
+    void mnuhVisit_Click();
+    void mnuhDump_Click();
+    void mnuhKillLog_Click();
+    void mnuhImport_Click();
+
+    // ---- Layout: the four panes and the three splitters (frmmain_layout.cpp) ----
+    enum class Pane { TopLeft, TopRight, BottomRight, BottomLeft };
+    void BindPanes();
+    void SizeControls(qint16 index);
+    double UsableWidth() const;
+    double UsableHeight() const;
+    // Lays out the controls over placeholder Pic(index) after it was resized.
+    void Pic_Resize(int index);
+    // Mouse positions in twips relative to the hit area's top-left corner.
+    void imgSplitter_MouseDown(int index, double x, double y);
+    void imgSplitter_MouseMove(int index, double x, double y);
+    void imgSplitter_MouseUp(int index, double x, double y);
+    QRectF paneRectTwips(Pane pane) const;
+    QRectF hitAreaTwips(int index) const;
+    QRectF splitterBarTwips(int index) const;
+    // Any control the layout placed, relative to the client area (the central widget).
+    QRectF controlRectTwips(const QWidget* control) const;
+    // Places a control in twips relative to the client area.
+    void placeControl(QWidget* control, const QRectF& twips);
+    // The client area of tab strip TabBlock(index), below its tabs, in client twips.
+    QRectF tabClientRectTwips(int index) const;
+
+    QWidget* TopLeftPane = nullptr;
+    QWidget* BottomLeftPane = nullptr;
+    QWidget* TopRightPane = nullptr;
+    QWidget* BottomRightPane = nullptr;
+    bool Dragging = false; // a splitter drag is in progress
+
+    // ---- Structure navigator: the site drop-down and the three lists (frmmain_navigator.cpp) ----
+    void FillStructureList(QWidget* list, qint32 kind, qint32 parent);
+    void FillSiteList();
+    void FillPageList();
+    void FillItemTypeList();
+    void FillAttributeList();
+    // x, y in twips relative to the list's top-left corner.
+    void ShowContextMenu(QWidget* list, double x, double y);
+    void cb_Click();
+    void lb_Click(int index);
+    void lb_DblClick(int index);
+    // Mouse press on lb(index); returns true when the press is consumed (the list then does
+    // not handle it itself, e.g. a right click keeps the selection).
+    bool lb_MouseDown(int index, QMouseEvent* event);
+    void mnuSiteProp_Click();
+    void mnuPageProp_Click();
+    void mnupItemTypeProp_Click();
+    void mnupAttributeProp_Click();
+
+    // ---- Item grid and value editor (frmmain_grid.cpp) ----
+    void FillGrid(qint32 pageId);
+    // The grid's current cell changed.
+    void lv_EnterCell();
+    void CommitCell(QPlainTextEdit* editor);
+    // Key press and mouse press on the grid; return true when consumed.
+    bool lv_KeyDown(QKeyEvent* event);
+    bool lv_MouseDown(QMouseEvent* event);
+    void lv_DblClick();
+    qint32 EditRow = 0;
+    qint32 EditCol = 0;
+    bool GridBusy = false;
+    QString tbTag; // the value editor's tag: "item,attribute" while an edit is pending
+
+    // ---- Structure editing commands (frmmain_commands.cpp) ----
+    void AddSite();
+    void DeleteSite();
+    void AddPage();
+    void DeletePage();
+    void AddItem(qint32 itemTypeId);
+    void DeleteItem();
+    void AddAttribute();
+    void DeleteAttribute();
+    void AddItemType();
+    void DeleteItemType();
+    void MoveItemUp();
+    void MoveItemDown();
+    void mnuSiteAdd_Click();
+    void mnuSiteDel_Click();
+    void mnuPageAdd_Click();
+    void mnuPageDel_Click();
+    void mnuItemAdd_Click();
+    void mnuItemDel_Click();
+    void mnuItemUp_Click();
+    void mnuItemDown_Click();
+    void mnupItemTypeAdd_Click();
+    void mnupItemTypeDel_Click();
+    void mnupItemTypeItemAdd_Click();
+    void mnupAttributeAdd_Click();
+    void mnupAttributeDel_Click();
+
+    // ---- Compilation file commands (frmmain_filecommands.cpp) ----
+    bool OpenCompilationFile(const QString& path);
+    void SaveCompilationFile();
+    bool ConfirmDiscardChanges();
+    // Returns the chosen path (empty when cancelled); formatNumber gets the entry chosen, from 1.
+    QString AskCompilationToOpen(const QString& initialFolder, int& formatNumber);
+    QString AskCompilationToSave(const QString& initialFolder, const QString& proposedName);
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+
+    // ---- Code view and preview (frmmain_preview.cpp) ----
+    // Acts on the selected tab of TabBlock(index), for a user's click and a program's call alike.
+    void TabBlock_Click(int index);
+    void mnuvCodeHTML_Click();
+    void PreviewCellText();
+    void PreviewInBrowser();
+    void mnupPreview_Click();
+    bool CodeViewShown = false;
+    QWidget* prev = nullptr; // the embedded HTML view, created on the first switch to "Preview"
+
+    // ---- FTP publishing (frmmain_upload.cpp) ----
+    void UploadPage();
+    void mnupPageUploadFTP_Click();
+
+    // ---- Controls (created by frmmain_controls.cpp) ----
+    std::array<QWidget*, 3> Pic{};         // pane placeholders
+    QTableWidget* lv = nullptr;            // the item grid, itself the top-right pane
+    QComboBox* cb = nullptr;               // site drop-down
+    std::array<QListWidget*, 3> lb{};      // item types, attributes, pages
+    QPlainTextEdit* tb = nullptr;          // value editor, plain text
+    std::array<TabStrip*, 2> TabBlock{};   // "Item types"/"Attributes", "HTML Code"/"Preview"
+    std::array<QWidget*, 3> imgSplitter{}; // invisible hit areas
+    std::array<QWidget*, 3> picSplitter{}; // grey drag bars, shown while dragging
+    std::array<QLabel*, 2> sbPanel{};      // status bar panels 1 and 2
+
+    // ---- Menus (created by frmmain_menus.cpp) ----
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileNew = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFileSaveAs = nullptr;
+    QMenu* mnuSite = nullptr;
+    QAction* mnuSiteAdd = nullptr;
+    QAction* mnuSiteDel = nullptr;
+    QAction* mnuSiteProp = nullptr;
+    QMenu* mnuPage = nullptr;
+    QAction* mnuPageAdd = nullptr;
+    QAction* mnuPageDel = nullptr;
+    QAction* mnupPreview = nullptr;
+    QAction* mnupPageUploadFTP = nullptr;
+    QAction* mnuPageProp = nullptr;
+    QMenu* mnuItem = nullptr;
+    QAction* mnuItemAdd = nullptr;
+    QAction* mnuItemDel = nullptr;
+    QAction* mnuItemUp = nullptr;
+    QAction* mnuItemDown = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuvCodeHTML = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuhAbout = nullptr;
+    QAction* mnuhVisit = nullptr;
+    QAction* mnuhDump = nullptr;
+    QAction* mnuhKillLog = nullptr;
+    QAction* mnuhImport = nullptr;
+    // Pop-up menus of lb(0) and lb(1), never in the menu bar.
+    QMenu* mnupItemType = nullptr;
+    QAction* mnupItemTypeAdd = nullptr;
+    QAction* mnupItemTypeDel = nullptr;
+    QAction* mnupItemTypeItemAdd = nullptr;
+    QAction* mnupItemTypeProp = nullptr;
+    QMenu* mnupAttribute = nullptr;
+    QAction* mnupAttributeAdd = nullptr;
+    QAction* mnupAttributeDel = nullptr;
+    QAction* mnupAttributeProp = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Controls and menus (frmmain_controls.cpp, frmmain_menus.cpp).
+    void createControls();
+    void createMenus();
+    void connectControls();
+
+    // Layout helpers (frmmain_layout.cpp).
+    void Form_Resize();
+    bool splitterEventFilter(QObject* watched, QEvent* event);
+    void setControlLeft(QWidget* control, double left);
+    void setControlTop(QWidget* control, double top);
+    void setControlWidth(QWidget* control, double width);
+    void setControlHeight(QWidget* control, double height);
+    void applyPlacement(QWidget* control);
+    bool isHorizontalSplitter(int index) const;
+    double textHeightTwips() const;
+    double statusBarHeightTwips() const;
+
+    // Shell helpers (frmmain_shell.cpp).
+    void ShowAboutBox();
+    void correctForWindowFrame();
+
+    MainServices services_;
+    QString caption_;
+    QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips
+    QRectF windowTwips_;                   // the outer frame last set, in screen twips
+    QSize requestedClientSize_;            // what the last placement asked of the window
+    bool frameCorrectionPending_ = false;
+};
+
+} // namespace vellaro

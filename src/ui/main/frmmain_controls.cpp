@@ -1,0 +1,136 @@
+// The controls of the main window and the routing of their events to the concerns' handlers.
+#include "frmmain.h"
+#include "tab_strip.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTableWidget>
+
+namespace vellaro {
+
+namespace {
+constexpr double StatusPanelWidth = 1440.0;
+constexpr QRgb DragBarColour = 0x808080;
+constexpr double HorizontalBarHeight = 120.0;
+constexpr double VerticalBarWidth = 72.0;
+
+template <typename Control> Control* named(Control* control, const QString& name) {
+    control->setObjectName(name);
+    return control;
+}
+} // namespace
+
+void frmMain::createControls() {
+    auto* client = named(new QWidget(this), QStringLiteral("clientArea"));
+    setCentralWidget(client);
+
+    // Creation order is the stacking order: placeholders at the bottom, the splitters on top.
+    for (int i = 0; i < 3; ++i)
+        Pic[i] = named(new QWidget(client), QStringLiteral("Pic_%1").arg(i));
+
+    lv = named(new QTableWidget(client), QStringLiteral("lv"));
+    // Cells are edited in the value editor, never inside the grid.
+    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv->verticalHeader()->hide();
+    lv->horizontalHeader()->hide();
+
+    TabBlock[0] =
+        named(new TabStrip({QStringLiteral("Item types"), QStringLiteral("Attributes")}, client),
+              QStringLiteral("TabBlock_0"));
+    TabBlock[1] =
+        named(new TabStrip({QStringLiteral("HTML Code"), QStringLiteral("Preview")}, client),
+              QStringLiteral("TabBlock_1"));
+
+    for (int i = 0; i < 2; ++i) {
+        lb[i] = named(new QListWidget(client), QStringLiteral("lb_%1").arg(i));
+        lb[i]->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    tb = named(new QPlainTextEdit(client), QStringLiteral("tb"));
+    tb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    cb = named(new QComboBox(client), QStringLiteral("cb"));
+    cb->setEditable(false);
+    lb[2] = named(new QListWidget(client), QStringLiteral("lb_2"));
+    lb[2]->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    for (int i = 0; i < 3; ++i) {
+        imgSplitter[i] = named(new QWidget(client), QStringLiteral("imgSplitter_%1").arg(i));
+        imgSplitter[i]->setCursor(i == 1 ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    }
+    for (int i = 0; i < 3; ++i) {
+        picSplitter[i] = named(new QWidget(client), QStringLiteral("picSplitter_%1").arg(i));
+        QPalette palette = picSplitter[i]->palette();
+        palette.setColor(QPalette::Window, QColor(DragBarColour));
+        picSplitter[i]->setPalette(palette);
+        picSplitter[i]->setAutoFillBackground(true);
+        picSplitter[i]->hide();
+    }
+    // The bars' thickness is fixed; their other edges come from the settings and from drags,
+    // their lengths from the layout. Each hit area starts on its bar.
+    const QRectF bars[3] = {QRectF(0, 0, 0, HorizontalBarHeight), QRectF(0, 0, VerticalBarWidth, 0),
+                            QRectF(0, 0, 0, HorizontalBarHeight)};
+    for (int i = 0; i < 3; ++i) {
+        placeControl(picSplitter[i], bars[i]);
+        placeControl(imgSplitter[i], bars[i]);
+    }
+    placeControl(cb, QRectF(0, 0, 0, PixelsToTwipsY(cb->sizeHint().height(), this)));
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sb"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        sbPanel[i] = named(new QLabel(bar), QStringLiteral("sbPanel_%1").arg(i + 1));
+        sbPanel[i]->setFixedWidth(TwipsToPixelsX(StatusPanelWidth, this));
+        bar->addWidget(sbPanel[i]);
+    }
+}
+
+void frmMain::connectControls() {
+    connect(cb, &QComboBox::currentIndexChanged, this, [this] { cb_Click(); });
+    for (int i = 0; i < 3; ++i) {
+        connect(lb[i], &QListWidget::currentRowChanged, this, [this, i] { lb_Click(i); });
+        lb[i]->viewport()->installEventFilter(this);
+    }
+    connect(lv, &QTableWidget::currentCellChanged, this, [this] { lv_EnterCell(); });
+    lv->installEventFilter(this);
+    lv->viewport()->installEventFilter(this);
+    for (int i = 0; i < 2; ++i)
+        connect(TabBlock[i], &TabStrip::clicked, this, [this, i] { TabBlock_Click(i); });
+    for (QWidget* hitArea : imgSplitter)
+        hitArea->installEventFilter(this);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (splitterEventFilter(watched, event))
+        return true;
+    const QEvent::Type type = event->type();
+    for (int i = 0; i < 3; ++i) {
+        if (watched != lb[i]->viewport())
+            continue;
+        if (type == QEvent::MouseButtonPress)
+            return lb_MouseDown(i, static_cast<QMouseEvent*>(event));
+        if (type == QEvent::MouseButtonDblClick)
+            lb_DblClick(i);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == lv && type == QEvent::KeyPress)
+        return lv_KeyDown(static_cast<QKeyEvent*>(event));
+    if (watched == lv->viewport()) {
+        if (type == QEvent::MouseButtonPress)
+            return lv_MouseDown(static_cast<QMouseEvent*>(event));
+        if (type == QEvent::MouseButtonDblClick)
+            lv_DblClick();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace vellaro

@@ -1,0 +1,115 @@
+// The menu bar and the two pop-up menus of the main window. Every entry stays enabled: the
+// commands check their own preconditions.
+#include "frmmain.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vellaro {
+
+namespace {
+
+QMenu* newMenu(QWidget* parent, const char* name, const QString& caption) {
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+} // namespace
+
+void frmMain::createMenus() {
+    const auto entry = [this](QMenu* menu, const char* name, const QString& caption,
+                              void (frmMain::*command)(), const QKeySequence& shortcut = {}) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+        return action;
+    };
+
+    mnuFile = newMenu(this, "mnuFile", QStringLiteral("&File"));
+    mnuFileNew = entry(mnuFile, "mnuFileNew", QStringLiteral("&New compilation"),
+                       &frmMain::mnuFileNew_Click);
+    mnuFileOpen =
+        entry(mnuFile, "mnuFileOpen", QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click);
+    mnuFileSave = entry(mnuFile, "mnuFileSave", QStringLiteral("&Save..."),
+                        &frmMain::mnuFileSave_Click, QKeySequence(Qt::Key_F2));
+    mnuFileSaveAs = entry(mnuFile, "mnuFileSaveAs", QStringLiteral("Save &as..."),
+                          &frmMain::mnuFileSaveAs_Click);
+
+    mnuSite = newMenu(this, "mnuSite", QStringLiteral("&Site"));
+    mnuSiteAdd =
+        entry(mnuSite, "mnuSiteAdd", QStringLiteral("Add Site"), &frmMain::mnuSiteAdd_Click);
+    mnuSiteDel =
+        entry(mnuSite, "mnuSiteDel", QStringLiteral("Delete Site"), &frmMain::mnuSiteDel_Click);
+    mnuSite->addSeparator();
+    mnuSiteProp =
+        entry(mnuSite, "mnuSiteProp", QStringLiteral("Properties"), &frmMain::mnuSiteProp_Click);
+
+    mnuPage = newMenu(this, "mnuPage", QStringLiteral("&Page"));
+    mnuPageAdd =
+        entry(mnuPage, "mnuPageAdd", QStringLiteral("Add Page"), &frmMain::mnuPageAdd_Click);
+    mnuPageDel =
+        entry(mnuPage, "mnuPageDel", QStringLiteral("Delete Page"), &frmMain::mnuPageDel_Click);
+    mnuPage->addSeparator();
+    mnupPreview = entry(mnuPage, "mnupPreview", QStringLiteral("Preview in browser..."),
+                        &frmMain::mnupPreview_Click, QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnupPageUploadFTP = entry(mnuPage, "mnupPageUploadFTP", QStringLiteral("Upload to FTP"),
+                              &frmMain::mnupPageUploadFTP_Click, QKeySequence(Qt::Key_F12));
+    mnuPage->addSeparator();
+    mnuPageProp =
+        entry(mnuPage, "mnuPageProp", QStringLiteral("Properties"), &frmMain::mnuPageProp_Click);
+
+    mnuItem = newMenu(this, "mnuItem", QStringLiteral("&Item"));
+    mnuItemAdd = entry(mnuItem, "mnuItemAdd", QStringLiteral("Add Item"),
+                       &frmMain::mnuItemAdd_Click, QKeySequence(Qt::Key_F4));
+    mnuItemDel =
+        entry(mnuItem, "mnuItemDel", QStringLiteral("Delete Item"), &frmMain::mnuItemDel_Click);
+    mnuItemUp =
+        entry(mnuItem, "mnuItemUp", QStringLiteral("Move Item Up"), &frmMain::mnuItemUp_Click);
+    mnuItemDown = entry(mnuItem, "mnuItemDown", QStringLiteral("Move Item Down"),
+                        &frmMain::mnuItemDown_Click);
+
+    mnuView = newMenu(this, "mnuView", QStringLiteral("&View"));
+    mnuvCodeHTML = entry(mnuView, "mnuvCodeHTML", QStringLiteral("Code View / HTML View"),
+                         &frmMain::mnuvCodeHTML_Click, QKeySequence(Qt::Key_F6));
+
+    mnuHelp = newMenu(this, "mnuHelp", QStringLiteral("&Help"));
+    mnuhAbout = entry(mnuHelp, "mnuhAbout", QStringLiteral("About"), &frmMain::mnuhAbout_Click);
+    mnuhVisit =
+        entry(mnuHelp, "mnuhVisit", QStringLiteral("Visit homepage"), &frmMain::mnuhVisit_Click);
+    mnuhDump = entry(mnuHelp, "mnuhDump", QStringLiteral("Dump"), &frmMain::mnuhDump_Click);
+    mnuhKillLog =
+        entry(mnuHelp, "mnuhKillLog", QStringLiteral("Kill log"), &frmMain::mnuhKillLog_Click);
+    mnuhImport = entry(mnuHelp, "mnuhImport", QStringLiteral("Import"), &frmMain::mnuhImport_Click);
+    for (QAction* hidden : {mnuhDump, mnuhKillLog, mnuhImport})
+        hidden->setVisible(false);
+
+    for (QMenu* menu : {mnuFile, mnuSite, mnuPage, mnuItem, mnuView, mnuHelp})
+        menuBar()->addMenu(menu);
+
+    mnupItemType = newMenu(this, "mnupItemType", QStringLiteral("<itemtype>"));
+    mnupItemTypeAdd = entry(mnupItemType, "mnupItemTypeAdd", QStringLiteral("Add Item type"),
+                            &frmMain::mnupItemTypeAdd_Click);
+    mnupItemTypeDel = entry(mnupItemType, "mnupItemTypeDel", QStringLiteral("Delete Item type"),
+                            &frmMain::mnupItemTypeDel_Click);
+    mnupItemType->addSeparator();
+    mnupItemTypeItemAdd =
+        entry(mnupItemType, "mnupItemTypeItemAdd", QStringLiteral("Add Item to Page"),
+              &frmMain::mnupItemTypeItemAdd_Click);
+    mnupItemType->addSeparator();
+    mnupItemTypeProp = entry(mnupItemType, "mnupItemTypeProp", QStringLiteral("Properties"),
+                             &frmMain::mnupItemTypeProp_Click);
+
+    mnupAttribute = newMenu(this, "mnupAttribute", QStringLiteral("<attribute>"));
+    mnupAttributeAdd = entry(mnupAttribute, "mnupAttributeAdd", QStringLiteral("Add Attribute"),
+                             &frmMain::mnupAttributeAdd_Click);
+    mnupAttributeDel = entry(mnupAttribute, "mnupAttributeDel", QStringLiteral("Delete Attribute"),
+                             &frmMain::mnupAttributeDel_Click);
+    mnupAttribute->addSeparator();
+    mnupAttributeProp = entry(mnupAttribute, "mnupAttributeProp", QStringLiteral("Properties"),
+                              &frmMain::mnupAttributeProp_Click);
+}
+
+} // namespace vellaro

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace vellaro {
+
+class Prompts;
+class SecretStore;
+class StructureTable;
+
+// What the main window is given from outside. A new service is a new member with a default,
+// so that existing callers keep compiling.
+struct MainServices {
+    StructureTable& table;
+    Prompts& prompts;
+    SecretStore* secrets = nullptr; // FTP passwords; none means they live for the run only
+};
+
+} // namespace vellaro

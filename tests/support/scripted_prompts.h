@@ -1,0 +1,83 @@
+#pragma once
+
+#include "prompts.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace vellaro::test {
+
+// Prompts for tests: answers come from queues, one queue per kind of prompt, and every prompt
+// is recorded. With nothing queued a message answers Cancel and a file dialog is cancelled.
+class ScriptedPrompts : public Prompts {
+public:
+    enum class Kind { Message, Open, Save };
+
+    struct Asked {
+        Kind kind = Kind::Message;
+        QString title;
+        QString text;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+        QString filter;
+        QString initialFolder;
+        QString proposedName;
+    };
+
+    QQueue<Answer> messageAnswers;
+    QQueue<OpenResult> openResults;
+    QQueue<QString> savePaths;
+    QList<Asked> asked;
+
+    void queueMessage(Answer answer) { messageAnswers.enqueue(answer); }
+    void queueOpen(const QString& path, int filterIndex = 1) {
+        openResults.enqueue(OpenResult{path, filterIndex});
+    }
+    void queueSave(const QString& path) { savePaths.enqueue(path); }
+
+    QList<Asked> askedOfKind(Kind kind) const {
+        QList<Asked> result;
+        for (const Asked& entry : asked)
+            if (entry.kind == kind)
+                result << entry;
+        return result;
+    }
+
+    Answer message(QWidget*, const QString& title, const QString& text, Icon icon,
+                   Buttons buttons) override {
+        Asked entry;
+        entry.kind = Kind::Message;
+        entry.title = title;
+        entry.text = text;
+        entry.icon = icon;
+        entry.buttons = buttons;
+        asked << entry;
+        return messageAnswers.isEmpty() ? Answer::Cancel : messageAnswers.dequeue();
+    }
+
+    OpenResult openFile(QWidget*, const QString& title, const QString& filter,
+                        const QString& initialFolder) override {
+        Asked entry;
+        entry.kind = Kind::Open;
+        entry.title = title;
+        entry.filter = filter;
+        entry.initialFolder = initialFolder;
+        asked << entry;
+        return openResults.isEmpty() ? OpenResult{} : openResults.dequeue();
+    }
+
+    QString saveFile(QWidget*, const QString& title, const QString& filter,
+                     const QString& initialFolder, const QString& proposedName) override {
+        Asked entry;
+        entry.kind = Kind::Save;
+        entry.title = title;
+        entry.filter = filter;
+        entry.initialFolder = initialFolder;
+        entry.proposedName = proposedName;
+        asked << entry;
+        return savePaths.isEmpty() ? QString() : savePaths.dequeue();
+    }
+};
+
+} // namespace vellaro::test
