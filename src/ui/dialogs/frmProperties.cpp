@@ -1,0 +1,319 @@
+#include "frmProperties.h"
+
+#include "fixed_dialog_frame.h"
+#include "frmSelection.h"
+#include "item_values_remap.h"
+#include "port_text.h"
+#include "product.h"
+#include "program_folder_path.h"
+#include "prompts.h"
+#include "structure_table.h"
+#include "text_helpers.h"
+#include "twips.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace vellaro {
+
+namespace {
+constexpr int IdRole = Qt::UserRole;
+constexpr int FieldHeight = 285;
+constexpr int LabelHeight = 240;
+constexpr int FullWidth = 4815;
+} // namespace
+
+frmProperties::frmProperties(StructureTable& table, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), table_(table), prompts_(prompts),
+      programFolder_(QCoreApplication::applicationDirPath()) {
+    MakeFixedDialog(this, 5130, 4125);
+
+    for (int panel = 0; panel < 4; ++panel) {
+        pic_[panel] = new QWidget(this);
+        pic_[panel]->setObjectName(QStringLiteral("pic_%1").arg(panel));
+        // All panels share the place of the first one; each Open shows exactly one.
+        PlaceInTwips(pic_[panel], 120, 120, 4935, 3375);
+        pic_[panel]->hide();
+    }
+    buildSitePanel();
+    buildPagePanel();
+    buildItemTypePanel();
+    buildAttributePanel();
+
+    okButton_ = new QPushButton(tr("&OK"), this);
+    okButton_->setObjectName(QStringLiteral("com_0"));
+    okButton_->setDefault(true);
+    PlaceInTwips(okButton_, 120, 3600, 1215, 375);
+    connect(okButton_, &QPushButton::clicked, this, &frmProperties::confirm);
+
+    // Esc and the close box reject through QDialog itself.
+    cancelButton_ = new QPushButton(tr("&Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("com_1"));
+    PlaceInTwips(cancelButton_, 3840, 3600, 1215, 375);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmProperties::SetProgramFolder(const QString& folder) {
+    programFolder_ = folder;
+}
+
+QLineEdit* frmProperties::addField(Panel panel, int index, const QString& caption, int left,
+                                   int top, int width) {
+    auto* label = new QLabel(caption, pic_[panel]);
+    label->setObjectName(QStringLiteral("l_%1").arg(index));
+    PlaceInTwips(label, left, top - LabelHeight, width, LabelHeight);
+    l_[index] = label;
+
+    auto* field = new QLineEdit(pic_[panel]);
+    field->setObjectName(QStringLiteral("tb_%1").arg(index));
+    PlaceInTwips(field, left, top, width, FieldHeight);
+    label->setBuddy(field);
+    tb_[index] = field;
+    return field;
+}
+
+QToolButton* frmProperties::addBrowseButton(Panel panel, int index) {
+    auto* button = new QToolButton(pic_[panel]);
+    button->setObjectName(QStringLiteral("fcom_%1").arg(index));
+    button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setToolTip(tr("Upload"));
+    button->setAutoRaise(false);
+    PlaceInTwips(button, 4560, 840, 255, 255);
+    button->setIconSize(button->size() - QSize(4, 4));
+    connect(button, &QToolButton::clicked, this, [this, index] { browse(index); });
+    return button;
+}
+
+void frmProperties::buildSitePanel() {
+    addField(SitePanel, 0, tr("Site name"), 0, 240, FullWidth);
+    addField(SitePanel, 1, tr("FTP Location"), 0, 840, FullWidth);
+    addField(SitePanel, 2, tr("User name"), 0, 1440, 2295);
+    addField(SitePanel, 3, tr("Password"), 2520, 1440, 2295)->setEchoMode(QLineEdit::Password);
+    addField(SitePanel, 4, tr("Port"), 0, 2160, 855);
+}
+
+void frmProperties::buildPagePanel() {
+    addField(PagePanel, 9, tr("Page name"), 0, 240, FullWidth);
+    addField(PagePanel, 8, tr("Page template filename"), 0, 840, 4455);
+    addBrowseButton(PagePanel, 8);
+    addField(PagePanel, 7, tr("FTP upload filename"), 0, 1440, FullWidth);
+}
+
+void frmProperties::buildItemTypePanel() {
+    addField(ItemTypePanel, 5, tr("Item type name"), 0, 240, FullWidth);
+    addField(ItemTypePanel, 6, tr("Item type template filename"), 0, 840, 4455);
+    addBrowseButton(ItemTypePanel, 6);
+
+    // The list's label takes the first index after the text boxes.
+    auto* label = new QLabel(tr("Attributes"), pic_[ItemTypePanel]);
+    label->setObjectName(QStringLiteral("l_12"));
+    PlaceInTwips(label, 0, 1440 - LabelHeight, 4335, LabelHeight);
+    l_[12] = label;
+
+    attributeList_ = new QListWidget(pic_[ItemTypePanel]);
+    attributeList_->setObjectName(QStringLiteral("lb_0"));
+    attributeList_->setSortingEnabled(false);
+    attributeList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PlaceInTwips(attributeList_, 0, 1440, 4335, 1620);
+    label->setBuddy(attributeList_);
+
+    addAttributeButton_ = new QPushButton(QStringLiteral("+"), pic_[ItemTypePanel]);
+    addAttributeButton_->setObjectName(QStringLiteral("comb_0"));
+    PlaceInTwips(addAttributeButton_, 4440, 1440, 375, 375);
+    connect(addAttributeButton_, &QPushButton::clicked, this, &frmProperties::addAttributes);
+
+    removeAttributeButton_ = new QPushButton(QStringLiteral("-"), pic_[ItemTypePanel]);
+    removeAttributeButton_->setObjectName(QStringLiteral("comb_1"));
+    PlaceInTwips(removeAttributeButton_, 4440, 1920, 375, 375);
+    connect(removeAttributeButton_, &QPushButton::clicked, this,
+            &frmProperties::removeSelectedAttributes);
+}
+
+void frmProperties::buildAttributePanel() {
+    addField(AttributePanel, 11, tr("Attribute name"), 0, 240, FullWidth);
+    addField(AttributePanel, 10, tr("Tag"), 0, 840, FullWidth);
+}
+
+bool frmProperties::OpenSite(qint32 id) {
+    return openRecord(id, StructKind::Site, SitePanel, tr("Site properties"));
+}
+
+bool frmProperties::OpenPage(qint32 id) {
+    return openRecord(id, StructKind::Page, PagePanel, tr("Page properties"));
+}
+
+bool frmProperties::OpenItemType(qint32 id) {
+    return openRecord(id, StructKind::ItemType, ItemTypePanel, tr("Item Type properties"));
+}
+
+bool frmProperties::OpenAttribute(qint32 id) {
+    return openRecord(id, StructKind::Attribute, AttributePanel, tr("Attribute properties"));
+}
+
+bool frmProperties::openRecord(qint32 id, StructKind kind, Panel panel, const QString& caption) {
+    Confirmed = false;
+    RecordIndex = table_.FindRecord(id);
+    // OK writes back by the record's kind, so a panel must never be shown for another kind:
+    // its untouched fields would overwrite the record.
+    if (RecordIndex == 0 || table_.record(RecordIndex).Kind != kind)
+        return false;
+
+    setWindowTitle(caption);
+    loadFields(table_.record(RecordIndex));
+    for (int p = 0; p < 4; ++p)
+        pic_[p]->setVisible(p == panel);
+    static constexpr int firstField[] = {0, 9, 5, 11};
+    tb_[firstField[panel]]->setFocus();
+    exec();
+    return Confirmed;
+}
+
+void frmProperties::loadFields(const StructRecord& record) {
+    switch (record.Kind) {
+    case StructKind::Site:
+        tb_[0]->setText(record.Name);
+        tb_[1]->setText(record.FtpTarget);
+        tb_[2]->setText(record.FtpUser);
+        tb_[3]->setText(record.FtpPassword);
+        tb_[4]->setText(QString::number(record.FtpPort));
+        break;
+    case StructKind::Page:
+        tb_[9]->setText(record.Name);
+        tb_[8]->setText(record.Template);
+        tb_[7]->setText(record.FtpTarget);
+        break;
+    case StructKind::ItemType:
+        tb_[5]->setText(record.Name);
+        tb_[6]->setText(record.Template);
+        attributeList_->clear();
+        for (const qint32 attributeId : record.AttributeIds)
+            appendAttributeEntry(attributeId);
+        break;
+    case StructKind::Attribute:
+        tb_[11]->setText(record.Name);
+        tb_[10]->setText(record.Tag);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmProperties::appendAttributeEntry(qint32 attributeId) {
+    const StructRecord* attribute = table_.find(attributeId);
+    auto* entry = new QListWidgetItem(attribute ? attribute->Name : QString(), attributeList_);
+    entry->setData(IdRole, attributeId);
+}
+
+bool frmProperties::listsAttribute(qint32 attributeId) const {
+    for (int row = 0; row < attributeList_->count(); ++row)
+        if (attributeList_->item(row)->data(IdRole).toInt() == attributeId)
+            return true;
+    return false;
+}
+
+void frmProperties::confirm() {
+    StructRecord& record = table_.edit(RecordIndex);
+    switch (record.Kind) {
+    case StructKind::Site:
+        if (!writeSite(record))
+            return;
+        break;
+    case StructKind::Page:
+        record.Name = tb_[9]->text();
+        record.Template = tb_[8]->text();
+        record.FtpTarget = tb_[7]->text();
+        break;
+    case StructKind::ItemType:
+        writeItemType(record);
+        break;
+    case StructKind::Attribute:
+        record.Name = tb_[11]->text();
+        record.Tag = tb_[10]->text();
+        break;
+    default:
+        break;
+    }
+    Confirmed = true;
+    accept();
+}
+
+bool frmProperties::writeSite(StructRecord& site) {
+    const std::optional<qint32> port = ParsePortText(tb_[4]->text());
+    if (!port) {
+        prompts_.message(
+            this, QString::fromLatin1(ProductName),
+            FormatText(tr("The port must be a whole number from 0 to %%."), {HighestPort}),
+            Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        tb_[4]->setFocus();
+        tb_[4]->selectAll();
+        return false;
+    }
+    site.Name = tb_[0]->text();
+    site.FtpTarget = tb_[1]->text();
+    site.FtpUser = tb_[2]->text();
+    // Kept in memory only; the file writer hands passwords to the secret store.
+    site.FtpPassword = tb_[3]->text();
+    site.FtpPort = *port;
+    return true;
+}
+
+void frmProperties::writeItemType(StructRecord& itemType) {
+    QList<qint32> attributeIds;
+    for (int row = 0; row < attributeList_->count(); ++row)
+        attributeIds.append(attributeList_->item(row)->data(IdRole).toInt());
+
+    const QList<qint32> previousIds = itemType.AttributeIds;
+    itemType.Name = tb_[5]->text();
+    itemType.Template = tb_[6]->text();
+    itemType.AttributeIds = attributeIds;
+
+    for (const qint32 itemId : table_.ListItemsOfType(itemType.Id)) {
+        StructRecord* item = table_.findForEdit(itemId);
+        if (item)
+            item->Values = RemapItemValues(previousIds, item->Values, attributeIds);
+    }
+}
+
+void frmProperties::addAttributes() {
+    const StructRecord& itemType = table_.record(RecordIndex);
+    const StructureTable::Children attributes =
+        table_.ListChildren(StructKind::Attribute, itemType.ParentId);
+
+    frmSelection selection(this);
+    QList<qint32> chosen;
+    if (!selection.ShowMultiSelection(attributes.names, attributes.ids, chosen, tr("Selections"),
+                                      tr("Add Attributes")))
+        return;
+    for (const qint32 attributeId : chosen)
+        if (!listsAttribute(attributeId))
+            appendAttributeEntry(attributeId);
+}
+
+void frmProperties::removeSelectedAttributes() {
+    for (int row = attributeList_->count() - 1; row >= 0; --row)
+        if (attributeList_->item(row)->isSelected())
+            delete attributeList_->takeItem(row);
+}
+
+void frmProperties::browse(int index) {
+    const QString title = FormatText(QStringLiteral("%% open"), {l_[index]->text()});
+    const QString path =
+        PathRelativeToProgramFolder(ShowOpenDialog(title, QString(), QString()), programFolder_);
+    if (!TrimSpaces(path).isEmpty())
+        tb_[index]->setText(path);
+}
+
+QString frmProperties::ShowOpenDialog(const QString& title, const QString& filter,
+                                      const QString& initialFolder) {
+    const QString chosen = prompts_.openFile(this, title, filter, initialFolder).path;
+    if (!chosen.isEmpty())
+        lastOpenedPath_ = chosen;
+    return lastOpenedPath_;
+}
+
+} // namespace vellaro

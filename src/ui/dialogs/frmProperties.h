@@ -1,0 +1,84 @@
+#pragma once
+
+#include "struct_record.h"
+
+#include <QDialog>
+#include <QString>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace vellaro {
+
+class Prompts;
+class StructureTable;
+
+// Edits the properties of one Site, Page, ItemType or Attribute record. The record is rewritten
+// only when the user presses OK; marking the compilation as modified is the caller's business.
+class frmProperties : public QDialog {
+    Q_OBJECT
+
+public:
+    frmProperties(StructureTable& table, Prompts& prompts, QWidget* parent = nullptr);
+
+    // Each returns true when the user closed the dialog with OK (the record has been rewritten),
+    // false otherwise, also when the Id names no record of that kind.
+    bool OpenSite(qint32 id);
+    bool OpenPage(qint32 id);
+    bool OpenItemType(qint32 id);
+    bool OpenAttribute(qint32 id);
+
+    // Templates chosen below this folder are stored relative to it. Defaults to the folder of
+    // the program's executable.
+    void SetProgramFolder(const QString& folder);
+
+private:
+    enum Panel { SitePanel = 0, PagePanel = 1, ItemTypePanel = 2, AttributePanel = 3 };
+
+    void buildSitePanel();
+    void buildPagePanel();
+    void buildItemTypePanel();
+    void buildAttributePanel();
+    QLineEdit* addField(Panel panel, int index, const QString& caption, int left, int top,
+                        int width);
+    QToolButton* addBrowseButton(Panel panel, int index);
+
+    bool openRecord(qint32 id, StructKind kind, Panel panel, const QString& caption);
+    void loadFields(const StructRecord& record);
+    void appendAttributeEntry(qint32 attributeId);
+    bool listsAttribute(qint32 attributeId) const;
+
+    void confirm();
+    bool writeSite(StructRecord& site);
+    void writeItemType(StructRecord& itemType);
+
+    void addAttributes();
+    void removeSelectedAttributes();
+    void browse(int index);
+    QString ShowOpenDialog(const QString& title, const QString& filter,
+                           const QString& initialFolder);
+
+    StructureTable& table_;
+    Prompts& prompts_;
+    QString programFolder_;
+    // The file dialog hands back its previous answer when cancelled.
+    QString lastOpenedPath_;
+
+    std::array<QWidget*, 4> pic_{};
+    std::array<QLineEdit*, 12> tb_{};
+    std::array<QLabel*, 13> l_{};
+    QListWidget* attributeList_ = nullptr; // lb(0)
+    QPushButton* addAttributeButton_ = nullptr;
+    QPushButton* removeAttributeButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+
+    bool Confirmed = false;
+    int RecordIndex = 0;
+};
+
+} // namespace vellaro
