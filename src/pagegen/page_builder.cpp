@@ -111,8 +111,13 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
     // Without a name, Save would take the template's own path and write over it.
     if (result.outputFile.isEmpty()) {
         result.outcome = BuildResult::NoTemporaryName;
-        result.reason = FormatText(QStringLiteral("No temporary file could be created in %%."),
-                                   {QDir::toNativeSeparators(tempDir)});
+        result.reason =
+            tempDir.isEmpty()
+                ? QStringLiteral("No temporary folder is available; the page was not written.")
+                : FormatText(
+                      QStringLiteral("No temporary file could be created in %%; the page was not "
+                                     "written."),
+                      {QDir::toNativeSeparators(tempDir)});
         return result;
     }
     QString path = result.outputFile;

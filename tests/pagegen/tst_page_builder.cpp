@@ -51,6 +51,7 @@ private slots:
     void builds();
     void valuesFollowTheType();
     void itemsInTableOrderOfThisPageOnly();
+    void repeatedAttributeTakesTheValueOfItsPosition();
     void missingTemplates_data();
     void missingTemplates();
     void itemWithoutTypeAddsNothing();
@@ -224,6 +225,16 @@ void TestPageBuilder::itemsInTableOrderOfThisPageOnly() {
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
     QCOMPARE(readBytes(result.outputFile), withBanner("{B}first;third;second;\r\n"));
+}
+
+void TestPageBuilder::repeatedAttributeTakesTheValueOfItsPosition() {
+    makePage("<!--VLRO:BODY-->", "<!--VLRO:t-->|<!--VLRO:u-->", {"t", "u"},
+             {{"x<!--VLRO:t-->", "y", "z"}});
+    table_.findForEdit(TypeId)->AttributeIds.append(FirstAttributeId);
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    // The third substitution uses value 3, replacing the marker the first value brought in.
+    QCOMPARE(readBytes(result.outputFile), withBanner("{B}xz|y\r\n"));
 }
 
 void TestPageBuilder::missingTemplates_data() {
