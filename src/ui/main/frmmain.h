@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_services.h"
+#include "secret_store.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -114,6 +115,17 @@ public:
     void mnuPageProp_Click();
     void mnupItemTypeProp_Click();
     void mnupAttributeProp_Click();
+    // The Id attached to the selected entry of cb, lb(2), lb(0) and lb(1); 0 when none is.
+    qint32 SelectedSiteId() const;
+    qint32 SelectedPageId() const;
+    qint32 SelectedItemTypeId() const;
+    qint32 SelectedAttributeId() const;
+    // Selects entry index of cb or of a list as the user's choice would, so the list's click
+    // behaviour runs; an index the list does not have leaves it without a selection.
+    void SelectListEntry(QWidget* list, int index);
+    // Refills cb or a list and selects the entry with the index selected before (entry 0 when
+    // none was). Returns whether an entry is selected; the click behaviour is not run.
+    bool RefillKeepingSelection(QWidget* list, qint32 kind, qint32 parent);
 
     // ---- Item grid and value editor (frmmain_grid.cpp) ----
     void FillGrid(qint32 pageId);
@@ -127,7 +139,12 @@ public:
     qint32 EditRow = 0;
     qint32 EditCol = 0;
     bool GridBusy = false;
-    QString tbTag; // the value editor's tag: "item,attribute" while an edit is pending
+    // The Id a grid row (an Item) or column (an Attribute) carries; 0 for the header row,
+    // column 0 and anything outside the grid.
+    qint32 GridRowId(int row) const;
+    qint32 GridColumnId(int column) const;
+    // Right click on the column header, where the grid shows its fixed row 0.
+    void lvHeader_ContextMenu(const QPoint& position);
 
     // ---- Structure editing commands (frmmain_commands.cpp) ----
     void AddSite();
@@ -155,6 +172,11 @@ public:
     void mnupItemTypeItemAdd_Click();
     void mnupAttributeAdd_Click();
     void mnupAttributeDel_Click();
+    // Appends a record of that kind under parentId, named from namePattern and numbered with
+    // counter, which then goes up by one. Returns its Id; 0, after telling the user, when the
+    // counter has reached its limit (kindName names the kind in that message).
+    qint32 CreateRecord(qint32 kind, qint32 parentId, const QString& namePattern, qint32& counter,
+                        const QString& kindName);
 
     // ---- Compilation file commands (frmmain_filecommands.cpp) ----
     bool OpenCompilationFile(const QString& path);
@@ -177,10 +199,15 @@ public:
     void mnupPreview_Click();
     bool CodeViewShown = false;
     QWidget* prev = nullptr; // the embedded HTML view, created on the first switch to "Preview"
+    // The file PreviewCellText wrote last; the switch back to "HTML Code" deletes it. Only this
+    // file is deleted, never a page the user followed a link to.
+    QString PreviewFile;
 
     // ---- FTP publishing (frmmain_upload.cpp) ----
     void UploadPage();
     void mnupPageUploadFTP_Click();
+    // The console FTP client; a path or a name looked up on PATH.
+    QString FtpClientProgram = QStringLiteral("ftp");
 
     // ---- Controls (created by frmmain_controls.cpp) ----
     std::array<QWidget*, 3> Pic{};         // pane placeholders
@@ -262,6 +289,14 @@ private:
     // Shell helpers (frmmain_shell.cpp).
     void ShowAboutBox();
     void correctForWindowFrame();
+
+    // File commands helpers (frmmain_filecommands.cpp).
+    // The store the reader and writer use: the given one, else one for this run only.
+    SecretStore& passwordStore();
+    bool writeCompilationTo(const QString& path);
+    void tellIfPasswordsNotKept();
+    void showProgress(const QString& text);
+    MemorySecretStore runOnlySecrets_;
 
     MainServices services_;
     QString caption_;

@@ -1,16 +1,80 @@
 // The File menu: new, open, save and save as, with their dialogs and the changes question.
+#include "compilation_file.h"
 #include "frmmain.h"
+#include "product.h"
 #include "prompts.h"
+#include "structure_table.h"
+#include "unencodable_texts.h"
+
+#include <QLabel>
+#include <utility>
 
 namespace vellaro {
 
-bool frmMain::OpenCompilationFile(const QString&) {
-    // Filled in by the file commands code.
+namespace {
+
+const QString OpenTitle = QStringLiteral("Open Compilation File");
+const QString SaveTitle = QStringLiteral("Save Compilation File");
+// Both formats share the extension; the entry chosen decides how the file is read.
+const QString OpenFilter =
+    QStringLiteral("Vellaro File v.1.2 (*.vl)|*.vl|Vellaro File v.1.1 (*.vl)|*.vl");
+const QString SaveFilter = QStringLiteral("Vellaro File (*.vl)|*.vl");
+
+const QString PasswordsNotKeptNotice = QStringLiteral(
+    "No secret service could be reached, so the FTP passwords were not stored. They are kept "
+    "only until Vellaro is closed; after that, enter them again in the site properties.");
+
+bool holdsPassword(const StructureTable& table) {
+    for (int p = 1; p <= table.StructureCount(); ++p) {
+        const StructRecord& record = table.record(p);
+        if (record.Kind == StructKind::Site && !record.FtpPassword.isEmpty())
+            return true;
+    }
     return false;
 }
 
+} // namespace
+
+bool frmMain::OpenCompilationFile(const QString& path) {
+    QString chosen = path;
+    int format = FormatV12;
+    if (chosen.isEmpty())
+        chosen = AskCompilationToOpen(QString(), format);
+    if (chosen.isEmpty())
+        return false;
+
+    showProgress(QStringLiteral("Opening..."));
+    // A failed read must not leave a half-read table that a later Save would write over the
+    // open file, so the file is read aside and taken over only when it was read whole.
+    StructureTable loaded;
+    QString error;
+    const bool ok = LoadCompilation(loaded, chosen, format, &passwordStore(), &error);
+    if (ok) {
+        table() = std::move(loaded);
+        CompilationPath = chosen;
+        const int root = table().FindRoot();
+        RootId = root > 0 ? table().record(root).Id : 0;
+        RefreshAll();
+    } else if (!error.isEmpty()) {
+        prompts().message(this, QString::fromLatin1(ProductName), error, Prompts::Icon::Exclamation,
+                          Prompts::Buttons::Ok);
+    }
+    showProgress(QString());
+    return ok;
+}
+
 void frmMain::SaveCompilationFile() {
-    // Filled in by the file commands code.
+    // Without changes Save asks where to write, proposing the compilation's name.
+    QString target = Modified ? CompilationPath : QString();
+    if (target.isEmpty()) {
+        const StructRecord* root = table().find(RootId);
+        target = AskCompilationToSave(QString(), root ? root->Name : QString());
+    }
+    // The path chosen in the dialog is not kept. Only a written file clears the mark: a
+    // cancelled dialog or a failed write leaves the changes unsaved, and the mark says so.
+    if (!target.isEmpty() && writeCompilationTo(target))
+        Modified = false;
+    UpdateCaption();
 }
 
 bool frmMain::ConfirmDiscardChanges() {
@@ -23,30 +87,84 @@ bool frmMain::ConfirmDiscardChanges() {
     return answer != Prompts::Answer::No;
 }
 
-QString frmMain::AskCompilationToOpen(const QString&, int&) {
-    // Filled in by the file commands code.
-    return QString();
+QString frmMain::AskCompilationToOpen(const QString& initialFolder, int& formatNumber) {
+    const Prompts::OpenResult result =
+        prompts().openFile(this, OpenTitle, OpenFilter, initialFolder);
+    formatNumber = result.filterIndex;
+    return result.path;
 }
 
-QString frmMain::AskCompilationToSave(const QString&, const QString&) {
-    // Filled in by the file commands code.
-    return QString();
+QString frmMain::AskCompilationToSave(const QString& initialFolder, const QString& proposedName) {
+    return prompts().saveFile(this, SaveTitle, SaveFilter, initialFolder, proposedName);
 }
 
 void frmMain::mnuFileNew_Click() {
-    // Filled in by the file commands code.
+    if (!ConfirmDiscardChanges())
+        return;
+    // The user has agreed to lose the changes; NewCompilation must not ask a second time.
+    Modified = false;
+    NewCompilation();
+    // The new compilation has no file yet: Save asks for a name instead of writing over the
+    // file that was open, and the caption stops naming that file.
+    CompilationPath.clear();
+    UpdateCaption();
 }
 
 void frmMain::mnuFileOpen_Click() {
-    // Filled in by the file commands code.
+    OpenCompilationFile(QString());
 }
 
 void frmMain::mnuFileSave_Click() {
-    // Filled in by the file commands code.
+    SaveCompilationFile();
 }
 
 void frmMain::mnuFileSaveAs_Click() {
-    // Filled in by the file commands code.
+    CompilationPath.clear();
+    SaveCompilationFile();
+}
+
+SecretStore& frmMain::passwordStore() {
+    return secrets() ? *secrets() : runOnlySecrets_;
+}
+
+bool frmMain::writeCompilationTo(const QString& path) {
+    // A character that Windows-1252 lacks would be written as '?'; the user decides.
+    const QList<UnencodableText> unencodable = FindUnencodableTexts(table());
+    if (!unencodable.isEmpty()) {
+        const Prompts::Answer answer = prompts().message(
+            this, QString::fromLatin1(ProductName), UnencodableTextQuestion(unencodable),
+            Prompts::Icon::Question, Prompts::Buttons::YesNo);
+        if (answer != Prompts::Answer::Yes)
+            return false;
+    }
+
+    showProgress(QStringLiteral("Saving..."));
+    QString error;
+    const bool ok = SaveCompilation(table(), path, &passwordStore(), &error);
+    showProgress(QString());
+    if (!ok) {
+        prompts().message(this, QString::fromLatin1(ProductName), error, Prompts::Icon::Exclamation,
+                          Prompts::Buttons::Ok);
+        return false;
+    }
+    tellIfPasswordsNotKept();
+    return true;
+}
+
+void frmMain::tellIfPasswordsNotKept() {
+    // Asked only when a password was handed to the store, so the notice comes the first time
+    // one could not be kept, and once per run.
+    if (!holdsPassword(table()) || !passwordStore().takeUnavailableNotice())
+        return;
+    prompts().message(this, QString::fromLatin1(ProductName), PasswordsNotKeptNotice,
+                      Prompts::Icon::Information, Prompts::Buttons::Ok);
+}
+
+void frmMain::showProgress(const QString& text) {
+    setStatusPanelText(2, text);
+    // The read or write blocks the event loop; paint the text now so that it is seen.
+    if (sbPanel[1] && sbPanel[1]->isVisible())
+        sbPanel[1]->repaint();
 }
 
 } // namespace vellaro
