@@ -191,13 +191,14 @@ void frmMain::LoadWindowSettings() {
     for (int i = 0; i < 3; ++i) {
         const QString text = GetSetting(SettingKeys::Splitter(i),
                                         FormatSettingNumber(DefaultSplitterPercent, locale));
-        const float percent = LeadingDecimalNumber(text);
+        const double percent = LeadingDecimalNumber(text);
+        // Positions are single-precision twips, computed in double and rounded once.
         if (isHorizontalSplitter(i)) {
-            const float position = percent / 100.0f * height;
+            const auto position = static_cast<float>(percent / 100.0 * height);
             setControlTop(imgSplitter[i], position);
             setControlTop(picSplitter[i], position);
         } else {
-            const float position = percent / 100.0f * width;
+            const auto position = static_cast<float>(percent / 100.0 * width);
             setControlLeft(imgSplitter[i], position);
             setControlLeft(picSplitter[i], position);
         }
@@ -224,13 +225,13 @@ void frmMain::SaveWindowSettings() {
 float frmMain::SplitterPercent(int index) const {
     const QRectF outer = windowRectTwips();
     const QRectF bar = splitterBarTwips(index);
-    const auto extent =
-        static_cast<float>(isHorizontalSplitter(index) ? outer.height() : outer.width());
-    const auto position = static_cast<float>(isHorizontalSplitter(index) ? bar.top() : bar.left());
+    const double extent = isHorizontalSplitter(index) ? outer.height() : outer.width();
+    const double position = isHorizontalSplitter(index) ? bar.top() : bar.left();
     // A window without extent has no percentage; 0 keeps the stored text a number.
-    if (extent == 0.0f)
+    if (extent == 0.0)
         return 0.0f;
-    return position / extent * 100.0f;
+    // Rounded to single precision once, at the end: a third is 33.33333, not 33.33334.
+    return static_cast<float>(position / extent * 100.0);
 }
 
 // ---- Help menu ----

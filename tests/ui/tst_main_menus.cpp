@@ -1,0 +1,153 @@
+// The main window's menu bar and pop-up menus: entries, captions, shortcuts, visibility.
+#include "main_window_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+// One entry per text: "name|caption|shortcut" for a command, "-" for a separator, and a
+// trailing "|hidden" for an entry that is never shown.
+using Entries = QStringList;
+} // namespace
+
+class TestMainMenus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { IsolateSettings(); }
+    void init() { ClearSettings(); }
+
+    void menuBarHoldsSixMenusInOrder();
+    void menuEntries_data();
+    void menuEntries();
+    void shortcutsRunTheirEntries_data();
+    void shortcutsRunTheirEntries();
+};
+
+void TestMainMenus::menuBarHoldsSixMenusInOrder() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    QStringList titles;
+    QStringList names;
+    for (QAction* action : window.menuBar()->actions()) {
+        titles << action->text();
+        names << (action->menu() ? action->menu()->objectName() : QString());
+        QVERIFY(action->isVisible());
+    }
+    QCOMPARE(titles, (QStringList{"&File", "&Site", "&Page", "&Item", "&View", "&Help"}));
+    QCOMPARE(names,
+             (QStringList{"mnuFile", "mnuSite", "mnuPage", "mnuItem", "mnuView", "mnuHelp"}));
+}
+
+void TestMainMenus::menuEntries_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("inMenuBar");
+    QTest::addColumn<Entries>("entries");
+    QTest::newRow("File") << "mnuFile"
+                          << "&File" << true
+                          << Entries{"mnuFileNew|&New compilation|", "mnuFileOpen|&Open...|",
+                                     "mnuFileSave|&Save...|F2", "mnuFileSaveAs|Save &as...|"};
+    QTest::newRow("Site") << "mnuSite"
+                          << "&Site" << true
+                          << Entries{"mnuSiteAdd|Add Site|", "mnuSiteDel|Delete Site|", "-",
+                                     "mnuSiteProp|Properties|"};
+    QTest::newRow("Page") << "mnuPage"
+                          << "&Page" << true
+                          << Entries{"mnuPageAdd|Add Page|",
+                                     "mnuPageDel|Delete Page|",
+                                     "-",
+                                     "mnupPreview|Preview in browser...|Ctrl+P",
+                                     "mnupPageUploadFTP|Upload to FTP|F12",
+                                     "-",
+                                     "mnuPageProp|Properties|"};
+    QTest::newRow("Item") << "mnuItem"
+                          << "&Item" << true
+                          << Entries{"mnuItemAdd|Add Item|F4", "mnuItemDel|Delete Item|",
+                                     "mnuItemUp|Move Item Up|", "mnuItemDown|Move Item Down|"};
+    QTest::newRow("View") << "mnuView"
+                          << "&View" << true << Entries{"mnuvCodeHTML|Code View / HTML View|F6"};
+    QTest::newRow("Help") << "mnuHelp"
+                          << "&Help" << true
+                          << Entries{"mnuhAbout|About|", "mnuhVisit|Visit homepage|",
+                                     "mnuhDump|Dump||hidden", "mnuhKillLog|Kill log||hidden",
+                                     "mnuhImport|Import||hidden"};
+    QTest::newRow("item type pop-up") << "mnupItemType"
+                                      << "<itemtype>" << false
+                                      << Entries{"mnupItemTypeAdd|Add Item type|",
+                                                 "mnupItemTypeDel|Delete Item type|",
+                                                 "-",
+                                                 "mnupItemTypeItemAdd|Add Item to Page|",
+                                                 "-",
+                                                 "mnupItemTypeProp|Properties|"};
+    QTest::newRow("attribute pop-up")
+        << "mnupAttribute"
+        << "<attribute>" << false
+        << Entries{"mnupAttributeAdd|Add Attribute|", "mnupAttributeDel|Delete Attribute|", "-",
+                   "mnupAttributeProp|Properties|"};
+}
+
+void TestMainMenus::menuEntries() {
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(bool, inMenuBar);
+    QFETCH(Entries, entries);
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    auto* found = window.findChild<QMenu*>(menu);
+    QVERIFY(found);
+    QCOMPARE(found->title(), title);
+    QCOMPARE(window.menuBar()->actions().contains(found->menuAction()), inMenuBar);
+
+    const QList<QAction*> actions = found->actions();
+    QCOMPARE(actions.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QAction* action = actions[i];
+        if (entries[i] == QLatin1String("-")) {
+            QVERIFY2(action->isSeparator(), qPrintable(QString::number(i)));
+            continue;
+        }
+        const QStringList parts = entries[i].split(QLatin1Char('|'));
+        QVERIFY(!action->isSeparator());
+        QCOMPARE(action->objectName(), parts[0]);
+        QCOMPARE(action->text(), parts[1]);
+        QCOMPARE(action->shortcut(), QKeySequence(parts[2]));
+        const bool visible = parts.value(3) != QLatin1String("hidden");
+        QCOMPARE(action->isVisible(), visible);
+        // Qt reports a hidden entry as disabled; the visible ones are never disabled.
+        if (visible)
+            QVERIFY(action->isEnabled());
+        QCOMPARE(window.findChild<QAction*>(parts[0]), action);
+    }
+}
+
+void TestMainMenus::shortcutsRunTheirEntries_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Save") << "mnuFileSave" << QKeySequence(Qt::Key_F2);
+    QTest::newRow("Preview") << "mnupPreview" << QKeySequence(Qt::CTRL | Qt::Key_P);
+    QTest::newRow("Upload") << "mnupPageUploadFTP" << QKeySequence(Qt::Key_F12);
+    QTest::newRow("Add Item") << "mnuItemAdd" << QKeySequence(Qt::Key_F4);
+    QTest::newRow("Code View") << "mnuvCodeHTML" << QKeySequence(Qt::Key_F6);
+}
+
+void TestMainMenus::shortcutsRunTheirEntries() {
+    QFETCH(QString, entry);
+    QFETCH(QKeySequence, keys);
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy triggered(window.findChild<QAction*>(entry), &QAction::triggered);
+    QTest::keySequence(&window, keys);
+    QCOMPARE(triggered.size(), 1);
+}
+
+QTEST_MAIN(TestMainMenus)
+#include "tst_main_menus.moc"
