@@ -1,0 +1,70 @@
+#include "ftp_script.h"
+
+#include "text_helpers.h"
+
+#include <QStringEncoder>
+
+namespace vellaro {
+
+namespace {
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QStringList FtpScriptLines(const FtpScriptValues& values) {
+    // Port 0 leaves the place empty, so the line ends in a blank and the client uses its default.
+    const QString port = values.port == 0 ? QString() : QString::number(values.port);
+    return {
+        FormatText(QStringLiteral("open %% %%"), {values.host, port}),
+        FormatText(QStringLiteral("user %% %%"), {values.user, values.password}),
+        FormatText(QStringLiteral("put %% %%"), {values.localFile, values.remoteFile}),
+        FormatText(QStringLiteral("close"), {}),
+    };
+}
+
+bool FtpValuesHaveLineBreak(const FtpScriptValues& values) {
+    return hasLineBreak(values.host) || hasLineBreak(values.user) ||
+           hasLineBreak(values.password) || hasLineBreak(values.localFile) ||
+           hasLineBreak(values.remoteFile);
+}
+
+QByteArray FtpScriptBytes(const QStringList& lines, const QByteArray& lineEnd) {
+    QStringEncoder encoder(QStringEncoder::System);
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += encoder.encode(line);
+        bytes += lineEnd;
+    }
+    return bytes;
+}
+
+QByteArray FtpScriptLineEnd() {
+#ifdef Q_OS_WIN
+    return QByteArrayLiteral("\r\n");
+#else
+    return QByteArrayLiteral("\n");
+#endif
+}
+
+bool FtpScriptOnStandardInput() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+QStringList FtpClientArguments(const QString& scriptPath) {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("-n"), FormatText(QStringLiteral("-s:%%"), {scriptPath})};
+#else
+    // -v: the replies are the only account of the upload the window gets.
+    Q_UNUSED(scriptPath);
+    return {QStringLiteral("-n"), QStringLiteral("-v")};
+#endif
+}
+
+} // namespace vellaro

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace vellaro {
+
+// Reads the console client's output line by line to learn how an upload went. The client exits
+// with 0 whatever happened, so its replies are the only witness: the transfer counts as done
+// only when the server confirmed it after the put began.
+class FtpTranscript {
+public:
+    void addLine(const QString& line);
+
+    bool transferConfirmed() const { return confirmed_; }
+    // The first line that told of a failure, without the client's input prompts; it names the
+    // cause, where later lines mostly follow from it. Empty when none was seen.
+    QString firstErrorLine() const { return firstError_; }
+
+private:
+    bool putStarted_ = false;
+    bool confirmed_ = false;
+    QString firstError_;
+};
+
+// Replaces every occurrence of secret in text, so that a password never reaches the screen.
+QString MaskSecret(const QString& text, const QString& secret);
+
+} // namespace vellaro
