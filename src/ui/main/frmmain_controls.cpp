@@ -107,12 +107,19 @@ void frmMain::connectControls() {
         connect(TabBlock[i], &TabStrip::clicked, this, [this, i] { TabBlock_Click(i); });
     for (QWidget* hitArea : imgSplitter)
         hitArea->installEventFilter(this);
+    // The window watches its own activation: by then the window manager has framed it.
+    installEventFilter(this);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == this) {
+        if (type == QEvent::WindowActivate)
+            correctForWindowFrame();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (splitterEventFilter(watched, event))
         return true;
-    const QEvent::Type type = event->type();
     for (int i = 0; i < 3; ++i) {
         if (watched != lb[i]->viewport())
             continue;
