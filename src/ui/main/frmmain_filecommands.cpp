@@ -55,11 +55,11 @@ bool frmMain::OpenCompilationFile(const QString& path) {
         const int root = table().FindRoot();
         RootId = root > 0 ? table().record(root).Id : 0;
         RefreshAll();
-    } else if (!error.isEmpty()) {
-        prompts().message(this, QString::fromLatin1(ProductName), error, Prompts::Icon::Exclamation,
-                          Prompts::Buttons::Ok);
     }
     showProgress(QString());
+    if (!ok && !error.isEmpty())
+        prompts().message(this, QString::fromLatin1(ProductName), error, Prompts::Icon::Exclamation,
+                          Prompts::Buttons::Ok);
     return ok;
 }
 

@@ -1,0 +1,728 @@
+// The File menu of the main window: open, save, save as and new, the start-up open, and the
+// sites' passwords on their way to the secret store.
+#include "compilation_file.h"
+#include "frmProperties.h"
+#include "frmmain.h"
+#include "main_window_fixture.h"
+#include "modal_dialog_driver.h"
+#include "scripted_prompts.h"
+#include "secret_store.h"
+#include "structure_table.h"
+#include "vl_file_bytes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+using Answer = Prompts::Answer;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+const QString NewCaption = QStringLiteral("Vellaro v1.2.0 ");
+const QString Title = QStringLiteral("Vellaro");
+constexpr qint32 SiteId = 2;
+
+// A v1.2 file with a compilation record and one site (Id 2) without a password.
+QByteArray v12File(qint32 rootId = 1, const QByteArray& siteName = "Alpha") {
+    QByteArray bytes = v12Header("VLRO,1,0,0,0,0");
+    bytes += v12Record(0, rootId, 0, 0, "Demo", 0, 0);
+    bytes += v12Record(1, SiteId, rootId, 0, siteName, 0, 1);
+    bytes += v12Record(9, SiteId, rootId, 0, "ftp.example.org", 0, 1);
+    bytes += v12Record(11, SiteId, rootId, 0, "", 0, 1);
+    bytes += v12Record(12, SiteId, rootId, 21, "", 0, 1);
+    bytes += v12Record(10, SiteId, rootId, 0, "editor", 0, 1);
+    return bytes;
+}
+
+// The same compilation in the older layout.
+QByteArray v11File() {
+    V11Record header;
+    header.Name = "VLRO";
+    header.AttributeIds[1] = 1;
+    V11Record root;
+    root.Id = 1;
+    root.Name = "Demo";
+    root.Kind = StructKind::Compilation;
+    V11Record site;
+    site.Id = SiteId;
+    site.ParentId = 1;
+    site.Name = "Alpha";
+    site.Kind = StructKind::Site;
+    site.Order = 1;
+    return header.bytes() + root.bytes() + site.bytes();
+}
+
+QByteArray newerVersionFile() {
+    return v12Header("VLRO,0,0,0,0,0", 3);
+}
+
+QString unsupportedMessage(const QString& path) {
+    return QStringLiteral("Unsupported file ") + path +
+           QStringLiteral(" version! Version is newer than the application supports.");
+}
+
+QString cannotOpenPrefix(const QString& path) {
+    return QStringLiteral("Cannot open compilation file ") + path +
+           QStringLiteral("! Check if file has allow format. Error:");
+}
+
+QStringList siteNames(const StructureTable& table) {
+    QStringList names;
+    for (int p = 1; p <= table.StructureCount(); ++p)
+        if (table.record(p).Kind == StructKind::Site)
+            names << table.record(p).Name;
+    return names;
+}
+
+StructRecord& site(StructureTable& table) {
+    return *table.findForEdit(SiteId);
+}
+
+// What the file at path holds, read by the program's reader.
+StructureTable readBack(const QString& path) {
+    StructureTable table;
+    QString error;
+    if (!LoadCompilation(table, path, FormatV12, nullptr, &error))
+        qWarning("%s", qPrintable(error));
+    return table;
+}
+
+// A store that stays persistent, as a working secret service does.
+class PersistentStore : public MemorySecretStore {
+public:
+    bool isPersistent() const override { return true; }
+};
+
+// Persistent until the first write, as the keychain store is when the service fails at once.
+class FallingBackStore : public MemorySecretStore {
+public:
+    bool write(const QString& key, const QString& secret) override {
+        fallenBack_ = true;
+        return MemorySecretStore::write(key, secret);
+    }
+    bool isPersistent() const override { return !fallenBack_; }
+
+private:
+    bool fallenBack_ = false;
+};
+
+// Notes the window's progress text whenever the reader or writer uses the store.
+class ProgressRecordingStore : public MemorySecretStore {
+public:
+    std::function<QString()> progress;
+    QStringList seenOnRead;
+    QStringList seenOnWrite;
+
+    std::optional<QString> read(const QString& key) override {
+        seenOnRead << progress();
+        return MemorySecretStore::read(key);
+    }
+    bool write(const QString& key, const QString& secret) override {
+        seenOnWrite << progress();
+        return MemorySecretStore::write(key, secret);
+    }
+};
+
+enum class StoreKind { RunOnly, Persistent, FallingBack, None };
+
+// A main window over its own table, scripted prompts and a secret store of the chosen kind.
+struct FileWindow {
+    explicit FileWindow(StoreKind kind = StoreKind::RunOnly) {
+        switch (kind) {
+        case StoreKind::RunOnly:
+            owned = std::make_unique<MemorySecretStore>();
+            break;
+        case StoreKind::Persistent:
+            owned = std::make_unique<PersistentStore>();
+            break;
+        case StoreKind::FallingBack:
+            owned = std::make_unique<FallingBackStore>();
+            break;
+        case StoreKind::None:
+            break;
+        }
+        store = owned.get();
+    }
+
+    frmMain& create(const QString& argument = QString()) {
+        window = std::make_unique<frmMain>(MainServices{table, prompts, store}, argument);
+        return *window;
+    }
+
+    QList<ScriptedPrompts::Asked> messages() const { return prompts.askedOfKind(Kind::Message); }
+
+    StructureTable table;
+    ScriptedPrompts prompts;
+    std::unique_ptr<SecretStore> owned;
+    SecretStore* store = nullptr;
+    std::unique_ptr<frmMain> window;
+};
+
+void typeSitePassword(frmMain& window, StructureTable& table, Prompts& prompts,
+                      const QString& password) {
+    frmProperties dialog(table, prompts, &window);
+    const auto ran = OnNextModal<frmProperties>(&window, [&](frmProperties* shown) {
+        auto* field = shown->findChild<QLineEdit*>(QStringLiteral("tb_3"));
+        QVERIFY(field);
+        field->clear();
+        QTest::keyClicks(field, password);
+        shown->findChild<QPushButton*>(QStringLiteral("com_0"))->click();
+    });
+    QVERIFY(dialog.OpenSite(SiteId));
+    QVERIFY(*ran);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(vellaro::Prompts::Answer)
+Q_DECLARE_METATYPE(StoreKind)
+
+class TestFileCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { IsolateSettings(); }
+    void init();
+
+    void startWithArgumentOpensWithoutDialog();
+    void startWithBadArgumentShowsMessageThenNewCompilation_data();
+    void startWithBadArgumentShowsMessageThenNewCompilation();
+    void openDialogEntryPicksFormat_data();
+    void openDialogEntryPicksFormat();
+    void failedOpenKeepsPreviousCompilation_data();
+    void failedOpenKeepsPreviousCompilation();
+    void saveWithChangesWritesOpenFileWithoutDialog_data();
+    void saveWithChangesWritesOpenFileWithoutDialog();
+    void saveWithoutChangesAsksProposingName();
+    void saveAsThenChangeThenSaveAsksAgain();
+    void cancelledSaveDialogKeepsModified_data();
+    void cancelledSaveDialogKeepsModified();
+    void newCompilationCommand_data();
+    void newCompilationCommand();
+    void failedSaveTellsAndKeepsOpenFile();
+    void unencodableTextAsksBeforeWriting_data();
+    void unencodableTextAsksBeforeWriting();
+    void passwordGoesToStoreNotFile_data();
+    void passwordGoesToStoreNotFile();
+    void passwordsNotKeptToldOnce_data();
+    void passwordsNotKeptToldOnce();
+    void progressTextsOnlyDuringReadAndWrite();
+
+private:
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestFileCommands::init() {
+    ClearSettings();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+QString TestFileCommands::writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_->filePath(name);
+    if (!writeBytes(path, bytes))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestFileCommands::startWithArgumentOpensWithoutDialog() {
+    // The whole argument is the path, blanks included; the root need not have Id 1.
+    const QString path = writeFile("my site.vl", v12File(7));
+    FileWindow f;
+    frmMain& window = f.create(path);
+    QVERIFY(f.prompts.asked.isEmpty());
+    QCOMPARE(window.caption(), NewCaption + path);
+    QCOMPARE(window.statusPanelText(1), QString());
+    QCOMPARE(window.statusPanelText(2), QString());
+    QVERIFY(!window.Modified);
+    QCOMPARE(window.CompilationPath, path);
+    QCOMPARE(window.RootId, 7);
+    QCOMPARE(siteNames(f.table), QStringList{"Alpha"});
+}
+
+void TestFileCommands::startWithBadArgumentShowsMessageThenNewCompilation_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // null: no file
+    QTest::addColumn<bool>("unsupported"); // else the cannot-open message
+    QTest::newRow("missing file") << "absent.vl" << QByteArray() << false;
+    QTest::newRow("newer version") << "newer.vl" << newerVersionFile() << true;
+    QTest::newRow("empty file") << "empty.vl" << QByteArray("") << true;
+}
+
+void TestFileCommands::startWithBadArgumentShowsMessageThenNewCompilation() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, unsupported);
+    const QString path = bytes.isNull() ? dir_->filePath(name) : writeFile(name, bytes);
+
+    FileWindow f;
+    frmMain& window = f.create(path);
+    QCOMPARE(f.prompts.asked.size(), 1);
+    const ScriptedPrompts::Asked message = f.prompts.asked.first();
+    QCOMPARE(message.kind, Kind::Message);
+    QCOMPARE(message.title, Title);
+    QCOMPARE(message.icon, Prompts::Icon::Exclamation);
+    QCOMPARE(message.buttons, Prompts::Buttons::Ok);
+    if (unsupported) {
+        QCOMPARE(message.text, unsupportedMessage(path));
+    } else {
+        QVERIFY2(message.text.startsWith(cannotOpenPrefix(path)), qPrintable(message.text));
+        QVERIFY2(message.text.size() > cannotOpenPrefix(path).size(), "the reason is missing");
+    }
+
+    QCOMPARE(window.caption(), NewCaption);
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+    QCOMPARE(window.statusPanelText(2), QString());
+    QCOMPARE(f.table.StructureCount(), 1);
+    QCOMPARE(f.table.record(1).Name, QStringLiteral("New Compilation"));
+    QCOMPARE(window.RootId, 1);
+}
+
+void TestFileCommands::openDialogEntryPicksFormat_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("v1.2 file, v1.2 entry") << v12File() << 1 << true;
+    QTest::newRow("v1.1 file, v1.1 entry") << v11File() << 2 << true;
+    QTest::newRow("v1.1 file, v1.2 entry") << v11File() << 1 << false;
+    QTest::newRow("v1.2 file, v1.1 entry") << v12File() << 2 << false;
+}
+
+void TestFileCommands::openDialogEntryPicksFormat() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, entry);
+    QFETCH(bool, read);
+    const QString path = writeFile("site.vl", bytes);
+    FileWindow f;
+    frmMain& window = f.create();
+    f.prompts.queueOpen(path, entry);
+    window.mnuFileOpen->trigger();
+
+    const auto opens = f.prompts.askedOfKind(Kind::Open);
+    QCOMPARE(opens.size(), 1);
+    QCOMPARE(opens.first().title, QStringLiteral("Open Compilation File"));
+    QCOMPARE(opens.first().filter,
+             QStringLiteral("Vellaro File v.1.2 (*.vl)|*.vl|Vellaro File v.1.1 (*.vl)|*.vl"));
+    QCOMPARE(opens.first().initialFolder, QString());
+
+    if (read) {
+        QVERIFY(f.messages().isEmpty());
+        QCOMPARE(siteNames(f.table), QStringList{"Alpha"});
+        QCOMPARE(window.caption(), NewCaption + path);
+        QCOMPARE(window.RootId, 1);
+    } else {
+        QCOMPARE(f.messages().size(), 1);
+        QCOMPARE(f.messages().first().text, unsupportedMessage(path));
+        QCOMPARE(f.table.StructureCount(), 1);
+        QCOMPARE(window.caption(), NewCaption);
+    }
+    // Opening leaves the mark as it was: a new compilation counts as modified.
+    QVERIFY(window.Modified);
+}
+
+void TestFileCommands::failedOpenKeepsPreviousCompilation_data() {
+    QTest::addColumn<QString>("chosen"); // empty: the dialog is cancelled
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("expectedMessage"); // empty: none; ending in ':' is a prefix
+    QTest::newRow("dialog cancelled") << QString() << QByteArray() << 1 << QString();
+    QTest::newRow("newer version") << "newer.vl" << newerVersionFile() << 1 << "unsupported";
+    QTest::newRow("wrong entry") << "other.vl" << v12File(1, "Other") << 2 << "unsupported";
+    QTest::newRow("missing file") << "absent.vl" << QByteArray() << 1 << "cannot open";
+}
+
+void TestFileCommands::failedOpenKeepsPreviousCompilation() {
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, entry);
+    QFETCH(QString, expectedMessage);
+    const QString open = writeFile("open.vl", v12File(5));
+    QString path;
+    if (!chosen.isEmpty())
+        path = bytes.isNull() ? dir_->filePath(chosen) : writeFile(chosen, bytes);
+
+    FileWindow f;
+    frmMain& window = f.create(open);
+    site(f.table).Name = "Edited";
+    window.Modified = true;
+    window.UpdateCaption();
+    const QString caption = window.caption();
+    const int records = f.table.StructureCount();
+
+    if (!path.isEmpty())
+        f.prompts.queueOpen(path, entry);
+    QVERIFY(!window.OpenCompilationFile(QString()));
+
+    const auto messages = f.messages();
+    if (expectedMessage.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().title, Title);
+        QCOMPARE(messages.first().icon, Prompts::Icon::Exclamation);
+        QCOMPARE(messages.first().buttons, Prompts::Buttons::Ok);
+        if (expectedMessage == "unsupported")
+            QCOMPARE(messages.first().text, unsupportedMessage(path));
+        else
+            QVERIFY2(messages.first().text.startsWith(cannotOpenPrefix(path)),
+                     qPrintable(messages.first().text));
+    }
+    QCOMPARE(f.table.StructureCount(), records);
+    QCOMPARE(siteNames(f.table), QStringList{"Edited"});
+    QCOMPARE(window.CompilationPath, open);
+    QCOMPARE(window.RootId, 5);
+    QCOMPARE(window.caption(), caption);
+    QCOMPARE(window.statusPanelText(2), QString());
+    QVERIFY(window.Modified);
+
+    // What stayed in memory is what a later Save writes over the open file.
+    window.mnuFileSave->trigger();
+    QVERIFY(f.prompts.askedOfKind(Kind::Save).isEmpty());
+    QCOMPARE(siteNames(readBack(open)), QStringList{"Edited"});
+}
+
+void TestFileCommands::saveWithChangesWritesOpenFileWithoutDialog_data() {
+    QTest::addColumn<bool>("openedAtStart");
+    QTest::newRow("opened at start, then changed") << true;
+    // A new compilation counts as modified, and opening keeps the mark.
+    QTest::newRow("opened after start, unchanged") << false;
+}
+
+void TestFileCommands::saveWithChangesWritesOpenFileWithoutDialog() {
+    QFETCH(bool, openedAtStart);
+    const QString path = writeFile("site.vl", v12File());
+    FileWindow f;
+    frmMain& window = openedAtStart ? f.create(path) : f.create();
+    if (openedAtStart) {
+        site(f.table).Name = "Edited";
+        window.Modified = true;
+        window.UpdateCaption();
+    } else {
+        f.prompts.queueOpen(path);
+        QVERIFY(window.OpenCompilationFile(QString()));
+        site(f.table).Name = "Edited";
+    }
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+
+    window.mnuFileSave->trigger();
+    QVERIFY(f.prompts.askedOfKind(Kind::Save).isEmpty());
+    QVERIFY(f.messages().isEmpty());
+    QCOMPARE(siteNames(readBack(path)), QStringList{"Edited"});
+    QVERIFY(!window.Modified);
+    QCOMPARE(window.statusPanelText(1), QString());
+    QCOMPARE(window.caption(), NewCaption + path);
+}
+
+void TestFileCommands::saveWithoutChangesAsksProposingName() {
+    const QString path = writeFile("site.vl", v12File());
+    const QByteArray original = readBytes(path);
+    const QString copy = dir_->filePath("copy.vl");
+    FileWindow f;
+    frmMain& window = f.create(path);
+    site(f.table).Name = "Unmarked change";
+    f.prompts.queueSave(copy);
+    window.mnuFileSave->trigger();
+
+    const auto saves = f.prompts.askedOfKind(Kind::Save);
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves.first().title, QStringLiteral("Save Compilation File"));
+    QCOMPARE(saves.first().filter, QStringLiteral("Vellaro File (*.vl)|*.vl"));
+    QCOMPARE(saves.first().initialFolder, QString());
+    QCOMPARE(saves.first().proposedName, QStringLiteral("Demo"));
+    QCOMPARE(siteNames(readBack(copy)), QStringList{"Unmarked change"});
+    QCOMPARE(readBytes(path), original);
+    // The chosen path is not kept.
+    QCOMPARE(window.CompilationPath, path);
+    QCOMPARE(window.caption(), NewCaption + path);
+    QVERIFY(!window.Modified);
+}
+
+void TestFileCommands::saveAsThenChangeThenSaveAsksAgain() {
+    const QString path = writeFile("site.vl", v12File());
+    const QByteArray original = readBytes(path);
+    const QString first = dir_->filePath("first.vl");
+    const QString second = dir_->filePath("second.vl");
+    FileWindow f;
+    frmMain& window = f.create(path);
+    window.Modified = true;
+    f.prompts.queueSave(first);
+    window.mnuFileSaveAs->trigger();
+    QCOMPARE(f.prompts.askedOfKind(Kind::Save).size(), 1);
+    QCOMPARE(window.CompilationPath, QString());
+    QCOMPARE(window.caption(), NewCaption);
+    QVERIFY(!window.Modified);
+    QCOMPARE(siteNames(readBack(first)), QStringList{"Alpha"});
+
+    site(f.table).Name = "Changed";
+    window.Modified = true;
+    f.prompts.queueSave(second);
+    window.mnuFileSave->trigger();
+    QCOMPARE(f.prompts.askedOfKind(Kind::Save).size(), 2);
+    QCOMPARE(siteNames(readBack(second)), QStringList{"Changed"});
+    QCOMPARE(siteNames(readBack(first)), QStringList{"Alpha"});
+    QCOMPARE(readBytes(path), original);
+    QVERIFY(!window.Modified);
+}
+
+void TestFileCommands::cancelledSaveDialogKeepsModified_data() {
+    QTest::addColumn<bool>("withOpenFile");
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("Save of a new compilation") << false << false;
+    QTest::newRow("Save as of an open file") << true << true;
+}
+
+void TestFileCommands::cancelledSaveDialogKeepsModified() {
+    QFETCH(bool, withOpenFile);
+    QFETCH(bool, saveAs);
+    const QString path = withOpenFile ? writeFile("site.vl", v12File()) : QString();
+    const QByteArray original = withOpenFile ? readBytes(path) : QByteArray();
+    FileWindow f;
+    frmMain& window = f.create(path);
+    window.Modified = true;
+    (saveAs ? window.mnuFileSaveAs : window.mnuFileSave)->trigger();
+
+    QCOMPARE(f.prompts.askedOfKind(Kind::Save).size(), 1);
+    // Nothing was written, so the changes are still unsaved and the mark says so.
+    QVERIFY(window.Modified);
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+    QCOMPARE(window.caption(), NewCaption);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+             withOpenFile ? QStringList{"site.vl"} : QStringList{});
+    if (withOpenFile)
+        QCOMPARE(readBytes(path), original);
+}
+
+void TestFileCommands::newCompilationCommand_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("changes, answered No") << true << Answer::No << false;
+    QTest::newRow("changes, answered Yes") << true << Answer::Yes << true;
+    QTest::newRow("no changes") << false << Answer::No << true;
+}
+
+void TestFileCommands::newCompilationCommand() {
+    QFETCH(bool, changed);
+    QFETCH(Answer, answer);
+    QFETCH(bool, replaced);
+    const QString path = writeFile("site.vl", v12File(4));
+    const QByteArray original = readBytes(path);
+    FileWindow f;
+    frmMain& window = f.create(path);
+    if (changed) {
+        site(f.table).Name = "Edited";
+        window.Modified = true;
+        window.UpdateCaption();
+    }
+    const QString caption = window.caption();
+    f.prompts.queueMessage(answer);
+    window.mnuFileNew->trigger();
+
+    const auto messages = f.messages();
+    if (changed) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().title, QStringLiteral("Changes confirmation"));
+        QCOMPARE(messages.first().text,
+                 QStringLiteral("You changes will be lost! Do you really want to do it?"));
+        QCOMPARE(messages.first().icon, Prompts::Icon::Question);
+        QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNo);
+    } else {
+        QVERIFY(messages.isEmpty());
+    }
+
+    if (!replaced) {
+        QCOMPARE(siteNames(f.table), QStringList{"Edited"});
+        QCOMPARE(window.RootId, 4);
+        QCOMPARE(window.CompilationPath, path);
+        QCOMPARE(window.caption(), caption);
+        QVERIFY(window.Modified);
+        return;
+    }
+    QCOMPARE(f.table.StructureCount(), 1);
+    QCOMPARE(f.table.record(1).Name, QStringLiteral("New Compilation"));
+    QCOMPARE(window.RootId, 1);
+    QCOMPARE(window.CompilationPath, QString());
+    QCOMPARE(window.caption(), NewCaption);
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+    // The new compilation is not written over the file that was open without a name asked.
+    window.mnuFileSave->trigger();
+    QCOMPARE(f.prompts.askedOfKind(Kind::Save).size(), 1);
+    QCOMPARE(f.prompts.askedOfKind(Kind::Save).first().proposedName,
+             QStringLiteral("New Compilation"));
+    QCOMPARE(readBytes(path), original);
+}
+
+void TestFileCommands::failedSaveTellsAndKeepsOpenFile() {
+    const QString path = writeFile("site.vl", v12File());
+    const QByteArray original = readBytes(path);
+    // The chosen file's folder is a plain file.
+    const QString blocker = writeFile("blocker", "not a folder");
+    const QString target = blocker + QStringLiteral("/out.vl");
+    FileWindow f;
+    frmMain& window = f.create(path);
+    site(f.table).Name = "Edited";
+    window.Modified = true;
+    f.prompts.queueSave(target);
+    window.mnuFileSaveAs->trigger();
+
+    const auto messages = f.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().title, Title);
+    QCOMPARE(messages.first().icon, Prompts::Icon::Exclamation);
+    QCOMPARE(messages.first().buttons, Prompts::Buttons::Ok);
+    const QString prefix =
+        QStringLiteral("Cannot save compilation file ") + target + QStringLiteral("! Error:");
+    QVERIFY2(messages.first().text.startsWith(prefix), qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.size() > prefix.size(), "the reason is missing");
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(readBytes(path), original);
+    QCOMPARE(readBytes(blocker), QByteArray("not a folder"));
+    QVERIFY(window.Modified);
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+    QCOMPARE(window.statusPanelText(2), QString());
+
+    // The compilation is still there to be saved elsewhere.
+    const QString good = dir_->filePath("good.vl");
+    f.prompts.queueSave(good);
+    window.mnuFileSaveAs->trigger();
+    QCOMPARE(f.messages().size(), 1);
+    QCOMPARE(siteNames(readBack(good)), QStringList{"Edited"});
+    QVERIFY(!window.Modified);
+}
+
+void TestFileCommands::unencodableTextAsksBeforeWriting_data() {
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Yes writes '?'") << Answer::Yes << true;
+    QTest::newRow("No cancels") << Answer::No << false;
+}
+
+void TestFileCommands::unencodableTextAsksBeforeWriting() {
+    QFETCH(Answer, answer);
+    QFETCH(bool, written);
+    const QString path = writeFile("site.vl", v12File());
+    const QByteArray original = readBytes(path);
+    FileWindow f;
+    frmMain& window = f.create(path);
+    site(f.table).Name = QStringLiteral("\u03A9mega");
+    window.Modified = true;
+    f.prompts.queueMessage(answer);
+    window.mnuFileSave->trigger();
+
+    const auto messages = f.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().title, Title);
+    QCOMPARE(messages.first().icon, Prompts::Icon::Question);
+    QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNo);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("site \"\u03A9mega\"")),
+             qPrintable(messages.first().text));
+    if (written) {
+        QCOMPARE(siteNames(readBack(path)), QStringList{"?mega"});
+        QVERIFY(!window.Modified);
+    } else {
+        QCOMPARE(readBytes(path), original);
+        QVERIFY(window.Modified);
+        QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+    }
+    QCOMPARE(site(f.table).Name, QStringLiteral("\u03A9mega"));
+}
+
+void TestFileCommands::passwordGoesToStoreNotFile_data() {
+    QTest::addColumn<StoreKind>("store");
+    QTest::newRow("store given to the window") << StoreKind::RunOnly;
+    QTest::newRow("no store given") << StoreKind::None;
+}
+
+void TestFileCommands::passwordGoesToStoreNotFile() {
+    QFETCH(StoreKind, store);
+    const QString path = writeFile("site.vl", v12File());
+    FileWindow f(store);
+    frmMain& window = f.create(path);
+    typeSitePassword(window, f.table, f.prompts, QStringLiteral("s3cret"));
+    QCOMPARE(site(f.table).FtpPassword, QStringLiteral("s3cret"));
+    window.Modified = true;
+    window.mnuFileSave->trigger();
+
+    QVERIFY(!readBytes(path).contains("s3cret"));
+    QCOMPARE(readBack(path).find(SiteId)->FtpPassword, QString());
+    if (f.store)
+        QCOMPARE(f.store->read(PasswordKey(QFileInfo(path).canonicalFilePath(), SiteId)),
+                 std::optional<QString>(QStringLiteral("s3cret")));
+
+    // Reopened into a fresh table, the password can only have come from the store.
+    f.prompts.queueOpen(path);
+    QVERIFY(window.OpenCompilationFile(QString()));
+    QCOMPARE(site(f.table).FtpPassword, QStringLiteral("s3cret"));
+}
+
+void TestFileCommands::passwordsNotKeptToldOnce_data() {
+    QTest::addColumn<StoreKind>("store");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("secret service") << StoreKind::Persistent << 0;
+    QTest::newRow("run-only store") << StoreKind::RunOnly << 1;
+    QTest::newRow("service lost on first write") << StoreKind::FallingBack << 1;
+    QTest::newRow("no store given") << StoreKind::None << 1;
+}
+
+void TestFileCommands::passwordsNotKeptToldOnce() {
+    QFETCH(StoreKind, store);
+    QFETCH(int, notices);
+    const QString path = writeFile("site.vl", v12File());
+    FileWindow f(store);
+    frmMain& window = f.create(path);
+
+    // No password yet: nothing was lost, nothing to tell.
+    window.Modified = true;
+    window.mnuFileSave->trigger();
+    QVERIFY(f.messages().isEmpty());
+
+    site(f.table).FtpPassword = "s3cret";
+    for (int save = 0; save < 3; ++save) {
+        window.Modified = true;
+        window.mnuFileSave->trigger();
+        QVERIFY(!window.Modified);
+    }
+    const auto messages = f.messages();
+    QCOMPARE(messages.size(), notices);
+    if (notices > 0) {
+        QCOMPARE(messages.first().title, Title);
+        QCOMPARE(messages.first().icon, Prompts::Icon::Information);
+        QCOMPARE(messages.first().buttons, Prompts::Buttons::Ok);
+        QVERIFY(messages.first().text.contains(QStringLiteral("passwords were not stored")));
+    }
+}
+
+void TestFileCommands::progressTextsOnlyDuringReadAndWrite() {
+    const QString path = writeFile("site.vl", v12File());
+    FileWindow f(StoreKind::None);
+    ProgressRecordingStore store;
+    f.store = &store;
+    frmMain& window = f.create();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    store.progress = [&window] { return window.statusPanelText(2); };
+
+    f.prompts.queueOpen(path);
+    QVERIFY(window.OpenCompilationFile(QString()));
+    QCOMPARE(store.seenOnRead, QStringList{"Opening..."});
+    QCOMPARE(window.statusPanelText(2), QString());
+
+    site(f.table).FtpPassword = "s3cret";
+    window.mnuFileSave->trigger();
+    QCOMPARE(store.seenOnWrite, QStringList{"Saving..."});
+    QCOMPARE(window.statusPanelText(2), QString());
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_file_commands.moc"
