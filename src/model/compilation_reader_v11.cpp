@@ -1,7 +1,6 @@
-#include "code_page.h"
 #include "compilation_reader.h"
+#include "file_record.h"
 #include "fixed_record_reader.h"
-#include "text_helpers.h"
 
 #include <QtEndian>
 
@@ -39,7 +38,7 @@ qint32 number(const char* record, int offset) {
 }
 
 QString text(const char* record, int offset, int size) {
-    return TrimSpaces(DecodeWindows1252(QByteArray::fromRawData(record + offset, size)));
+    return DecodeTrimmed(record + offset, size);
 }
 
 qint32 attributeEntry(const char* record, int k) {

@@ -13,7 +13,7 @@ namespace {
 const QString OverflowReason = QStringLiteral("Overflow");
 
 QString trimmedText(const FileRecord& record) {
-    return TrimSpaces(DecodeWindows1252(record.Text));
+    return DecodeTrimmed(record.Text.constData(), record.Text.size());
 }
 
 // Checks record 1 and takes the counters from it.

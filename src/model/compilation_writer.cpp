@@ -13,7 +13,7 @@ constexpr qsizetype FlushBytes = 1024 * 1024;
 
 class GroupWriter {
 public:
-    GroupWriter(QIODevice& device) : device_(device) { buffer_.reserve(FlushBytes + 4096); }
+    explicit GroupWriter(QIODevice& device) : device_(device) {}
 
     void add(const FileRecord& record) {
         AppendFileRecord(buffer_, record);

@@ -1,5 +1,7 @@
 #include "file_record.h"
 
+#include "code_page.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -44,10 +46,19 @@ FileRecord ParseFileRecord(const char* bytes) {
     record.Id = get<qint32>(bytes + IdOffset);
     record.ParentId = get<qint32>(bytes + ParentIdOffset);
     record.Number = get<qint32>(bytes + NumberOffset);
-    record.Text = QByteArray(bytes + TextOffset, FileTextSize);
+    record.Text = QByteArray::fromRawData(bytes + TextOffset, FileTextSize);
     record.Continued = get<qint16>(bytes + ContinuedOffset);
     record.Order = get<qint32>(bytes + OrderOffset);
     return record;
+}
+
+QString DecodeTrimmed(const char* bytes, qsizetype size) {
+    qsizetype first = 0;
+    while (first < size && bytes[first] == ' ')
+        ++first;
+    while (size > first && bytes[size - 1] == ' ')
+        --size;
+    return DecodeWindows1252(QByteArray::fromRawData(bytes + first, size - first));
 }
 
 } // namespace vellaro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace vellaro {
@@ -31,7 +32,8 @@ struct FileRecord {
     qint32 Id = 0;
     qint32 ParentId = 0;
     qint32 Number = 0;
-    // Windows-1252 bytes; cut to 200 and padded with spaces when written, 200 bytes when read.
+    // Windows-1252 bytes; cut to 200 and padded with spaces when written. A parsed record's
+    // text refers to the 200 bytes it was parsed from, without a copy.
     QByteArray Text;
     qint16 Continued = 0;
     qint32 Order = 0;
@@ -40,7 +42,10 @@ struct FileRecord {
 // Appends the record's 222 bytes to out.
 void AppendFileRecord(QByteArray& out, const FileRecord& record);
 
-// Reads a record from 222 bytes.
+// Reads a record from 222 bytes, which must outlive the record's text.
 FileRecord ParseFileRecord(const char* bytes);
+
+// Decodes Windows-1252 bytes without the spaces (0x20 only) at both ends.
+QString DecodeTrimmed(const char* bytes, qsizetype size);
 
 } // namespace vellaro

@@ -11,7 +11,11 @@ constexpr qsizetype BlockBytes = 256 * 1024;
 
 FixedRecordReader::FixedRecordReader(QIODevice& device, int recordSize)
     : device_(device), recordSize_(recordSize) {
-    const qsizetype records = std::max<qsizetype>(1, BlockBytes / recordSize);
+    qsizetype bytes = BlockBytes;
+    // Small files get a small buffer.
+    if (!device.isSequential())
+        bytes = std::min<qsizetype>(bytes, device.size() - device.pos());
+    const qsizetype records = std::max<qsizetype>(1, bytes / recordSize + 1);
     buffer_.resize(records * recordSize);
 }
 
