@@ -1,26 +1,118 @@
 // The tab strips, the value preview in the embedded view and the preview in the browser.
 #include "frmmain.h"
+#include "html_view.h"
+#include "page_builder.h"
+#include "shell_open.h"
+#include "tab_strip.h"
+#include "temp_files.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStringEncoder>
 
 namespace vellaro {
 
-void frmMain::TabBlock_Click(int) {
-    // Filled in by the preview code.
+namespace {
+
+const QString NoPreviewFile =
+    QStringLiteral("No temporary file could be written; the preview shows an empty page.");
+
+// The box holds LF line ends; files are written with CR LF.
+QString withCrLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+bool writeSystemText(const QString& path, const QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QStringEncoder encoder(QStringEncoder::System);
+    const QByteArray bytes = encoder.encode(text);
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace
+
+void frmMain::TabBlock_Click(int index) {
+    if (index == 0) {
+        const bool itemTypes = TabBlock[0]->selectedTab() == 1;
+        QListWidget* shown = lb[itemTypes ? 0 : 1];
+        lb[itemTypes ? 1 : 0]->hide();
+        placeControl(shown, tabClientRectTwips(0));
+        shown->show();
+        return;
+    }
+    if (index != 1)
+        return;
+    if (TabBlock[1]->selectedTab() == 1) {
+        if (prev)
+            prev->hide();
+        placeControl(tb, tabClientRectTwips(1));
+        tb->show();
+        // A failure to delete leaves a stray temporary file and nothing else.
+        if (!PreviewFile.isEmpty())
+            QFile::remove(PreviewFile);
+        PreviewFile.clear();
+        return;
+    }
+    tb->hide();
+    if (!prev) {
+        // Made on first use, so that start-up does not pay for the web engine.
+        prev = new HtmlView(centralWidget());
+        prev->setObjectName(QStringLiteral("prev"));
+    }
+    placeControl(prev, tabClientRectTwips(1));
+    prev->show();
+    PreviewCellText();
 }
 
 void frmMain::mnuvCodeHTML_Click() {
-    // Filled in by the preview code.
+    CodeViewShown = !CodeViewShown;
+    TabBlock[1]->selectTab(CodeViewShown ? 1 : 2);
+    TabBlock_Click(1);
 }
 
 void frmMain::PreviewCellText() {
-    // Filled in by the preview code.
+    auto* view = static_cast<HtmlView*>(prev);
+    if (!view)
+        return;
+    // The file shown before stays until the code box comes back; only the last one is tracked,
+    // so an earlier one is removed now rather than left behind.
+    if (!PreviewFile.isEmpty())
+        QFile::remove(PreviewFile);
+    PreviewFile.clear();
+
+    QString tempDir;
+    const QString path = MakeTempFileName(tempDir, QStringLiteral(".htm"));
+    if (path.isEmpty() ||
+        !writeSystemText(path, withCrLf(tb->toPlainText()) + QStringLiteral("\r\n"))) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        view->showEmptyPage();
+        setStatusPanelText(2, NoPreviewFile);
+        return;
+    }
+    if (statusPanelText(2) == NoPreviewFile)
+        setStatusPanelText(2, QString());
+    PreviewFile = path;
+    view->showFile(path);
 }
 
 void frmMain::PreviewInBrowser() {
-    // Filled in by the preview code.
+    const qint32 pageId = SelectedPageId();
+    if (pageId == 0)
+        return;
+    const BuildResult built = BuildPage(table(), pageId, true, ShellOpen);
+    // The browser would be handed nothing; say why instead of staying silent.
+    if (!built.written() && !built.reason.isEmpty())
+        setStatusPanelText(2, built.reason);
 }
 
 void frmMain::mnupPreview_Click() {
-    // Filled in by the preview code.
+    PreviewInBrowser();
 }
 
 } // namespace vellaro
