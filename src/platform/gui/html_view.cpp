@@ -1,17 +1,17 @@
 #include "html_view.h"
 
+#include <QUrl>
+
 namespace vellaro {
 
 HtmlView::HtmlView(QWidget* parent) : QWebEngineView(parent) {}
 
 void HtmlView::showFile(const QString& path) {
-    location_ = QUrl::fromLocalFile(path);
-    setUrl(location_);
+    setUrl(QUrl::fromLocalFile(path));
 }
 
 void HtmlView::showEmptyPage() {
-    location_ = QUrl(QStringLiteral("about:blank"));
-    setUrl(location_);
+    setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 } // namespace vellaro

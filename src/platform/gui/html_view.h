@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <QWebEngineView>
 
 namespace vellaro {
 
 // The embedded HTML view: shown a local file, or an empty page when there is none to show.
+// url() tells the location it was pointed at.
 class HtmlView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -14,11 +14,6 @@ public:
 
     void showFile(const QString& path);
     void showEmptyPage();
-    // The location the view was last pointed at.
-    QUrl location() const { return location_; }
-
-private:
-    QUrl location_;
 };
 
 } // namespace vellaro

@@ -1,14 +1,56 @@
 // Publishing a page with the command-line FTP client.
 #include "frmmain.h"
+#include "ftp_script.h"
+#include "page_builder.h"
+#include "structure_table.h"
+#include "text_helpers.h"
+#include "upload_window.h"
 
 namespace vellaro {
 
 void frmMain::UploadPage() {
-    // Filled in by the FTP publishing code.
+    const qint32 pageId = SelectedPageId();
+    if (pageId == 0)
+        return;
+    setStatusPanelText(2, QStringLiteral("Building page"));
+    const BuildResult built = BuildPage(table(), pageId, false);
+    // Without a written page the client would be asked to send a file that is not there.
+    if (!built.written()) {
+        setStatusPanelText(2, built.reason);
+        return;
+    }
+    setStatusPanelText(2, QStringLiteral("FTP Connecting"));
+
+    const StructRecord* page = table().find(pageId);
+    const StructRecord* site = page ? table().find(page->ParentId) : nullptr;
+    FtpScriptValues values;
+    if (site) {
+        values.host = site->FtpTarget;
+        values.port = site->FtpPort;
+        values.user = site->FtpUser;
+        values.password = site->FtpPassword;
+    }
+    if (page) {
+        values.localFile = page->OutputFile;
+        values.remoteFile = page->FtpTarget;
+    }
+    // A line break would let a value add commands of its own to the script.
+    if (FtpValuesHaveLineBreak(values)) {
+        setStatusPanelText(2, QString());
+        return;
+    }
+
+    auto* upload = new UploadWindow(
+        FormatText(QStringLiteral("Upload of %% to %%"), {values.remoteFile, values.host}), this);
+    upload->show();
+    upload->raise();
+    upload->activateWindow();
+    upload->start(FtpClientProgram, FtpScriptLines(values), values.password);
+    setStatusPanelText(2, QString());
 }
 
 void frmMain::mnupPageUploadFTP_Click() {
-    // Filled in by the FTP publishing code.
+    UploadPage();
 }
 
 } // namespace vellaro

@@ -1,0 +1,417 @@
+// Publishing a page with the console FTP client (F12), against a real FTP server on 127.0.0.1
+// and against a stand-in client that shows its script.
+#include "fake_ftp_client.h"
+#include "main_window_fixture.h"
+#include "upload_window.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+
+constexpr int WaitMs = 20000;
+const QString ServerUser = QStringLiteral("vellaro");
+const QString ServerPassword = QStringLiteral("Secr3t-pw");
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// pyftpdlib on 127.0.0.1 at a free port, serving one folder with write access.
+class FtpServer {
+public:
+    ~FtpServer() { stop(); }
+
+    bool start(const QString& root) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        port_ = probe.serverPort();
+        probe.close();
+        // The python3 first on PATH may lack pyftpdlib; the system's has it.
+        process_.setProgram(QStringLiteral("/usr/bin/python3"));
+        process_.setArguments({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port_),
+                               "-u", ServerUser, "-P", ServerPassword, "-d", root, "-w"});
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start();
+        if (!process_.waitForStarted(WaitMs))
+            return false;
+        QDeadlineTimer deadline(WaitMs);
+        while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port_);
+            if (socket.waitForConnected(500))
+                return true;
+            QTest::qWait(100);
+        }
+        qWarning("FTP server did not start: %s", process_.readAll().constData());
+        return false;
+    }
+
+    void stop() {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    quint16 port() const { return port_; }
+
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+struct SiteAccess {
+    QString host = QStringLiteral("127.0.0.1");
+    qint32 port = 0;
+    QString user = ServerUser;
+    QString password = ServerPassword;
+    QString remoteName = QStringLiteral("index.htm");
+};
+
+QList<UploadWindow*> uploadWindows(const frmMain& window) {
+    return window.findChildren<UploadWindow*>();
+}
+
+} // namespace
+
+class TestUpload : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { IsolateSettings(); }
+    void init();
+    void cleanup();
+
+    void uploadArrivesByteIdentical();
+    void wrongPasswordIsToldAsFailure();
+    void scriptCarriesTheSiteAndPage_data();
+    void scriptCarriesTheSiteAndPage();
+    void lineBreakStartsNoClient_data();
+    void lineBreakStartsNoClient();
+    void missingClientIsToldAndLeavesNoScript();
+    void twoUploadsHaveIndependentScripts();
+    void closingTheWindowsStopsClientsAndDeletesScripts();
+    void noPageSelectedDoesNothing();
+
+private:
+    // A site and a page with a small template, the page selected in lb(2).
+    qint32 selectPage(frmMain& window, const SiteAccess& access);
+    QStringList scriptFolders() const;
+
+    std::unique_ptr<QTemporaryDir> temp_;
+    QString fakeClient_;
+    QString release_;
+    QByteArray savedTmpDir_;
+};
+
+void TestUpload::init() {
+    ClearSettings();
+    temp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp_->isValid());
+    QVERIFY(QDir(temp_->path()).mkpath(QStringLiteral("tmp")));
+    QVERIFY(QDir(temp_->path()).mkpath(QStringLiteral("server")));
+    // Scripts and built pages go to a folder of this test, where leftovers can be seen.
+    savedTmpDir_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp_->filePath(QStringLiteral("tmp")).toLocal8Bit());
+    fakeClient_ = WriteFakeFtpClient(temp_->path());
+    QVERIFY(!fakeClient_.isEmpty());
+    release_ = temp_->filePath(QStringLiteral("release"));
+    qputenv("VELLARO_FAKE_FTP_RELEASE", release_.toLocal8Bit());
+}
+
+void TestUpload::cleanup() {
+    qunsetenv("VELLARO_FAKE_FTP_RELEASE");
+    if (savedTmpDir_.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmpDir_);
+    temp_.reset();
+}
+
+qint32 TestUpload::selectPage(frmMain& window, const SiteAccess& access) {
+    const QString pageTemplate = temp_->filePath(QStringLiteral("page.htm"));
+    writeFile(pageTemplate, "<!DOCTYPE html>\r\n<html><body>\r\n<!--VLRO:BODY-->\r\n"
+                            "<p>Gr\xc3\xbc\xc3\x9f"
+                            "e</p>\r\n</body></html>\r\n");
+    StructureTable& table = window.table();
+    const qint32 site = table.AddRecord(window.RootId);
+    StructRecord* siteRecord = table.findForEdit(site);
+    siteRecord->Kind = StructKind::Site;
+    siteRecord->Name = QStringLiteral("Local");
+    siteRecord->FtpTarget = access.host;
+    siteRecord->FtpPort = access.port;
+    siteRecord->FtpUser = access.user;
+    siteRecord->FtpPassword = access.password;
+    const qint32 page = table.AddRecord(site);
+    StructRecord* pageRecord = table.findForEdit(page);
+    pageRecord->Kind = StructKind::Page;
+    pageRecord->Name = QStringLiteral("Home");
+    pageRecord->Template = pageTemplate;
+    pageRecord->FtpTarget = access.remoteName;
+    window.FillSiteList();
+    window.SelectListEntry(window.cb, 0);
+    window.SelectListEntry(window.lb[2], 0);
+    return page;
+}
+
+QStringList TestUpload::scriptFolders() const {
+    return QDir(temp_->filePath(QStringLiteral("tmp")))
+        .entryList({QStringLiteral("vellaro-ftp-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+void TestUpload::uploadArrivesByteIdentical() {
+    const QString served = temp_->filePath(QStringLiteral("server"));
+    FtpServer server;
+    QVERIFY(server.start(served));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    SiteAccess access;
+    access.port = server.port();
+    const qint32 page = selectPage(window, access);
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    QCOMPARE(window.statusPanelText(2), QString());
+    const QList<UploadWindow*> uploads = uploadWindows(window);
+    QCOMPARE(uploads.size(), 1);
+    UploadWindow* upload = uploads.first();
+    QVERIFY(upload->isVisible());
+    QVERIFY(!upload->isModal());
+    QVERIFY(upload->testAttribute(Qt::WA_DeleteOnClose));
+    const QString script = upload->scriptPath();
+    QCOMPARE(QFileInfo(script).fileName(), QStringLiteral("___a.txt"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    QCOMPARE(upload->outcomeText(), QStringLiteral("Upload finished"));
+    QVERIFY(upload->succeeded());
+    QVERIFY(upload->outputText().contains(QStringLiteral("226 ")));
+    QVERIFY(!upload->outputText().contains(ServerPassword));
+    const QString built = window.table().find(page)->OutputFile;
+    const QByteArray expected = fileBytes(built);
+    QVERIFY(expected.contains("Gr\xc3\xbc\xc3\x9f"
+                              "e"));
+    QCOMPARE(fileBytes(QDir(served).filePath(access.remoteName)), expected);
+    QVERIFY(!QFileInfo::exists(script));
+    QVERIFY(scriptFolders().isEmpty());
+}
+
+void TestUpload::wrongPasswordIsToldAsFailure() {
+    const QString served = temp_->filePath(QStringLiteral("server"));
+    FtpServer server;
+    QVERIFY(server.start(served));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    SiteAccess access;
+    access.port = server.port();
+    access.password = QStringLiteral("not-the-password");
+    selectPage(window, access);
+
+    window.mnupPageUploadFTP->trigger();
+    QCOMPARE(uploadWindows(window).size(), 1);
+    UploadWindow* upload = uploadWindows(window).first();
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    QVERIFY(!upload->succeeded());
+    QVERIFY2(upload->outcomeText().startsWith(QStringLiteral("Upload failed: 530")),
+             qPrintable(upload->outcomeText()));
+    QVERIFY(!QFileInfo::exists(QDir(served).filePath(access.remoteName)));
+    QVERIFY(!QFileInfo::exists(upload->scriptPath()));
+    QVERIFY(scriptFolders().isEmpty());
+}
+
+void TestUpload::scriptCarriesTheSiteAndPage_data() {
+    QTest::addColumn<qint32>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("openLine");
+    QTest::addColumn<QString>("userLine");
+    QTest::newRow("port 0") << 0 << "alice"
+                            << "pw-1"
+                            << "open 127.0.0.1 "
+                            << "user alice ********";
+    QTest::newRow("port 21") << 21 << "alice"
+                             << "pw-1"
+                             << "open 127.0.0.1 21"
+                             << "user alice ********";
+    QTest::newRow("empty user and password") << 2121 << ""
+                                             << ""
+                                             << "open 127.0.0.1 2121"
+                                             << "user  ";
+}
+
+void TestUpload::scriptCarriesTheSiteAndPage() {
+    QFETCH(qint32, port);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, openLine);
+    QFETCH(QString, userLine);
+    QVERIFY(writeFile(release_, ""));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    SiteAccess access;
+    access.port = port;
+    access.user = user;
+    access.password = password;
+    const qint32 page = selectPage(window, access);
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    QCOMPARE(uploadWindows(window).size(), 1);
+    UploadWindow* upload = uploadWindows(window).first();
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    // The stand-in shows its script; the password is masked on the way to the window.
+    const QString built = window.table().find(page)->OutputFile;
+    QCOMPARE(upload->outputText(),
+             QStringList({openLine, userLine, "put " + built + " index.htm", "close", ""})
+                 .join(QLatin1Char('\n')));
+    QVERIFY(upload->outcomeText().startsWith(QStringLiteral("Upload failed")));
+    QVERIFY(scriptFolders().isEmpty());
+}
+
+void TestUpload::lineBreakStartsNoClient_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF in the user name") << "user"
+                                         << "bob\nput /etc/passwd x";
+    QTest::newRow("CR in the password") << "password"
+                                        << "pw\rquit";
+    QTest::newRow("LF in the location") << "host"
+                                        << "127.0.0.1\n";
+    QTest::newRow("CR LF in the upload name") << "remote"
+                                              << "index.htm\r\ndelete x";
+}
+
+void TestUpload::lineBreakStartsNoClient() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    SiteAccess access;
+    if (field == QLatin1String("user"))
+        access.user = value;
+    else if (field == QLatin1String("password"))
+        access.password = value;
+    else if (field == QLatin1String("host"))
+        access.host = value;
+    else
+        access.remoteName = value;
+    selectPage(window, access);
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    QVERIFY(uploadWindows(window).isEmpty());
+    QCOMPARE(window.statusPanelText(2), QString());
+    QVERIFY(scriptFolders().isEmpty());
+    QVERIFY(QDir(temp_->path()).entryList({QStringLiteral("fake-ftp.*.args")}).isEmpty());
+}
+
+void TestUpload::missingClientIsToldAndLeavesNoScript() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    const QString missing = temp_->filePath(QStringLiteral("no-such-ftp"));
+    window.FtpClientProgram = missing;
+    selectPage(window, SiteAccess());
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    QCOMPARE(window.statusPanelText(2), QString());
+    QCOMPARE(uploadWindows(window).size(), 1);
+    UploadWindow* upload = uploadWindows(window).first();
+    QVERIFY(upload->hasEnded());
+    QVERIFY(!upload->succeeded());
+    QVERIFY2(upload->outcomeText().contains(QStringLiteral("could not be started")),
+             qPrintable(upload->outcomeText()));
+    QVERIFY(upload->outcomeText().contains(missing));
+    QVERIFY(!QFileInfo::exists(upload->scriptPath()));
+    QVERIFY(scriptFolders().isEmpty());
+}
+
+void TestUpload::twoUploadsHaveIndependentScripts() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    selectPage(window, SiteAccess());
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    QTest::keyClick(&window, Qt::Key_F12);
+    const QList<UploadWindow*> uploads = uploadWindows(window);
+    QCOMPARE(uploads.size(), 2);
+    const QString first = uploads.at(0)->scriptPath();
+    const QString second = uploads.at(1)->scriptPath();
+    QVERIFY(first != second);
+    QVERIFY(QFileInfo(first).absolutePath() != QFileInfo(second).absolutePath());
+    // Both clients run at the same time, each with its own script.
+    QVERIFY(QFileInfo::exists(first));
+    QVERIFY(QFileInfo::exists(second));
+    QCOMPARE(scriptFolders().size(), 2);
+    QVERIFY(!uploads.at(0)->hasEnded());
+    QVERIFY(!uploads.at(1)->hasEnded());
+    // Two builds: two files, each named in its own script.
+    const QByteArray firstScript = fileBytes(first);
+    const QByteArray secondScript = fileBytes(second);
+    QVERIFY(firstScript != secondScript);
+    QVERIFY(firstScript.startsWith("open 127.0.0.1 \nuser vellaro Secr3t-pw\nput "));
+    QVERIFY(secondScript.endsWith(" index.htm\nclose\n"));
+
+    QVERIFY(writeFile(release_, ""));
+    QTRY_VERIFY_WITH_TIMEOUT(uploads.at(0)->hasEnded() && uploads.at(1)->hasEnded(), WaitMs);
+    QVERIFY(!QFileInfo::exists(first));
+    QVERIFY(!QFileInfo::exists(second));
+    QVERIFY(scriptFolders().isEmpty());
+}
+
+void TestUpload::closingTheWindowsStopsClientsAndDeletesScripts() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    selectPage(window, SiteAccess());
+    QTest::keyClick(&window, Qt::Key_F12);
+    QTest::keyClick(&window, Qt::Key_F12);
+    const QList<UploadWindow*> uploads = uploadWindows(window);
+    QCOMPARE(uploads.size(), 2);
+    QPointer<UploadWindow> closed = uploads.at(0);
+    const QString closedScript = closed->scriptPath();
+    const QString keptScript = uploads.at(1)->scriptPath();
+
+    // Closing one upload window ends its client only.
+    QVERIFY(closed->close());
+    QTRY_VERIFY_WITH_TIMEOUT(closed.isNull(), WaitMs);
+    QVERIFY(!QFileInfo::exists(closedScript));
+    QVERIFY(QFileInfo::exists(keptScript));
+
+    // Ending the program ends the rest.
+    fixture.window.reset();
+    QVERIFY(!QFileInfo::exists(keptScript));
+    QVERIFY(scriptFolders().isEmpty());
+}
+
+void TestUpload::noPageSelectedDoesNothing() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    QTest::keyClick(&window, Qt::Key_F12);
+    QVERIFY(uploadWindows(window).isEmpty());
+    QCOMPARE(window.statusPanelText(2), QString());
+    QVERIFY(QDir(temp_->filePath(QStringLiteral("tmp"))).isEmpty());
+}
+
+QTEST_MAIN(TestUpload)
+#include "tst_upload.moc"
