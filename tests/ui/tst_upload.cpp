@@ -113,6 +113,7 @@ private slots:
     void twoUploadsHaveIndependentScripts();
     void closingTheWindowsStopsClientsAndDeletesScripts();
     void noPageSelectedDoesNothing();
+    void unwrittenPageStartsNoClient();
 
 private:
     // A site and a page with a small template, the page selected in lb(2).
@@ -411,6 +412,20 @@ void TestUpload::noPageSelectedDoesNothing() {
     QVERIFY(uploadWindows(window).isEmpty());
     QCOMPARE(window.statusPanelText(2), QString());
     QVERIFY(QDir(temp_->filePath(QStringLiteral("tmp"))).isEmpty());
+}
+
+void TestUpload::unwrittenPageStartsNoClient() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    selectPage(window, SiteAccess());
+    qputenv("TMPDIR", temp_->filePath(QStringLiteral("missing")).toLocal8Bit());
+    QTest::keyClick(&window, Qt::Key_F12);
+    // There is no file to send: no client, and the status bar says why.
+    QVERIFY(uploadWindows(window).isEmpty());
+    QVERIFY2(window.statusPanelText(2).contains(QStringLiteral("not written")),
+             qPrintable(window.statusPanelText(2)));
+    QVERIFY(QDir(temp_->path()).entryList({QStringLiteral("fake-ftp.*.args")}).isEmpty());
 }
 
 QTEST_MAIN(TestUpload)

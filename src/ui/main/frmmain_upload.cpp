@@ -12,14 +12,14 @@ void frmMain::UploadPage() {
     const qint32 pageId = SelectedPageId();
     if (pageId == 0)
         return;
-    setStatusPanelText(2, QStringLiteral("Building page"));
+    showProgress(QStringLiteral("Building page"));
     const BuildResult built = BuildPage(table(), pageId, false);
     // Without a written page the client would be asked to send a file that is not there.
     if (!built.written()) {
         setStatusPanelText(2, built.reason);
         return;
     }
-    setStatusPanelText(2, QStringLiteral("FTP Connecting"));
+    showProgress(QStringLiteral("FTP Connecting"));
 
     const StructRecord* page = table().find(pageId);
     const StructRecord* site = page ? table().find(page->ParentId) : nullptr;
