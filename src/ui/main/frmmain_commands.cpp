@@ -1,106 +1,282 @@
-// The commands that add, delete and move structure records.
+// The commands that add, delete and move structure records. Each checks its own preconditions
+// and does nothing, silently, when one is missing.
+#include "frmSelection.h"
 #include "frmmain.h"
+#include "product.h"
+#include "prompts.h"
+#include "structure_table.h"
+#include "text_helpers.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTableWidget>
+#include <limits>
 
 namespace vellaro {
 
+namespace {
+
+constexpr qint32 CounterLimit = std::numeric_limits<qint32>::max();
+
+// Counters never go down, so a counter at its limit has no number left for a new record. Tells
+// the user so and returns true in that case.
+bool counterExhausted(frmMain& window, qint32 counter, const QString& kindName) {
+    if (counter != CounterLimit)
+        return false;
+    window.prompts().message(&window, ProductName,
+                             FormatText(QStringLiteral("No new %% can be added: the compilation's "
+                                                       "%% counter has reached its limit (%%)."),
+                                        {kindName, kindName, CounterLimit}),
+                             Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    return true;
+}
+
+} // namespace
+
+qint32 frmMain::CreateRecord(qint32 kind, qint32 parentId, const QString& namePattern,
+                             qint32& counter, const QString& kindName) {
+    if (counterExhausted(*this, counter, kindName))
+        return 0;
+    Modified = true;
+    const qint32 id = table().AddRecord(parentId);
+    StructRecord& record = table().edit(table().FindRecord(id));
+    record.Kind = kind;
+    record.Name = FormatText(namePattern, {counter});
+    record.Order = counter;
+    ++counter;
+    return id;
+}
+
 void frmMain::AddSite() {
-    // Filled in by the structure editing commands code.
+    if (CreateRecord(StructKind::Site, RootId, QStringLiteral("New Site%%"), table().counters.Sites,
+                     QStringLiteral("site")) == 0)
+        return;
+    FillSiteList();
+    if (lb[2]->currentRow() >= 0)
+        FillGrid(SelectedPageId());
 }
 
 void frmMain::DeleteSite() {
-    // Filled in by the structure editing commands code.
+    if (cb->currentIndex() < 0)
+        return;
+    const QString question =
+        FormatText(QStringLiteral("Are you sure to delete %% site?"), {cb->currentText()});
+    if (prompts().message(this, ProductName, question, Prompts::Icon::Question,
+                          Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+        return;
+    table().DeleteRecord(SelectedSiteId());
+    FillSiteList();
+    Modified = true;
 }
 
 void frmMain::AddPage() {
-    // Filled in by the structure editing commands code.
+    if (cb->currentIndex() < 0)
+        return;
+    const qint32 page =
+        CreateRecord(StructKind::Page, SelectedSiteId(), QStringLiteral("New Page%%"),
+                     table().counters.Pages, QStringLiteral("page"));
+    if (page == 0)
+        return;
+    FillPageList();
+    // Pages are listed in table order, so the new page is the last entry.
+    SelectListEntry(lb[2], lb[2]->count() - 1);
+    FillGrid(page);
 }
 
 void frmMain::DeletePage() {
-    // Filled in by the structure editing commands code.
+    if (lb[2]->currentRow() < 0)
+        return;
+    const qint32 page = SelectedPageId();
+    if (page <= 0)
+        return;
+    table().DeleteRecord(page);
+    Modified = true;
+    UpdateCaption();
+    FillPageList();
 }
 
-void frmMain::AddItem(qint32) {
-    // Filled in by the structure editing commands code.
+void frmMain::AddItem(qint32 itemTypeId) {
+    if (lb[2]->currentRow() < 0)
+        return;
+    const qint32 page = SelectedPageId();
+    // Told before the item type is asked for, so that the user does not choose for nothing.
+    if (counterExhausted(*this, table().counters.Items, QStringLiteral("item")))
+        return;
+    if (itemTypeId == 0) {
+        const StructureTable::Children types = table().ListChildren(StructKind::ItemType, page);
+        frmSelection selection(this);
+        if (!selection.ShowSingleSelection(types.names, types.ids, itemTypeId,
+                                           QStringLiteral("Selection"),
+                                           QStringLiteral("Select item type")))
+            return;
+    }
+    const StructRecord* type = table().find(itemTypeId);
+    if (!type || type->Kind != StructKind::ItemType)
+        return;
+    const qsizetype attributeCount = type->AttributeIds.size();
+
+    const qint32 item = CreateRecord(StructKind::Item, page, QStringLiteral("New Item%%"),
+                                     table().counters.Items, QStringLiteral("item"));
+    if (item == 0)
+        return;
+    StructRecord& record = table().edit(table().FindRecord(item));
+    record.TypeId = itemTypeId;
+    record.Values = QStringList(attributeCount, QString());
+
+    // The new item takes the place of the current row's item; without one it stays last.
+    if (lv->rowCount() > 1) {
+        const int here = table().FindRecord(GridRowId(lv->currentRow()));
+        if (here > 0)
+            table().MoveLastTo(here);
+    }
+    FillGrid(page);
 }
 
 void frmMain::DeleteItem() {
-    // Filled in by the structure editing commands code.
+    if (lv->rowCount() < 2)
+        return;
+    const qint32 item = GridRowId(lv->currentRow());
+    if (item <= 0)
+        return;
+    table().DeleteRecord(item);
+    Modified = true;
+    UpdateCaption();
+    if (lb[2]->currentRow() >= 0)
+        FillGrid(SelectedPageId());
 }
 
 void frmMain::AddAttribute() {
-    // Filled in by the structure editing commands code.
+    if (lb[2]->currentRow() < 0)
+        return;
+    if (CreateRecord(StructKind::Attribute, SelectedPageId(), QStringLiteral("New Attribute%%"),
+                     table().counters.Attributes, QStringLiteral("attribute")) == 0)
+        return;
+    // The grid gets the new column at its next fill.
+    FillAttributeList();
 }
 
 void frmMain::DeleteAttribute() {
-    // Filled in by the structure editing commands code.
+    if (lb[1]->currentRow() < 0)
+        return;
+    const qint32 attribute = SelectedAttributeId();
+    if (attribute <= 0)
+        return;
+    table().DeleteRecord(attribute);
+    Modified = true;
+    FillAttributeList();
+    if (lb[2]->currentRow() >= 0)
+        FillGrid(SelectedPageId());
 }
 
 void frmMain::AddItemType() {
-    // Filled in by the structure editing commands code.
+    if (lb[2]->currentRow() < 0)
+        return;
+    if (CreateRecord(StructKind::ItemType, SelectedPageId(), QStringLiteral("New Item Type%%"),
+                     table().counters.ItemTypes, QStringLiteral("item type")) == 0)
+        return;
+    FillItemTypeList();
+    FillGrid(SelectedPageId());
 }
 
 void frmMain::DeleteItemType() {
-    // Filled in by the structure editing commands code.
+    if (lb[0]->currentRow() < 0)
+        return;
+    const qint32 itemType = SelectedItemTypeId();
+    if (itemType <= 0)
+        return;
+    table().DeleteRecord(itemType);
+    Modified = true;
+    FillItemTypeList();
+    if (lb[2]->currentRow() >= 0)
+        FillGrid(SelectedPageId());
 }
 
 void frmMain::MoveItemUp() {
-    // Filled in by the structure editing commands code.
+    const int row = lv->currentRow();
+    if (lb[2]->currentRow() < 0 || row < 2)
+        return;
+    const int column = lv->currentColumn();
+    const qint32 moved = GridRowId(row);
+    const qint32 other = GridRowId(row - 1);
+    if (moved <= 0 || other <= 0)
+        return;
+    table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
+    // The page's order is saved with the compilation; the status bar mark follows at the next
+    // caption update.
+    Modified = true;
+    FillGrid(SelectedPageId());
+    lv->setCurrentCell(row - 1, column);
 }
 
 void frmMain::MoveItemDown() {
-    // Filled in by the structure editing commands code.
+    const int row = lv->currentRow();
+    if (lb[2]->currentRow() < 0 || row < 1 || row >= lv->rowCount() - 1)
+        return;
+    const int column = lv->currentColumn();
+    const qint32 moved = GridRowId(row);
+    const qint32 other = GridRowId(row + 1);
+    if (moved <= 0 || other <= 0)
+        return;
+    table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
+    Modified = true;
+    FillGrid(SelectedPageId());
+    lv->setCurrentCell(row + 1, column);
 }
 
 void frmMain::mnuSiteAdd_Click() {
-    // Filled in by the structure editing commands code.
+    AddSite();
 }
 
 void frmMain::mnuSiteDel_Click() {
-    // Filled in by the structure editing commands code.
+    DeleteSite();
 }
 
 void frmMain::mnuPageAdd_Click() {
-    // Filled in by the structure editing commands code.
+    if (cb->currentIndex() >= 0)
+        AddPage();
 }
 
 void frmMain::mnuPageDel_Click() {
-    // Filled in by the structure editing commands code.
+    DeletePage();
 }
 
 void frmMain::mnuItemAdd_Click() {
-    // Filled in by the structure editing commands code.
+    if (lb[2]->currentRow() >= 0)
+        AddItem(0);
 }
 
 void frmMain::mnuItemDel_Click() {
-    // Filled in by the structure editing commands code.
+    DeleteItem();
 }
 
 void frmMain::mnuItemUp_Click() {
-    // Filled in by the structure editing commands code.
+    MoveItemUp();
 }
 
 void frmMain::mnuItemDown_Click() {
-    // Filled in by the structure editing commands code.
+    MoveItemDown();
 }
 
 void frmMain::mnupItemTypeAdd_Click() {
-    // Filled in by the structure editing commands code.
+    AddItemType();
 }
 
 void frmMain::mnupItemTypeDel_Click() {
-    // Filled in by the structure editing commands code.
+    DeleteItemType();
 }
 
 void frmMain::mnupItemTypeItemAdd_Click() {
-    // Filled in by the structure editing commands code.
+    if (lb[0]->currentRow() >= 0)
+        AddItem(SelectedItemTypeId());
 }
 
 void frmMain::mnupAttributeAdd_Click() {
-    // Filled in by the structure editing commands code.
+    if (lb[2]->currentRow() >= 0)
+        AddAttribute();
 }
 
 void frmMain::mnupAttributeDel_Click() {
-    // Filled in by the structure editing commands code.
+    DeleteAttribute();
 }
 
 } // namespace vellaro

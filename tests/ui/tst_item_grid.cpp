@@ -1,0 +1,473 @@
+// The item grid and its value editor: filling, cell entry, storing an edit, the keypad keys and
+// the right click.
+#include "main_window_fixture.h"
+#include "main_window_views.h"
+#include "table_builder.h"
+#include "twips.h"
+#include "value_editor.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+
+constexpr qint32 SiteId = 2, HomeId = 3, TitleId = 4, BodyId = 5, LinkId = 6, EntryId = 7,
+                 TeaserId = 8, FirstId = 9, SecondId = 10, ThirdId = 11, NewsId = 12,
+                 NewsAttrId = 13, NewsTypeId = 14, NewsItemId = 15;
+
+// Home has the attributes Title, Body and Link, the item type Entry (all three) and Teaser
+// (Title and Body only), and the items First (Entry), Second (Teaser) and Third (Entry), with
+// Order 4, 5 and 9. News has records of its own.
+void addHome(StructureTable& table) {
+    addWithId(table, SiteId, StructKind::Site, 1, "Site");
+    addWithId(table, HomeId, StructKind::Page, SiteId, "Home");
+    addWithId(table, TitleId, StructKind::Attribute, HomeId, "Title");
+    addWithId(table, BodyId, StructKind::Attribute, HomeId, "Body");
+    addWithId(table, LinkId, StructKind::Attribute, HomeId, "Link");
+    addItemType(table, EntryId, HomeId, {TitleId, BodyId, LinkId}, "Entry");
+    addItemType(table, TeaserId, HomeId, {TitleId, BodyId}, "Teaser");
+    addItem(table, FirstId, HomeId, EntryId, {"t1", "b1", "l1"}, "First");
+    addItem(table, SecondId, HomeId, TeaserId, {"t2", "b2"}, "Second");
+    addItem(table, ThirdId, HomeId, EntryId, {"t3", "b3", "l3"}, "Third");
+    table.findForEdit(FirstId)->Order = 4;
+    table.findForEdit(SecondId)->Order = 5;
+    table.findForEdit(ThirdId)->Order = 9;
+    addWithId(table, NewsId, StructKind::Page, SiteId, "News");
+    addWithId(table, NewsAttrId, StructKind::Attribute, NewsId, "Headline");
+    addItemType(table, NewsTypeId, NewsId, {NewsAttrId}, "Story");
+    addItem(table, NewsItemId, NewsId, NewsTypeId, {"news"});
+}
+
+// A window showing Home, as after opening a file: nothing modified.
+frmMain& openHome(MainWindowFixture& fixture,
+                  const std::function<void(StructureTable&)>& adjust = {}) {
+    frmMain& window = fixture.create();
+    addHome(fixture.table);
+    if (adjust)
+        adjust(fixture.table);
+    window.Modified = false;
+    window.RefreshAll();
+    return window;
+}
+
+QString tagOf(const frmMain& window) {
+    return EditorTag(window.tb);
+}
+
+QString valueOf(StructureTable& table, qint32 item, qint32 attribute) {
+    QString value;
+    table.GetItemValue(item, attribute, value);
+    return value;
+}
+
+QColor backOf(const QTableWidget* grid, int row, int column) {
+    return grid->item(row, column)->background().color();
+}
+
+bool hasOwnBack(const QTableWidget* grid, int row, int column) {
+    return grid->item(row, column)->background().style() != Qt::NoBrush;
+}
+
+// Types text into the editor; a line feed is the Return key.
+void typeInto(QPlainTextEdit* editor, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n'))
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            QTest::keyClicks(editor, QString(ch));
+    }
+}
+
+} // namespace
+
+class TestItemGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { IsolateSettings(); }
+    void init() { ClearSettings(); }
+
+    void fillShowsThePageLayout();
+    void currentCellAfterFill_data();
+    void currentCellAfterFill();
+    void enteringLoadsTheEditor();
+    void leavingStoresTheText_data();
+    void leavingStoresTheText();
+    void mouseClickEntersTheCell();
+    void columnZeroStoresThePendingEdit();
+    void selectingAnotherPageLosesTheEdit();
+    void cellsNotEntered_data();
+    void cellsNotEntered();
+    void lineBreaksKeepCrLf_data();
+    void lineBreaksKeepCrLf();
+    void keypadKeys_data();
+    void keypadKeys();
+    void headerRowCannotBeEnteredWithKeys();
+    void rightClickShowsItemMenu_data();
+    void rightClickShowsItemMenu();
+    void doubleClickOpensNoEditor();
+};
+
+void TestItemGrid::fillShowsThePageLayout() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    QTableWidget* lv = window.lv;
+    QCOMPARE(gridTexts(lv), QList<QStringList>({{"Item Type", "Title", "Body", "Link"},
+                                                {"Entry", "t1", "b1", "l1"},
+                                                {"Teaser", "t2", "b2", "-"},
+                                                {"Entry", "t3", "b3", "l3"}}));
+    QCOMPARE(gridRowIds(window), QList<qint32>({FirstId, SecondId, ThirdId}));
+    QCOMPARE(window.GridRowId(0), 0);
+    QCOMPARE(window.GridColumnId(0), 0);
+    for (int column = 1; column <= 3; ++column)
+        QCOMPARE(window.GridColumnId(column), QList<qint32>({TitleId, BodyId, LinkId})[column - 1]);
+
+    for (int column = 0; column < 4; ++column) {
+        QVERIFY(lv->item(0, column)->font().bold());
+        // Row 0 stays in view as the column header.
+        QCOMPARE(lv->horizontalHeaderItem(column)->text(), lv->item(0, column)->text());
+        QVERIFY(lv->horizontalHeaderItem(column)->font().bold());
+    }
+    QVERIFY(lv->isRowHidden(0));
+    QVERIFY(!lv->horizontalHeader()->isHidden());
+    for (int row = 1; row <= 3; ++row) {
+        QVERIFY(lv->item(row, 0)->font().bold());
+        QCOMPARE(backOf(lv, row, 0), QColor(200, 200, 200));
+        for (int column = 1; column <= 3; ++column) {
+            QVERIFY(!lv->item(row, column)->font().bold());
+            const bool missing = row == 2 && column == 3;
+            QCOMPARE(hasOwnBack(lv, row, column), missing);
+        }
+    }
+    QCOMPARE(backOf(lv, 2, 3), QColor(230, 230, 230));
+    QCOMPARE(lv->columnWidth(0), TwipsToPixelsX(1000, lv));
+    for (int column = 1; column <= 3; ++column)
+        QCOMPARE(lv->columnWidth(column), TwipsToPixelsX(2000, lv));
+}
+
+void TestItemGrid::currentCellAfterFill_data() {
+    QTest::addColumn<int>("attributes"); // the first n of Title, Body, Link
+    QTest::addColumn<bool>("withItems");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::newRow("last missing value") << 3 << true << 2 << 3;
+    QTest::newRow("no missing value") << 2 << true << 3 << 0;
+    QTest::newRow("no attributes") << 0 << true << 3 << 0;
+    QTest::newRow("no items") << 3 << false << 0 << 3;
+    QTest::newRow("nothing") << 0 << false << 0 << 0;
+}
+
+void TestItemGrid::currentCellAfterFill() {
+    QFETCH(int, attributes);
+    QFETCH(bool, withItems);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture, [&](StructureTable& table) {
+        const QList<qint32> removed = QList<qint32>({TitleId, BodyId, LinkId}).mid(attributes);
+        for (qint32 id : removed)
+            table.DeleteRecord(id);
+        if (!withItems)
+            for (qint32 id : {FirstId, SecondId, ThirdId})
+                table.DeleteRecord(id);
+    });
+    QCOMPARE(window.lv->columnCount(), attributes + 1);
+    QCOMPARE(window.lv->rowCount(), withItems ? 4 : 1);
+    QCOMPARE(window.lv->currentRow(), row);
+    QCOMPARE(window.lv->currentColumn(), column);
+    // Moving there entered no cell.
+    QCOMPARE(window.EditRow, 0);
+    QCOMPARE(window.EditCol, 0);
+    QCOMPARE(tagOf(window), QString());
+    QCOMPARE(window.tb->toPlainText(), QString());
+}
+
+void TestItemGrid::enteringLoadsTheEditor() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.lv->setCurrentCell(3, 2);
+    QCOMPARE(window.EditRow, 3);
+    QCOMPARE(window.EditCol, 2);
+    QCOMPARE(window.tb->toPlainText(), QStringLiteral("b3"));
+    QCOMPARE(window.tb->textCursor().selectedText(), QStringLiteral("b3"));
+    QCOMPARE(tagOf(window), QStringLiteral("11,5"));
+    QCOMPARE(backOf(window.lv, 3, 2), QColor(200, 255, 255));
+    // Entering alone stores nothing.
+    QVERIFY(!window.Modified);
+}
+
+void TestItemGrid::leavingStoresTheText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("typed over") << "new title"
+                                << "new title";
+    QTest::newRow("nothing typed") << ""
+                                   << "t1";
+}
+
+void TestItemGrid::leavingStoresTheText() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.lv->setCurrentCell(1, 1);
+    if (!typed.isEmpty())
+        QTest::keyClicks(window.tb, typed);
+    QCOMPARE(window.statusPanelText(1), QString());
+
+    window.lv->setCurrentCell(3, 3);
+    QCOMPARE(valueOf(fixture.table, FirstId, TitleId), stored);
+    QCOMPARE(window.lv->item(1, 1)->text(), stored);
+    QCOMPARE(backOf(window.lv, 1, 1), QColor(255, 255, 255));
+    QVERIFY(window.Modified);
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+    // The editor now holds the cell entered.
+    QCOMPARE(tagOf(window), QStringLiteral("11,6"));
+    QCOMPARE(window.tb->toPlainText(), QStringLiteral("l3"));
+    // Nothing else changed.
+    QCOMPARE(fixture.table.find(FirstId)->Values, QStringList({stored, "b1", "l1"}));
+    QCOMPARE(fixture.table.find(ThirdId)->Values, QStringList({"t3", "b3", "l3"}));
+}
+
+void TestItemGrid::mouseClickEntersTheCell() {
+    StoreSetting("MainWidth", "12000");
+    StoreSetting("MainHeight", "9000");
+    StoreSetting("Splitter2", "60");
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* lv = window.lv;
+    const QRect cell = lv->visualItemRect(lv->item(1, 1));
+    QVERIFY(lv->viewport()->rect().contains(cell.center()));
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(lv->currentRow(), 1);
+    QCOMPARE(lv->currentColumn(), 1);
+    QCOMPARE(tagOf(window), QStringLiteral("9,4"));
+    QCOMPARE(window.tb->toPlainText(), QStringLiteral("t1"));
+    QCOMPARE(window.focusWidget(), window.tb);
+}
+
+void TestItemGrid::columnZeroStoresThePendingEdit() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.lv->setCurrentCell(2, 2);
+    QTest::keyClicks(window.tb, "edited");
+    window.lv->setCurrentCell(1, 0);
+    QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("edited"));
+    QCOMPARE(window.lv->item(2, 2)->text(), QStringLiteral("edited"));
+    // The type column is not edited: the editor stays empty.
+    QCOMPARE(tagOf(window), QString());
+    QCOMPARE(window.tb->toPlainText(), QString());
+    QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+}
+
+void TestItemGrid::selectingAnotherPageLosesTheEdit() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.lv->setCurrentCell(1, 1);
+    QTest::keyClicks(window.tb, "lost");
+    window.lb[2]->setCurrentRow(1);
+    QCOMPARE(gridRowIds(window), QList<qint32>({NewsItemId}));
+    QCOMPARE(tagOf(window), QString());
+    QCOMPARE(window.tb->toPlainText(), QString());
+    window.lb[2]->setCurrentRow(0);
+    QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("t1"));
+    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
+    QVERIFY(!window.Modified);
+}
+
+void TestItemGrid::cellsNotEntered_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("titleOfFirst");
+    QTest::newRow("missing value") << 2 << 3 << "t1";
+    QTest::newRow("stored dash with blanks") << 1 << 1 << "  -  ";
+    QTest::newRow("item type column") << 3 << 0 << "t1";
+}
+
+void TestItemGrid::cellsNotEntered() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, titleOfFirst);
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture, [&](StructureTable& table) {
+        table.SetItemValue(FirstId, TitleId, titleOfFirst);
+    });
+    window.lv->setCurrentCell(3, 1); // some other cell, so that the move below is a change
+    window.lv->setCurrentCell(1, 0); // stores it and leaves the editor empty
+    const QBrush before = window.lv->item(row, column)->background();
+    window.lv->setCurrentCell(row, column);
+    QCOMPARE(tagOf(window), QString());
+    QCOMPARE(window.tb->toPlainText(), QString());
+    QCOMPARE(window.lv->item(row, column)->background(), before);
+    QCOMPARE(valueOf(fixture.table, FirstId, TitleId), titleOfFirst);
+}
+
+void TestItemGrid::lineBreaksKeepCrLf_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("appendAtEnd"); // else typed over the selected text
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("untouched") << "one\r\ntwo"
+                               << "one\ntwo" << true << ""
+                               << "one\r\ntwo";
+    QTest::newRow("line added") << "one\r\ntwo"
+                                << "one\ntwo" << true << "\nthree"
+                                << "one\r\ntwo\r\nthree";
+    QTest::newRow("typed over") << "x"
+                                << "x" << false << "a\nb\n"
+                                << "a\r\nb\r\n";
+    QTest::newRow("no-break space kept") << QStringLiteral("a\u00a0b") << QStringLiteral("a\u00a0b")
+                                         << true << "c" << QStringLiteral("a\u00a0bc");
+    QTest::newRow("lone line feed untouched") << "a\nb"
+                                              << "a\nb" << true << ""
+                                              << "a\nb";
+}
+
+void TestItemGrid::lineBreaksKeepCrLf() {
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QFETCH(bool, appendAtEnd);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    MainWindowFixture fixture;
+    frmMain& window = openHome(
+        fixture, [&](StructureTable& table) { table.SetItemValue(ThirdId, BodyId, value); });
+    window.lv->setCurrentCell(3, 2);
+    QCOMPARE(window.tb->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'), shown);
+    QCOMPARE(window.tb->blockCount(), int(shown.count('\n')) + 1);
+    if (appendAtEnd)
+        QTest::keyClick(window.tb, Qt::Key_End, Qt::ControlModifier);
+    typeInto(window.tb, typed);
+    window.lv->setCurrentCell(1, 0);
+    QCOMPARE(valueOf(fixture.table, ThirdId, BodyId), stored);
+    QCOMPARE(window.lv->item(3, 2)->text(), stored);
+
+    // Entering it again shows the same lines.
+    window.lv->setCurrentCell(3, 2);
+    QCOMPARE(EditorValue(window.tb), stored);
+}
+
+void TestItemGrid::keypadKeys_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QList<qint32>>("orders"); // of First, Second, Third afterwards
+    QTest::newRow("plus on row 2") << 2 << int(Qt::Key_Plus) << true << QList<qint32>{5, 4, 9};
+    QTest::newRow("minus on row 1") << 1 << int(Qt::Key_Minus) << true << QList<qint32>{5, 4, 9};
+    QTest::newRow("plus on row 1") << 1 << int(Qt::Key_Plus) << true << QList<qint32>{4, 5, 9};
+    QTest::newRow("minus on row 3") << 3 << int(Qt::Key_Minus) << true << QList<qint32>{4, 5, 9};
+    QTest::newRow("plus off the keypad")
+        << 2 << int(Qt::Key_Plus) << false << QList<qint32>{4, 5, 9};
+}
+
+void TestItemGrid::keypadKeys() {
+    QFETCH(int, row);
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(QList<qint32>, orders);
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.lv->setCurrentCell(row, 1);
+    const QString pendingTag = tagOf(window);
+    QVERIFY(!pendingTag.isEmpty());
+
+    QTest::keyClick(window.lv, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    const QList<qint32> after = {fixture.table.find(FirstId)->Order,
+                                 fixture.table.find(SecondId)->Order,
+                                 fixture.table.find(ThirdId)->Order};
+    QCOMPARE(after, orders);
+    const bool exchanged = orders != QList<qint32>({4, 5, 9});
+    // The rows keep their places; a refill only drops the pending edit.
+    QCOMPARE(gridRowIds(window), QList<qint32>({FirstId, SecondId, ThirdId}));
+    QCOMPARE(tagOf(window), exchanged ? QString() : pendingTag);
+    // The exchanged numbers are saved, so they count as a change; the mark follows later.
+    QCOMPARE(window.Modified, exchanged);
+    QCOMPARE(window.statusPanelText(1), QString());
+}
+
+void TestItemGrid::headerRowCannotBeEnteredWithKeys() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.lv->setCurrentCell(1, 2);
+    QTest::keyClick(window.lv, Qt::Key_Up);
+    QCOMPARE(window.lv->currentRow(), 1);
+    QTest::keyClick(window.lv, Qt::Key_Down);
+    QCOMPARE(window.lv->currentRow(), 2);
+    QCOMPARE(tagOf(window), QStringLiteral("10,5"));
+    QTest::keyClick(window.lv, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(window.lv->currentRow(), 1);
+}
+
+void TestItemGrid::rightClickShowsItemMenu_data() {
+    QTest::addColumn<bool>("pageSelected");
+    QTest::newRow("page selected") << true;
+    QTest::newRow("no page selected") << false;
+}
+
+void TestItemGrid::rightClickShowsItemMenu() {
+    QFETCH(bool, pageSelected);
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (!pageSelected) {
+        const QSignalBlocker blocker(window.lb[2]);
+        window.lb[2]->setCurrentRow(-1);
+    }
+    window.lv->setCurrentCell(2, 1);
+    const QPoint at = window.lv->visualItemRect(window.lv->item(1, 1)).center();
+    QTest::mousePress(window.lv->viewport(), Qt::RightButton, {}, at);
+    if (pageSelected) {
+        QTRY_VERIFY(window.mnuItem->isVisible());
+        QCOMPARE(window.mnuItem->pos(), window.lv->viewport()->mapToGlobal(at));
+        window.mnuItem->hide();
+    } else {
+        QTest::qWait(20);
+        QVERIFY(!window.mnuItem->isVisible());
+    }
+    QCOMPARE(window.lv->currentRow(), 2);
+    QCOMPARE(window.lv->currentColumn(), 1);
+    QCOMPARE(tagOf(window), QStringLiteral("10,4"));
+
+    // The column header is the grid's fixed row 0: a right click there is one on the grid.
+    QHeaderView* header = window.lv->horizontalHeader();
+    const QPoint onHeader(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, onHeader,
+                              header->viewport()->mapToGlobal(onHeader));
+    QApplication::sendEvent(header->viewport(), &request);
+    if (pageSelected) {
+        QTRY_VERIFY(window.mnuItem->isVisible());
+        QCOMPARE(window.mnuItem->pos(), header->viewport()->mapToGlobal(onHeader));
+        window.mnuItem->hide();
+    } else {
+        QTest::qWait(20);
+        QVERIFY(!window.mnuItem->isVisible());
+    }
+    QCOMPARE(window.lv->currentRow(), 2);
+}
+
+void TestItemGrid::doubleClickOpensNoEditor() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint at = window.lv->visualItemRect(window.lv->item(1, 1)).center();
+    QTest::mouseDClick(window.lv->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(window.lv->findChildren<QLineEdit*>().isEmpty());
+    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
+    QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("t1"));
+}
+
+QTEST_MAIN(TestItemGrid)
+#include "tst_item_grid.moc"
