@@ -382,7 +382,13 @@ void TestItemGrid::keypadKeys() {
     const QString pendingTag = tagOf(window);
     QVERIFY(!pendingTag.isEmpty());
 
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.lv->setFocus();
     QTest::keyClick(window.lv, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    // A refill keeps the grid in focus, so that the key can be pressed again.
+    QCOMPARE(QApplication::focusWidget(), window.lv);
     const QList<qint32> after = {fixture.table.find(FirstId)->Order,
                                  fixture.table.find(SecondId)->Order,
                                  fixture.table.find(ThirdId)->Order};

@@ -79,9 +79,8 @@ void frmMain::FillGrid(qint32 pageId) {
     tb->clear();
     SetEditorTag(tb, QString());
 
-    // Hidden while it fills, so that the grid is drawn once; the focus comes back with it.
+    // Hidden while it fills, so that the grid is drawn once.
     const bool wasHidden = lv->isHidden();
-    const bool hadFocus = lv->hasFocus();
     lv->hide();
     lv->setRowCount(0);
     lv->setColumnCount(0);
@@ -153,8 +152,6 @@ void frmMain::FillGrid(qint32 pageId) {
 
     if (!wasHidden)
         lv->show();
-    if (hadFocus)
-        lv->setFocus();
     GridBusy = false;
 }
 
