@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <limits>
 
 namespace vellaro {
 
@@ -36,7 +37,15 @@ qint32 StructureTable::NextId() const {
             maxId_ = std::max(maxId_, records_[p].Id);
         maxIdValid_ = true;
     }
-    return maxId_ + 1;
+    if (maxId_ < std::numeric_limits<qint32>::max())
+        return maxId_ + 1;
+    // A file may hold the largest Id there is; a new record then takes the lowest free one
+    // rather than an Id that overflows.
+    ensureIdIndex();
+    qint32 id = 1;
+    while (firstPositionById_.contains(id))
+        ++id;
+    return id;
 }
 
 int StructureTable::FindRecord(qint32 id) const {

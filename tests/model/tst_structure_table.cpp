@@ -11,6 +11,7 @@ class TestStructureTable : public QObject {
 private slots:
     void emptyTableGivesIdOne();
     void nextIdReusesOnlyTheHighest();
+    void nextIdAfterLargestIdTakesLowestFree();
     void findRecordIgnoresIdZeroAndFindsFirst();
     void findRootTakesFirstCompilation();
     void clearKeepsCounters();
@@ -41,6 +42,18 @@ void TestStructureTable::nextIdReusesOnlyTheHighest() {
     table.DeleteRecord(5);
     QCOMPARE(table.NextId(), 3);
     QCOMPARE(table.AddRecord(1), 3);
+    QCOMPARE(table.NextId(), 4);
+}
+
+void TestStructureTable::nextIdAfterLargestIdTakesLowestFree() {
+    StructureTable table;
+    addWithId(table, 1, StructKind::Compilation, 0);
+    addWithId(table, 2, StructKind::Site, 1);
+    addWithId(table, std::numeric_limits<qint32>::max(), StructKind::Site, 1);
+    QCOMPARE(table.NextId(), 3);
+    const qint32 id = table.AddRecord(1);
+    QCOMPARE(id, 3);
+    QCOMPARE(table.FindRecord(id), 4);
     QCOMPARE(table.NextId(), 4);
 }
 

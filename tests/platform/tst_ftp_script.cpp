@@ -105,11 +105,13 @@ void TestFtpScript::scriptLines_data() {
     QTest::newRow("no location") << "" << 0 << "alice"
                                  << "s3cret"
                                  << QStringList{"open  ", "user alice s3cret", put, close};
-    // FormatText fills the places one after the other, each search from the start: a value
-    // holding "%%" takes the next argument's place, as everywhere in the program.
-    QTest::newRow("value holding the placeholder")
+    // A value holding "%%" stays as it is; the password keeps its own place.
+    QTest::newRow("user holding the placeholder")
         << "ftp.example.org" << 21 << "a%%b"
-        << "pw" << QStringList{"open ftp.example.org 21", "user apwb %%", put, close};
+        << "pw" << QStringList{"open ftp.example.org 21", "user a%%b pw", put, close};
+    QTest::newRow("host holding the placeholder")
+        << "ftp%%.example.org" << 21 << "alice"
+        << "pw" << QStringList{"open ftp%%.example.org 21", "user alice pw", put, close};
 }
 
 void TestFtpScript::scriptLines() {

@@ -1,5 +1,6 @@
 // The item grid and its value editor: filling, cell entry, storing an edit, the keypad keys and
 // the right click.
+#include "compilation_file.h"
 #include "main_window_fixture.h"
 #include "main_window_views.h"
 #include "table_builder.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -104,6 +106,9 @@ private slots:
     void mouseClickEntersTheCell();
     void columnZeroStoresThePendingEdit();
     void selectingAnotherPageLosesTheEdit();
+    void saveStoresThePendingEdit();
+    void changesQuestionSeesThePendingEdit_data();
+    void changesQuestionSeesThePendingEdit();
     void cellsNotEntered_data();
     void cellsNotEntered();
     void lineBreaksKeepCrLf_data();
@@ -283,6 +288,46 @@ void TestItemGrid::selectingAnotherPageLosesTheEdit() {
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("t1"));
     QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
     QVERIFY(!window.Modified);
+}
+
+void TestItemGrid::saveStoresThePendingEdit() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("home.vl"));
+    window.CompilationPath = path;
+    window.lv->setCurrentCell(1, 1);
+    QTest::keyClicks(window.tb, "typed");
+    window.SaveCompilationFile();
+    // The typed text reached the file without a dialog, and the edit is still open.
+    QVERIFY(fixture.prompts.asked.isEmpty());
+    StructureTable reread;
+    QString error;
+    QVERIFY2(LoadCompilation(reread, path, FormatV12, nullptr, &error), qPrintable(error));
+    QCOMPARE(valueOf(reread, FirstId, TitleId), QStringLiteral("typed"));
+    QCOMPARE(window.tb->toPlainText(), QStringLiteral("typed"));
+    QVERIFY(!tagOf(window).isEmpty());
+    QVERIFY(!window.Modified);
+}
+
+void TestItemGrid::changesQuestionSeesThePendingEdit_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("changed value") << "x" << true;
+    QTest::newRow("value as loaded") << "" << false;
+}
+
+void TestItemGrid::changesQuestionSeesThePendingEdit() {
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    window.lv->setCurrentCell(1, 1);
+    QTest::keyClicks(window.tb, typed);
+    fixture.prompts.queueMessage(Prompts::Answer::No);
+    QCOMPARE(window.ConfirmDiscardChanges(), !asked);
+    QCOMPARE(fixture.prompts.asked.size(), asked ? 1 : 0);
 }
 
 void TestItemGrid::cellsNotEntered_data() {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,6 +80,7 @@ private slots:
     void ctrlPWithoutPageDoesNothing();
     void ctrlPBuildsSelectedPageAndOpensIt();
     void ctrlPWithoutTemporaryNameOpensNothing();
+    void ctrlPBuildsTheTextBeingTyped();
 
 private:
     // Points the temporary directory at a folder of this test, or at folder when given.
@@ -341,6 +343,40 @@ void TestPreview::ctrlPBuildsSelectedPageAndOpensIt() {
     QCOMPARE(browser_.urls.size(), 2);
     QVERIFY(browser_.urls.at(1) != browser_.urls.at(0));
     QVERIFY(QFile::exists(built));
+}
+
+void TestPreview::ctrlPBuildsTheTextBeingTyped() {
+    const QString pageTemplate = temp_->filePath(QStringLiteral("page.htm"));
+    const QString itemTemplate = temp_->filePath(QStringLiteral("item.htm"));
+    for (const auto& [path, text] : {std::pair{pageTemplate, QByteArray("<!--VLRO:BODY-->")},
+                                     std::pair{itemTemplate, QByteArray("[<!--VLRO:t-->]")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    const qint32 page = addSelectedPage(window, pageTemplate);
+    StructureTable& table = window.table();
+    const qint32 attribute = table.AddRecord(page);
+    table.findForEdit(attribute)->Kind = StructKind::Attribute;
+    table.findForEdit(attribute)->Tag = QStringLiteral("t");
+    const qint32 type = table.AddRecord(page);
+    table.findForEdit(type)->Kind = StructKind::ItemType;
+    table.findForEdit(type)->Template = itemTemplate;
+    table.findForEdit(type)->AttributeIds = {attribute};
+    const qint32 item = table.AddRecord(page);
+    table.findForEdit(item)->Kind = StructKind::Item;
+    table.findForEdit(item)->TypeId = type;
+    table.findForEdit(item)->Values = {QStringLiteral("old")};
+    window.FillGrid(page);
+    window.lv->setCurrentCell(1, 1);
+    QTest::keyClicks(window.tb, "new");
+
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    const QByteArray bytes = fileBytes(table.find(page)->OutputFile);
+    QVERIFY2(bytes.contains("[new]"), bytes.constData());
+    QVERIFY(window.Modified);
 }
 
 void TestPreview::ctrlPWithoutTemporaryNameOpensNothing() {

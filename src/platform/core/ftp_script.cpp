@@ -8,6 +8,22 @@ namespace vellaro {
 
 namespace {
 
+// Fills each "%%" of the pattern in turn without searching the inserted values again: a user
+// name holding "%%" must not pull the password into its place.
+QString fillScriptLine(const QString& pattern, const QStringList& values) {
+    const QString placeholder = QStringLiteral("%%");
+    QString line;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = pattern.indexOf(placeholder, from);
+        if (at < 0)
+            break;
+        line += pattern.mid(from, at - from) + value;
+        from = at + placeholder.size();
+    }
+    return line + pattern.mid(from);
+}
+
 bool hasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
@@ -18,10 +34,10 @@ QStringList FtpScriptLines(const FtpScriptValues& values) {
     // Port 0 leaves the place empty, so the line ends in a blank and the client uses its default.
     const QString port = values.port == 0 ? QString() : QString::number(values.port);
     return {
-        FormatText(QStringLiteral("open %% %%"), {values.host, port}),
-        FormatText(QStringLiteral("user %% %%"), {values.user, values.password}),
-        FormatText(QStringLiteral("put %% %%"), {values.localFile, values.remoteFile}),
-        FormatText(QStringLiteral("close"), {}),
+        fillScriptLine(QStringLiteral("open %% %%"), {values.host, port}),
+        fillScriptLine(QStringLiteral("user %% %%"), {values.user, values.password}),
+        fillScriptLine(QStringLiteral("put %% %%"), {values.localFile, values.remoteFile}),
+        QStringLiteral("close"),
     };
 }
 

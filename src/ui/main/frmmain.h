@@ -132,6 +132,9 @@ public:
     // The grid's current cell changed.
     void lv_EnterCell();
     void CommitCell(QPlainTextEdit* editor);
+    // Stores a pending edit's text without ending the edit, so that saving, building and the
+    // changes question see what the user typed. Sets Modified only when the value changed.
+    void FlushPendingEdit();
     // Key press and mouse press on the grid; return true when consumed.
     bool lv_KeyDown(QKeyEvent* event);
     bool lv_MouseDown(QMouseEvent* event);

@@ -64,6 +64,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
 }
 
 void frmMain::SaveCompilationFile() {
+    FlushPendingEdit();
     // Without changes Save asks where to write, proposing the compilation's name.
     QString target = Modified ? CompilationPath : QString();
     if (target.isEmpty()) {
@@ -78,6 +79,7 @@ void frmMain::SaveCompilationFile() {
 }
 
 bool frmMain::ConfirmDiscardChanges() {
+    FlushPendingEdit();
     if (!Modified)
         return true;
     const Prompts::Answer answer =

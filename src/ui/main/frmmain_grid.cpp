@@ -201,6 +201,22 @@ void frmMain::CommitCell(QPlainTextEdit* editor) {
     UpdateCaption();
 }
 
+void frmMain::FlushPendingEdit() {
+    const QString tag = EditorTag(tb);
+    if (TrimSpaces(tag).isEmpty() || lb[2]->currentRow() < 0)
+        return;
+    const qint32 itemId = LeadingInteger(GetToken(tag, QStringLiteral(","), 1));
+    const qint32 attributeId = LeadingInteger(GetToken(tag, QStringLiteral(","), 2));
+    QString stored;
+    const QString value = EditorValue(tb);
+    if (!table().GetItemValue(itemId, attributeId, stored) || stored == value)
+        return;
+    table().SetItemValue(itemId, attributeId, value);
+    if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
+        cell->setText(value);
+    Modified = true;
+}
+
 bool frmMain::lv_KeyDown(QKeyEvent* event) {
     if (!(event->modifiers() & Qt::KeypadModifier))
         return false;

@@ -105,6 +105,8 @@ void frmMain::PreviewInBrowser() {
     const qint32 pageId = SelectedPageId();
     if (pageId == 0)
         return;
+    // The page is built with the text still being typed, as the grid shows it.
+    FlushPendingEdit();
     const BuildResult built = BuildPage(table(), pageId, true, ShellOpen);
     // The browser would be handed nothing; say why instead of staying silent.
     if (!built.written() && !built.reason.isEmpty())

@@ -12,6 +12,8 @@ void frmMain::UploadPage() {
     const qint32 pageId = SelectedPageId();
     if (pageId == 0)
         return;
+    // The page is built with the text still being typed, as the grid shows it.
+    FlushPendingEdit();
     showProgress(QStringLiteral("Building page"));
     const BuildResult built = BuildPage(table(), pageId, false);
     // Without a written page the client would be asked to send a file that is not there.
