@@ -51,13 +51,19 @@ int StructureTable::alignValues(int itemPosition) {
     return n;
 }
 
+int StructureTable::itemValueIndex(qint32 itemId, qint32 attributeId, int& itemPosition) {
+    itemPosition = FindRecord(itemId);
+    if (itemPosition == 0 || records_[itemPosition].Kind != StructKind::Item)
+        return -1;
+    // The values are brought to the type's length even when the attribute is not listed.
+    alignValues(itemPosition);
+    const StructRecord* type = find(records_[itemPosition].TypeId);
+    return type ? static_cast<int>(type->AttributeIds.indexOf(attributeId)) : -1;
+}
+
 bool StructureTable::GetItemValue(qint32 itemId, qint32 attributeId, QString& value) {
-    const int p = FindRecord(itemId);
-    if (p == 0 || records_[p].Kind != StructKind::Item)
-        return false;
-    alignValues(p);
-    const StructRecord* type = find(records_[p].TypeId);
-    const qsizetype k = type ? type->AttributeIds.indexOf(attributeId) : -1;
+    int p = 0;
+    const int k = itemValueIndex(itemId, attributeId, p);
     if (k < 0)
         return false;
     value = records_[p].Values.at(k);
@@ -65,12 +71,8 @@ bool StructureTable::GetItemValue(qint32 itemId, qint32 attributeId, QString& va
 }
 
 bool StructureTable::SetItemValue(qint32 itemId, qint32 attributeId, const QString& value) {
-    const int p = FindRecord(itemId);
-    if (p == 0 || records_[p].Kind != StructKind::Item)
-        return false;
-    alignValues(p);
-    const StructRecord* type = find(records_[p].TypeId);
-    const qsizetype k = type ? type->AttributeIds.indexOf(attributeId) : -1;
+    int p = 0;
+    const int k = itemValueIndex(itemId, attributeId, p);
     if (k < 0)
         return false;
     records_[p].Values[k] = value;

@@ -70,6 +70,9 @@ private:
     bool exchangeOrder(qint32 id, int step);
     // Brings an Item's values to its type's attribute count; the Item's position is given.
     int alignValues(int itemPosition);
+    // The index in Values of the attribute's value of an Item (aligning the values first), or
+    // -1 when itemId names no Item or its type does not list the attribute.
+    int itemValueIndex(qint32 itemId, qint32 attributeId, int& itemPosition);
     void positionsShifted();
     void ensureIdIndex() const;
     void ensureParentIndex() const;
