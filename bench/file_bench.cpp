@@ -57,7 +57,10 @@ StructureTable makeCompilation(int records) {
             }
             const qint32 type = add(table, ++id, page, StructKind::ItemType, QStringLiteral("T"));
             table.findForEdit(type)->AttributeIds = attributes;
-            for (int i = 0; i < itemsPerPage; ++i) {
+            // The last page takes what the even split leaves over.
+            const bool lastPage = s == Sites - 1 && p == PagesPerSite - 1;
+            const int items = lastPage ? records - id : itemsPerPage;
+            for (int i = 0; i < items; ++i) {
                 const qint32 item = add(table, ++id, page, StructKind::Item, QStringLiteral("I"));
                 StructRecord* r = table.findForEdit(item);
                 r->TypeId = type;
