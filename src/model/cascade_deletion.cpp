@@ -11,12 +11,20 @@ public:
     explicit DeletionPass(StructureTable& table)
         : table_(table), removed_(table.records_.size(), false) {
         table_.ensureParentIndex();
-        for (int p = 1; p <= table_.StructureCount(); ++p)
-            positionsById_[table_.records_[p].Id].push_back(p);
+        table_.ensureIdIndex();
+        // Only a table with shared Ids needs every position of an Id: the next record with
+        // the Id takes over once the first is removed.
+        if (table_.mayHaveDuplicateIds_)
+            for (int p = 1; p <= table_.StructureCount(); ++p)
+                positionsById_[table_.records_[p].Id].push_back(p);
     }
 
     // The first record still present with that Id, as FindRecord would see it now.
     int find(qint32 id) {
+        if (!table_.mayHaveDuplicateIds_) {
+            const int p = table_.firstPositionById_.value(id, 0);
+            return id != 0 && p > 0 && !removed_[p] ? p : 0;
+        }
         const auto found = positionsById_.find(id);
         if (id == 0 || found == positionsById_.end())
             return 0;

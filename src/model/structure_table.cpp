@@ -22,6 +22,7 @@ void StructureTable::ClearStructures() {
     records_.emplace_back();
     firstPositionById_.clear();
     idIndexValid_ = true;
+    mayHaveDuplicateIds_ = false;
     positionsByParent_.clear();
     parentIndexValid_ = false;
     maxId_ = 0;
@@ -97,8 +98,12 @@ int StructureTable::AppendRecord(StructRecord record) {
     const qint32 id = record.Id;
     records_.push_back(std::move(record));
     const int position = StructureCount();
-    if (idIndexValid_ && id != 0 && !firstPositionById_.contains(id))
-        firstPositionById_.insert(id, position);
+    if (idIndexValid_ && id != 0) {
+        if (firstPositionById_.contains(id))
+            mayHaveDuplicateIds_ = true;
+        else
+            firstPositionById_.insert(id, position);
+    }
     if (parentIndexValid_)
         positionsByParent_[records_[position].ParentId].push_back(position);
     if (maxIdValid_)
@@ -132,9 +137,14 @@ void StructureTable::ensureIdIndex() const {
         return;
     firstPositionById_.clear();
     firstPositionById_.reserve(StructureCount());
+    mayHaveDuplicateIds_ = false;
     for (int p = 1; p <= StructureCount(); ++p) {
         const qint32 id = records_[p].Id;
-        if (id != 0 && !firstPositionById_.contains(id))
+        if (id == 0)
+            continue;
+        if (firstPositionById_.contains(id))
+            mayHaveDuplicateIds_ = true;
+        else
             firstPositionById_.insert(id, p);
     }
     idIndexValid_ = true;

@@ -82,6 +82,8 @@ private:
 
     mutable QHash<qint32, int> firstPositionById_;
     mutable bool idIndexValid_ = true;
+    // Whether two records may share an Id (files can hold such); cleared by a full rebuild.
+    mutable bool mayHaveDuplicateIds_ = false;
     mutable QHash<qint32, std::vector<int>> positionsByParent_;
     mutable bool parentIndexValid_ = false;
     mutable qint32 maxId_ = 0;
