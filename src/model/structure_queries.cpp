@@ -40,7 +40,7 @@ QList<qint32> StructureTable::ListItemsWithAttribute(qint32 attributeId) const {
     return ids;
 }
 
-int StructureTable::alignValues(int itemPosition) {
+const StructRecord* StructureTable::alignValues(int itemPosition) {
     StructRecord& item = records_[itemPosition];
     const StructRecord* type = find(item.TypeId);
     const int n = type ? IdListCount(type->AttributeIds) : 0;
@@ -48,7 +48,7 @@ int StructureTable::alignValues(int itemPosition) {
         item.Values.resize(n);
     while (item.Values.size() < n)
         item.Values.append(QString());
-    return n;
+    return type;
 }
 
 int StructureTable::itemValueIndex(qint32 itemId, qint32 attributeId, int& itemPosition) {
@@ -56,8 +56,7 @@ int StructureTable::itemValueIndex(qint32 itemId, qint32 attributeId, int& itemP
     if (itemPosition == 0 || records_[itemPosition].Kind != StructKind::Item)
         return -1;
     // The values are brought to the type's length even when the attribute is not listed.
-    alignValues(itemPosition);
-    const StructRecord* type = find(records_[itemPosition].TypeId);
+    const StructRecord* type = alignValues(itemPosition);
     return type ? static_cast<int>(type->AttributeIds.indexOf(attributeId)) : -1;
 }
 

@@ -68,8 +68,8 @@ private:
     friend class DeletionPass;
 
     bool exchangeOrder(qint32 id, int step);
-    // Brings an Item's values to its type's attribute count; the Item's position is given.
-    int alignValues(int itemPosition);
+    // Brings an Item's values to its type's attribute count; returns the type (or nullptr).
+    const StructRecord* alignValues(int itemPosition);
     // The index in Values of the attribute's value of an Item (aligning the values first), or
     // -1 when itemId names no Item or its type does not list the attribute.
     int itemValueIndex(qint32 itemId, qint32 attributeId, int& itemPosition);
