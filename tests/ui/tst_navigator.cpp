@@ -77,6 +77,8 @@ private slots:
     void rightClickShowsMenuAndKeepsSelection_data();
     void rightClickShowsMenuAndKeepsSelection();
     void leftClickSelectsAndRunsTheCascade();
+    void onlyTheLeftButtonDoubleClicks_data();
+    void onlyTheLeftButtonDoubleClicks();
 };
 
 void TestNavigator::refillCascadesFromTheSiteToTheGrid() {
@@ -345,6 +347,38 @@ void TestNavigator::leftClickSelectsAndRunsTheCascade() {
                       pages->visualItemRect(pages->item(0)).center());
     QCOMPARE(gridRowIds(window), QList<qint32>({ItemB}));
     QCOMPARE(listIds(window.lb[0]), QList<qint32>({PostB, TeaserB}));
+}
+
+void TestNavigator::onlyTheLeftButtonDoubleClicks_data() {
+    QTest::addColumn<int>("list");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<int>("rowAfter");
+    QTest::newRow("left, pages") << 2 << Qt::LeftButton << 1 << 1;
+    QTest::newRow("left, item types") << 0 << Qt::LeftButton << 1 << 1;
+    QTest::newRow("right, pages") << 2 << Qt::RightButton << 0 << 0;
+    QTest::newRow("right, attributes") << 1 << Qt::RightButton << 0 << 0;
+}
+
+void TestNavigator::onlyTheLeftButtonDoubleClicks() {
+    QFETCH(int, list);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, dialogs);
+    QFETCH(int, rowAfter);
+    MainWindowFixture fixture;
+    frmMain& window = openTwoSites(fixture);
+    window.cb->setCurrentIndex(1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListWidget* lb = window.lb[list];
+    QCOMPARE(lb->currentRow(), 0);
+    ModalCatcher catcher;
+    QTest::mouseDClick(lb->viewport(), button, {}, lb->visualItemRect(lb->item(1)).center());
+    QCOMPARE(catcher.caught, dialogs);
+    // A right button never selects: the menu's commands act on the entry selected before.
+    QCOMPARE(lb->currentRow(), rowAfter);
+    for (QMenu* menu : window.findChildren<QMenu*>())
+        menu->hide();
 }
 
 QTEST_MAIN(TestNavigator)

@@ -123,10 +123,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 0; i < 3; ++i) {
         if (watched != lb[i]->viewport())
             continue;
-        if (type == QEvent::MouseButtonPress)
-            return lb_MouseDown(i, static_cast<QMouseEvent*>(event));
-        if (type == QEvent::MouseButtonDblClick)
-            lb_DblClick(i);
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            // Only the left button double-clicks; a quick second press of another button is a
+            // press, so two right clicks show the menu twice and open no dialog.
+            if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
+                lb_DblClick(i);
+            else
+                return lb_MouseDown(i, mouse);
+        }
         return QMainWindow::eventFilter(watched, event);
     }
     if (watched == lv && type == QEvent::KeyPress)
