@@ -1,6 +1,7 @@
 #include "clselement.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vellaro {
@@ -44,6 +45,12 @@ bool clsElement::Reload() {
     if (fileName_.isEmpty()) {
         // An item type without a template is common; QFile would warn about it on every read.
         errMsg_ = QStringLiteral("No file name specified");
+        return false;
+    }
+    // A compilation file may name a device or a pipe, which could feed a template without end.
+    const QFileInfo info(fileName_);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        errMsg_ = QStringLiteral("Not a regular file");
         return false;
     }
     QFile file(fileName_);

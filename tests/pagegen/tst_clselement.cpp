@@ -32,6 +32,7 @@ private slots:
     void readsLines_data();
     void readsLines();
     void missingFileKeepsLoadedAndReportsReason();
+    void deviceIsNotRead();
     void errorStaysAfterLaterSuccess();
     void assigningFileNameRereads();
 
@@ -116,6 +117,19 @@ void TestClsElement::missingFileKeepsLoadedAndReportsReason() {
     QVERIFY(!element.setFileName(dir_->path())); // a folder is no file
     QVERIFY(element.Loaded());
     QCOMPARE(element.Lines(), 0);
+}
+
+void TestClsElement::deviceIsNotRead() {
+    // A template path from a file someone else made may name a device; /dev/zero or a pipe
+    // would never end. /dev/null ends at once, so reading it tells whether devices are read.
+    const QString device = QStringLiteral("/dev/null");
+    if (!QFileInfo(device).exists() || QFileInfo(device).isFile())
+        QSKIP("no character device to try");
+    clsElement element;
+    QVERIFY(!element.setFileName(device));
+    QVERIFY(!element.Loaded());
+    QCOMPARE(element.Lines(), 0);
+    QVERIFY(!element.ErrMsg().isEmpty());
 }
 
 void TestClsElement::errorStaysAfterLaterSuccess() {
