@@ -55,21 +55,28 @@ void TestHelpCommands::init() {
 
 void TestHelpCommands::visitOpensHomepageSetting_data() {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QUrl>("opened");
-    QTest::newRow("default") << QString() << QUrl(QStringLiteral("https://example.org/vellaro"));
-    QTest::newRow("stored address") << "http://vellaro.test/home?lang=en"
-                                    << QUrl(QStringLiteral("http://vellaro.test/home?lang=en"));
+    QTest::addColumn<QList<QUrl>>("opened");
+    QTest::newRow("default") << QString()
+                             << QList<QUrl>{QUrl(QStringLiteral("https://example.org/vellaro"))};
+    QTest::newRow("stored address")
+        << "http://vellaro.test/home?lang=en"
+        << QList<QUrl>{QUrl(QStringLiteral("http://vellaro.test/home?lang=en"))};
+    // The about box names this host; the command must open it, not a file of that name.
+    QTest::newRow("no scheme") << "vellaro.test/home"
+                               << QList<QUrl>{QUrl(QStringLiteral("http://vellaro.test/home"))};
+    QTest::newRow("file URL") << "file:///tmp/vellaro-homepage.sh" << QList<QUrl>{};
+    QTest::newRow("local path") << "/usr/bin/xterm" << QList<QUrl>{};
 }
 
 void TestHelpCommands::visitOpensHomepageSetting() {
     QFETCH(QString, stored);
-    QFETCH(QUrl, opened);
+    QFETCH(QList<QUrl>, opened);
     if (!stored.isNull())
         StoreSetting(QStringLiteral("Homepage"), stored);
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     window.mnuhVisit->trigger();
-    QCOMPARE(browser_.urls, QList<QUrl>{opened});
+    QCOMPARE(browser_.urls, opened);
 }
 
 void TestHelpCommands::aboutIsModalOverTheWindow() {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTableWidget>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -246,7 +247,12 @@ void frmMain::ShowAboutBox() {
 }
 
 void frmMain::mnuhVisit_Click() {
-    ShellOpen(HomepageUrl());
+    // Read as the about box reads it, so that an address without a scheme is a web address and
+    // not a file beside the program; a setting naming a local file or program opens nothing.
+    const QUrl homepage = QUrl::fromUserInput(HomepageUrl());
+    if (homepage.isValid() &&
+        (homepage.scheme() == QLatin1String("https") || homepage.scheme() == QLatin1String("http")))
+        ShellOpen(homepage.toString(QUrl::FullyEncoded));
 }
 
 void frmMain::mnuhDump_Click() {}
