@@ -113,10 +113,13 @@ void TestCliBuild::buildsLikeTheProgram() {
     QVERIFY(LoadCompilation(table, path(QStringLiteral("site.vl")), FormatV12, nullptr, nullptr));
     const QString previous = QDir::currentPath();
     qputenv("SOURCE_DATE_EPOCH", Epoch);
+    // The build's own temporary files go to the test's folder, not the system's.
+    qputenv("TMPDIR", temp_->path().toLocal8Bit());
     QVERIFY(QDir::setCurrent(work_->path()));
     const BuildResult own = BuildPage(table, PageId, false);
     QDir::setCurrent(previous);
     qunsetenv("SOURCE_DATE_EPOCH");
+    qunsetenv("TMPDIR");
     QVERIFY(own.written());
     QCOMPARE(built, readBytes(own.outputFile));
 }
