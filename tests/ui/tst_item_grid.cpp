@@ -78,11 +78,13 @@ bool hasOwnBack(const QTableWidget* grid, int row, int column) {
     return grid->item(row, column)->background().style() != Qt::NoBrush;
 }
 
-// Types text into the editor; a line feed is the Return key.
+// Types text into the editor; a line feed is the Return key, a line separator Shift+Return.
 void typeInto(QPlainTextEdit* editor, const QString& text) {
     for (const QChar ch : text) {
         if (ch == QLatin1Char('\n'))
             QTest::keyClick(editor, Qt::Key_Return);
+        else if (ch == QChar::LineSeparator)
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
         else
             QTest::keyClicks(editor, QString(ch));
     }
@@ -374,6 +376,9 @@ void TestItemGrid::lineBreaksKeepCrLf_data() {
                                 << "a\r\nb\r\n";
     QTest::newRow("no-break space kept") << QStringLiteral("a\u00a0b") << QStringLiteral("a\u00a0b")
                                          << true << "c" << QStringLiteral("a\u00a0bc");
+    QTest::newRow("Shift+Return") << "one"
+                                  << "one" << true << QStringLiteral("\u2028two\u2028")
+                                  << "one\r\ntwo\r\n";
     QTest::newRow("lone line feed untouched") << "a\nb"
                                               << "a\nb" << true << ""
                                               << "a\nb";

@@ -44,6 +44,8 @@ QString EditorValue(const QPlainTextEdit* editor) {
     if (loadedText.isValid() && loadedText.toString() == value)
         return editor->property(LoadedValueProperty).toString();
     value.replace(QChar::ParagraphSeparator, CrLf);
+    // Shift+Return breaks the line with a line separator, which no compilation file can hold.
+    value.replace(QChar::LineSeparator, CrLf);
     return value;
 }
 
