@@ -496,6 +496,13 @@ void TestItemGrid::rightClickShowsItemMenu() {
     QCOMPARE(window.lv->currentColumn(), 1);
     QCOMPARE(tagOf(window), QStringLiteral("10,4"));
 
+    // A quick second right press arrives as a double click; it too leaves the current cell.
+    QTest::mouseDClick(window.lv->viewport(), Qt::RightButton, {}, at);
+    window.mnuItem->hide();
+    QCOMPARE(window.lv->currentRow(), 2);
+    QCOMPARE(window.lv->currentColumn(), 1);
+    QCOMPARE(tagOf(window), QStringLiteral("10,4"));
+
     // The column header is the grid's fixed row 0: a right click there is one on the grid.
     QHeaderView* header = window.lv->horizontalHeader();
     const QPoint onHeader(header->sectionViewportPosition(1) + 5, header->height() / 2);

@@ -136,11 +136,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == lv && type == QEvent::KeyPress)
         return lv_KeyDown(static_cast<QKeyEvent*>(event));
-    if (watched == lv->viewport()) {
-        if (type == QEvent::MouseButtonPress)
-            return lv_MouseDown(static_cast<QMouseEvent*>(event));
-        if (type == QEvent::MouseButtonDblClick)
+    if (watched == lv->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // As on the lists: a quick second right press is a press and keeps the current cell.
+        if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
             lv_DblClick();
+        else
+            return lv_MouseDown(mouse);
     }
     return QMainWindow::eventFilter(watched, event);
 }
