@@ -1,8 +1,10 @@
 #include "clselement.h"
+#include "file_bytes.h"
 
 #include <QtTest>
 
 using namespace vellaro;
+using namespace vellaro::test;
 
 namespace {
 
@@ -12,13 +14,6 @@ QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArr
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write fixture %s", qPrintable(path));
     return path;
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
 }
 
 } // namespace
@@ -210,9 +205,9 @@ void TestClsElement::substitutes() {
 
     QString out = dir_->filePath(QStringLiteral("out.htm"));
     QVERIFY(element.Save(out));
-    QCOMPARE(readBytes(out), expected.toUtf8() + "\r\n");
+    QCOMPARE(FileBytes(out), expected.toUtf8() + "\r\n");
     // The file on disk changes only through Save.
-    QCOMPARE(readBytes(path), line.toUtf8() + "\r\n");
+    QCOMPARE(FileBytes(path), line.toUtf8() + "\r\n");
 }
 
 void TestClsElement::markerSplitOverLinesIsNotFound() {
@@ -241,7 +236,7 @@ void TestClsElement::saveWritesCrLfAfterEachLine() {
     // Saving over an existing, longer file truncates it.
     QString out = writeBytes(*dir_, QStringLiteral("out.htm"), QByteArray(100, 'z'));
     QVERIFY(element.Save(out));
-    QCOMPARE(readBytes(out), saved);
+    QCOMPARE(FileBytes(out), saved);
 }
 
 void TestClsElement::saveWithEmptyPathUsesFileName() {
@@ -252,7 +247,7 @@ void TestClsElement::saveWithEmptyPathUsesFileName() {
     QString target;
     QVERIFY(element.Save(target));
     QCOMPARE(target, path);
-    QCOMPARE(readBytes(path), QByteArray("a1\r\nb\r\n"));
+    QCOMPARE(FileBytes(path), QByteArray("a1\r\nb\r\n"));
 }
 
 void TestClsElement::saveFailureReportsAndKeepsState() {
@@ -305,7 +300,7 @@ void TestClsElement::encodingKeepsBytes() {
     element.Substitute(QStringLiteral("[m]"), replacement);
     QString out = dir_->filePath(QStringLiteral("out.htm"));
     QVERIFY(element.Save(out));
-    QCOMPARE(readBytes(out), saved);
+    QCOMPARE(FileBytes(out), saved);
 }
 
 QTEST_GUILESS_MAIN(TestClsElement)

@@ -1,4 +1,5 @@
 #include "clselement.h"
+#include "file_bytes.h"
 #include "generator_banner.h"
 #include "page_builder.h"
 #include "table_builder.h"
@@ -15,19 +16,6 @@ constexpr qint32 TypeId = 4;
 constexpr qint32 FirstAttributeId = 10;
 constexpr qint32 FirstItemId = 100;
 constexpr qint64 FixedEpoch = 1700000000; // 2023-11-14 22:13:20 UTC
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
-}
 
 QByteArray fixedBanner() {
     return GeneratorBanner(QDateTime::fromSecsSinceEpoch(FixedEpoch, Qt::UTC)).toUtf8();
@@ -102,14 +90,14 @@ void TestPageBuilder::makePage(const QByteArray& pageTemplate, const QByteArray&
     addWithId(table_, 1, StructKind::Compilation, 0);
     addWithId(table_, 2, StructKind::Site, 1);
     addWithId(table_, PageId, StructKind::Page, 2);
-    writeBytes(templatePath(QStringLiteral("page.htm")), pageTemplate);
+    WriteFixture(templatePath(QStringLiteral("page.htm")), pageTemplate);
     table_.findForEdit(PageId)->Template = templatePath(QStringLiteral("page.htm"));
 
     QList<qint32> attributeIds;
     for (qsizetype i = 0; i < tags.size(); ++i)
         attributeIds.append(FirstAttributeId + qint32(i));
     addItemType(table_, TypeId, PageId, attributeIds);
-    writeBytes(templatePath(QStringLiteral("item.htm")), itemTemplate);
+    WriteFixture(templatePath(QStringLiteral("item.htm")), itemTemplate);
     table_.findForEdit(TypeId)->Template = templatePath(QStringLiteral("item.htm"));
     for (qsizetype i = 0; i < tags.size(); ++i) {
         addWithId(table_, attributeIds.at(i), StructKind::Attribute, PageId);
@@ -130,7 +118,7 @@ void TestPageBuilder::workedExample() {
     QCOMPARE(result.outcome, BuildResult::Written);
     QVERIFY(result.templateProblems.isEmpty());
     QCOMPARE(result.outputFile, table_.find(PageId)->OutputFile);
-    QCOMPARE(readBytes(result.outputFile), withBanner("P1\r\n"
+    QCOMPARE(FileBytes(result.outputFile), withBanner("P1\r\n"
                                                       "{B}X1 A-title\r\n"
                                                       "X2 A-textX1 B-title\r\n"
                                                       "X2 B-text\r\n"
@@ -193,7 +181,7 @@ void TestPageBuilder::builds() {
     makePage(pageTemplate, itemTemplate, tags, items);
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
-    QCOMPARE(readBytes(result.outputFile), withBanner(expected));
+    QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
 }
 
 void TestPageBuilder::valuesFollowTheType() {
@@ -206,7 +194,7 @@ void TestPageBuilder::valuesFollowTheType() {
 
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
-    QCOMPARE(readBytes(result.outputFile), withBanner("{B}1||x|y|z\r\n"));
+    QCOMPARE(FileBytes(result.outputFile), withBanner("{B}1||x|y|z\r\n"));
     QCOMPARE(table_.find(FirstItemId)->Values, (QStringList{"1", "", ""}));
     QCOMPARE(table_.find(FirstItemId + 1)->Values, (QStringList{"x", "y", "z"}));
 }
@@ -224,7 +212,7 @@ void TestPageBuilder::itemsInTableOrderOfThisPageOnly() {
 
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
-    QCOMPARE(readBytes(result.outputFile), withBanner("{B}first;third;second;\r\n"));
+    QCOMPARE(FileBytes(result.outputFile), withBanner("{B}first;third;second;\r\n"));
 }
 
 void TestPageBuilder::repeatedAttributeTakesTheValueOfItsPosition() {
@@ -234,7 +222,7 @@ void TestPageBuilder::repeatedAttributeTakesTheValueOfItsPosition() {
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
     // The third substitution uses value 3, replacing the marker the first value brought in.
-    QCOMPARE(readBytes(result.outputFile), withBanner("{B}xz|y\r\n"));
+    QCOMPARE(FileBytes(result.outputFile), withBanner("{B}xz|y\r\n"));
 }
 
 void TestPageBuilder::missingTemplates_data() {
@@ -267,7 +255,7 @@ void TestPageBuilder::missingTemplates() {
 
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
-    QCOMPARE(readBytes(result.outputFile), withBanner(expected));
+    QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
     // Each unreadable template is reported once, although two items use the item template.
     QCOMPARE(result.templateProblems.size(), problemIds.size());
     for (qsizetype i = 0; i < problemIds.size(); ++i) {
@@ -283,11 +271,11 @@ void TestPageBuilder::itemWithoutTypeAddsNothing() {
     table_.findForEdit(FirstItemId + 1)->TypeId = 77;
     // An Id left in the type's list by a removed attribute names no marker.
     table_.findForEdit(TypeId)->AttributeIds.append(99);
-    writeBytes(templatePath(QStringLiteral("item.htm")), "[<!--VLRO:t--><!--VLRO:-->]");
+    WriteFixture(templatePath(QStringLiteral("item.htm")), "[<!--VLRO:t--><!--VLRO:-->]");
 
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
-    QCOMPARE(readBytes(result.outputFile), withBanner("{B}[1<!--VLRO:-->][3<!--VLRO:-->]\r\n"));
+    QCOMPARE(FileBytes(result.outputFile), withBanner("{B}[1<!--VLRO:-->][3<!--VLRO:-->]\r\n"));
     QVERIFY(result.templateProblems.isEmpty());
 }
 
@@ -300,12 +288,12 @@ void TestPageBuilder::elementsKeptAndTemplatesReread() {
     QVERIFY(dynamic_cast<const clsElement*>(pageElement));
     QVERIFY(dynamic_cast<const clsElement*>(itemElement));
 
-    writeBytes(templatePath(QStringLiteral("page.htm")), "new <!--VLRO:BODY-->");
-    writeBytes(templatePath(QStringLiteral("item.htm")), "(<!--VLRO:t-->)");
+    WriteFixture(templatePath(QStringLiteral("page.htm")), "new <!--VLRO:BODY-->");
+    WriteFixture(templatePath(QStringLiteral("item.htm")), "(<!--VLRO:t-->)");
     table_.SetItemValue(FirstItemId, FirstAttributeId, QStringLiteral("2"));
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
-    QCOMPARE(readBytes(result.outputFile), withBanner("new {B}(2)\r\n"));
+    QCOMPARE(FileBytes(result.outputFile), withBanner("new {B}(2)\r\n"));
     QCOMPARE(table_.find(PageId)->Element.get(), pageElement);
     QCOMPARE(table_.find(FirstItemId)->Element.get(), itemElement);
 }
@@ -317,7 +305,7 @@ void TestPageBuilder::twoBuildsTwoFiles() {
     QVERIFY(first.written() && second.written());
     QVERIFY(first.outputFile != second.outputFile);
     QCOMPARE(table_.find(PageId)->OutputFile, second.outputFile);
-    QCOMPARE(readBytes(first.outputFile), readBytes(second.outputFile));
+    QCOMPARE(FileBytes(first.outputFile), FileBytes(second.outputFile));
 
     const QRegularExpression name(QStringLiteral("^IMG[^/]+\\.tmp\\.htm$"));
     for (const QString& path : {first.outputFile, second.outputFile}) {
@@ -343,7 +331,7 @@ void TestPageBuilder::noTemporaryNameWritesNothing() {
 
     const QByteArray pageTemplate = "<!--VLRO:BODY-->\r\n";
     makePage(pageTemplate, "[<!--VLRO:t-->]", {"t"}, {{"1"}});
-    writeBytes(templatePath(QStringLiteral("plain-file")), "x");
+    WriteFixture(templatePath(QStringLiteral("plain-file")), "x");
     qputenv("TMPDIR", templatePath(tempDirName).toLocal8Bit());
     table_.findForEdit(PageId)->OutputFile = QStringLiteral("earlier.htm");
 
@@ -355,7 +343,7 @@ void TestPageBuilder::noTemporaryNameWritesNothing() {
     QVERIFY(result.outputFile.isEmpty());
     QVERIFY(table_.find(PageId)->OutputFile.isEmpty());
     QCOMPARE(opened, 0);
-    QCOMPARE(readBytes(templatePath(QStringLiteral("page.htm"))), pageTemplate);
+    QCOMPARE(FileBytes(templatePath(QStringLiteral("page.htm"))), pageTemplate);
     QCOMPARE(QDir(templates_->path()).entryList(QDir::Files).size(), 3);
 }
 
@@ -379,7 +367,7 @@ void TestPageBuilder::opensOnlyWhenAskedAndWritten() {
     if (withOpener)
         opener = [&opened](const QString& path) {
             // The page is complete by the time it is opened.
-            QVERIFY(readBytes(path).startsWith("<!--Generated by"));
+            QVERIFY(FileBytes(path).startsWith("<!--Generated by"));
             opened.append(path);
         };
     const BuildResult result = BuildPage(table_, PageId, openAfter, opener);
@@ -413,7 +401,7 @@ void TestPageBuilder::windows1252TemplateKeepsItsBytes() {
              {{QStringLiteral("\u00e9\u20ac\u65e5")}});
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
-    QCOMPARE(readBytes(result.outputFile),
+    QCOMPARE(FileBytes(result.outputFile),
              withBanner("<p>\xe9\x80</p>{B}<i>\xe9\x80&#26085;</i>\r\n"));
 }
 

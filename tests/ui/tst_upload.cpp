@@ -1,6 +1,7 @@
 // Publishing a page with the console FTP client (F12), against a real FTP server on 127.0.0.1
 // and against a stand-in client that shows its script.
 #include "fake_ftp_client.h"
+#include "file_bytes.h"
 #include "main_window_fixture.h"
 #include "upload_window.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr int WaitMs = 20000;
 const QString ServerUser = QStringLiteral("vellaro");
 const QString ServerPassword = QStringLiteral("Secr3t-pw");
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -208,10 +204,10 @@ void TestUpload::uploadArrivesByteIdentical() {
     QVERIFY(upload->outputText().contains(QStringLiteral("226 ")));
     QVERIFY(!upload->outputText().contains(ServerPassword));
     const QString built = window.table().find(page)->OutputFile;
-    const QByteArray expected = fileBytes(built);
+    const QByteArray expected = FileBytes(built);
     QVERIFY(expected.contains("Gr\xc3\xbc\xc3\x9f"
                               "e"));
-    QCOMPARE(fileBytes(QDir(served).filePath(access.remoteName)), expected);
+    QCOMPARE(FileBytes(QDir(served).filePath(access.remoteName)), expected);
     QVERIFY(!QFileInfo::exists(script));
     QVERIFY(scriptFolders().isEmpty());
 }
@@ -366,8 +362,8 @@ void TestUpload::twoUploadsHaveIndependentScripts() {
     QVERIFY(!uploads.at(0)->hasEnded());
     QVERIFY(!uploads.at(1)->hasEnded());
     // Two builds: two files, each named in its own script.
-    const QByteArray firstScript = fileBytes(first);
-    const QByteArray secondScript = fileBytes(second);
+    const QByteArray firstScript = FileBytes(first);
+    const QByteArray secondScript = FileBytes(second);
     QVERIFY(firstScript != secondScript);
     QVERIFY(firstScript.startsWith("open 127.0.0.1 \nuser vellaro Secr3t-pw\nput "));
     QVERIFY(secondScript.endsWith(" index.htm\nclose\n"));
