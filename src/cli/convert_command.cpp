@@ -7,6 +7,10 @@
 
 namespace vellaro::cli {
 
+namespace {
+const char* StoreUnavailable = "No secret service is available: ";
+} // namespace
+
 int runConvert(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -25,14 +29,24 @@ int runConvert(const QStringList& arguments) {
     StructureTable table;
     KeychainSecretStore secrets;
     QString message;
-    bool done = LoadCompilation(table, in, format, &secrets, &message) &&
-                SaveCompilation(table, out, &secrets, &message);
-    reportIfStoreUnavailable(secrets, "FTP passwords were not stored; enter them again in the "
-                                      "site properties.");
-    if (!done) {
-        QTextStream(stderr) << message << "\n";
+    QTextStream err(stderr);
+    if (!LoadCompilation(table, in, format, &secrets, &message)) {
+        err << message << "\n";
         return ExitFileError;
     }
+    // Reading asks the store only for sites whose password may be kept there.
+    const bool lookupFailed = !secrets.isPersistent();
+    if (!SaveCompilation(table, out, &secrets, &message)) {
+        err << message << "\n";
+        return ExitFileError;
+    }
+    if (lookupFailed)
+        err << StoreUnavailable << "the passwords kept there for the sites of " << in
+            << " could not be looked up.\n";
+    // Only a password handed to a store that could not keep it was not stored.
+    if (HoldsSitePassword(table) && !secrets.isPersistent())
+        err << StoreUnavailable
+            << "FTP passwords were not stored; enter them again in the site properties.\n";
     return ExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "compilation_file.h"
 
 #include "compilation_reader.h"
+#include "compilation_version_signs.h"
 #include "compilation_writer.h"
 #include "text_helpers.h"
 
@@ -50,8 +51,19 @@ void putPasswordsInStore(const StructureTable& table, const QString& path, Secre
 }
 } // namespace
 
+bool HoldsSitePassword(const StructureTable& table) {
+    for (int p = 1; p <= table.StructureCount(); ++p) {
+        const StructRecord& record = table.record(p);
+        if (record.Kind == StructKind::Site && !record.FtpPassword.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QString PasswordKey(const QString& canonicalPath, qint32 siteId) {
-    return FormatText(QStringLiteral("%%#%%"), {canonicalPath, siteId});
+    // Joined literally: filled in as a pattern, a "%%" in the path would take the Id's place,
+    // and two files could share each other's passwords.
+    return canonicalPath + QLatin1Char('#') + QString::number(siteId);
 }
 
 bool LoadCompilation(StructureTable& table, const QString& path, int format, SecretStore* secrets,
@@ -70,6 +82,10 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
                                    ? QStringLiteral("Not a regular file")
                                    : file.errorString();
         setMessage(errorMessage, FormatText(CannotOpenMessage, {path, reason}));
+        return false;
+    }
+    if (IsPlainlyOtherVersion(file, format)) {
+        setMessage(errorMessage, FormatText(UnsupportedMessage, {path}));
         return false;
     }
     const ReadOutcome outcome =

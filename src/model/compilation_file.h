@@ -23,6 +23,9 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
 bool SaveCompilation(const StructureTable& table, const QString& path, SecretStore* secrets,
                      QString* errorMessage);
 
+// Whether a site holds a password, which saving hands to the secret store.
+bool HoldsSitePassword(const StructureTable& table);
+
 // The secret store key of a site's password in the compilation file at canonicalPath.
 QString PasswordKey(const QString& canonicalPath, qint32 siteId);
 

@@ -54,6 +54,10 @@ private slots:
     void exitStatuses();
     void convertWritesV12WithoutPasswords();
     void convertReportsAFailedWrite();
+    void convertTellsOfAPasswordOnlyWhenNotStored_data();
+    void convertTellsOfAPasswordOnlyWhenNotStored();
+    void wrongFormatIsRefusedAndWritesNothing_data();
+    void wrongFormatIsRefusedAndWritesNothing();
 
 private:
     QString fixture(const QString& name, const QByteArray& bytes);
@@ -252,6 +256,104 @@ void TestCli::convertReportsAFailedWrite() {
         run.err.contains(QStringLiteral("Cannot save compilation file %1! Error:").arg(blocked)),
         qPrintable(run.err));
     QCOMPARE(readBytes(small), SmallFile);
+}
+
+void TestCli::convertTellsOfAPasswordOnlyWhenNotStored_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QStringList>("told"); // what standard error says, one entry a line
+    const QString notStored = QStringLiteral(
+        "No secret service is available: FTP passwords were not stored; enter them again in the "
+        "site properties.");
+    const QString notLookedUp = QStringLiteral("No secret service is available: the passwords "
+                                               "kept there for the sites of @in could not be "
+                                               "looked up.");
+    const QByteArray root = v12Header("VLRO,1,0,0,0,0") + v12Record(0, 1, 0, 0, "Book", 0, 0);
+    V11Record header;
+    header.Name = "VLRO";
+    V11Record site;
+    site.Id = 2;
+    site.ParentId = 1;
+    site.Kind = StructKind::Site;
+    site.Name = "Site";
+    const QByteArray v11NoPassword = header.bytes() + site.bytes();
+    QTest::newRow("no site") << root << "1" << true << QStringList{};
+    QTest::newRow("site without password, v1.1") << v11NoPassword << "2" << true << QStringList{};
+    QTest::newRow("password in the file") << SmallFile << "1" << true << QStringList{notStored};
+    QTest::newRow("failed save") << SmallFile << "1" << false
+                                 << QStringList{"Cannot save compilation file @out! Error:"};
+    // Its password may be in the store, which cannot be asked.
+    QTest::newRow("password left to the store")
+        << root + v12Record(1, 2, 1, 0, "Site", 0, 1) + v12Record(11, 2, 1, 0, "", 0, 1) << "1"
+        << true << QStringList{notLookedUp};
+}
+
+void TestCli::convertTellsOfAPasswordOnlyWhenNotStored() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, format);
+    QFETCH(bool, writable);
+    QFETCH(QStringList, told);
+    const QString in = fixture(QStringLiteral("passwords.vl"), bytes);
+    const QString out = writable ? dir_.filePath(QStringLiteral("passwords-out.vl"))
+                                 : in + QStringLiteral("/out.vl");
+    const Run run =
+        runCli({QStringLiteral("convert"), in, out, QStringLiteral("--format"), format});
+    QCOMPARE(run.exitCode, writable ? 0 : 1);
+    QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), told.size());
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        const QString expected = QString(told.at(i))
+                                     .replace(QStringLiteral("@in"), in)
+                                     .replace(QStringLiteral("@out"), out);
+        QVERIFY2(lines.at(i).startsWith(expected), qPrintable(lines.at(i)));
+    }
+}
+
+void TestCli::wrongFormatIsRefusedAndWritesNothing_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("format");
+    // Longer than one v1.1 record, so that its header is read whole as one.
+    QByteArray longV12 = SmallFile + v12Record(3, 3, 2, 0, "Item", 0, 1);
+    for (int k = 0; k < 40; ++k)
+        longV12 += v12Record(7, 3, 2, 0, QByteArray(200, 'v'), k == 0 ? 0 : -1, 1);
+    V11Record header;
+    header.Name = "VLRO";
+    V11Record root;
+    root.Id = 1;
+    root.Name = "Old book";
+    const QByteArray v11 = header.bytes() + root.bytes();
+    for (const char* command : {"dump", "convert"}) {
+        QTest::addRow("%s v1.2 file as v1.1", command)
+            << QString::fromLatin1(command) << longV12 << "2";
+        QTest::addRow("%s v1.1 file as v1.2", command)
+            << QString::fromLatin1(command) << v11 << "1";
+    }
+}
+
+void TestCli::wrongFormatIsRefusedAndWritesNothing() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, format);
+    const QString in = fixture(QStringLiteral("in.vl"), bytes);
+    const QString out = dir_.filePath(QStringLiteral("wrong-format-out.vl"));
+    QStringList arguments{command, in};
+    if (command == QLatin1String("convert"))
+        arguments << out;
+    const Run run = runCli(arguments + QStringList{QStringLiteral("--format"), format});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+    QVERIFY2(run.err.contains(QStringLiteral("Unsupported file %1 version! Version is newer than "
+                                             "the application supports.")
+                                  .arg(in)),
+             qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(readBytes(in), bytes);
+
+    // The right format reads the same file.
+    const QString right = format == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
+    QCOMPARE(runCli({QStringLiteral("dump"), in, QStringLiteral("--format"), right}).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

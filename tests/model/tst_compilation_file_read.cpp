@@ -42,6 +42,8 @@ private slots:
     void v11Records();
     void v11Header_data();
     void v11Header();
+    void otherVersionIsRefused_data();
+    void otherVersionIsRefused();
 
 private:
     QString file(const QByteArray& bytes);
@@ -407,8 +409,9 @@ void TestCompilationFileRead::v11Header_data() {
     QTest::newRow("no magic") << v11HeaderBytes("VLR O", {}) << false;
     QTest::newRow("empty file") << QByteArray() << false;
     QTest::newRow("short file") << v11HeaderBytes("VLRO", {}).left(7203) << false;
-    // The magic word of a v1.2 header lies inside the v1.1 name field.
-    QTest::newRow("a v1.2 file") << PlainHeader + QByteArray(7000, ' ') << true;
+    // The magic word of a v1.2 header lies inside the v1.1 name field; read on, the rest of the
+    // file would be garbage that a later save writes over the user's file.
+    QTest::newRow("a v1.2 file") << PlainHeader + QByteArray(7000, ' ') << false;
 }
 
 void TestCompilationFileRead::v11Header() {
@@ -423,6 +426,55 @@ void TestCompilationFileRead::v11Header() {
                                : QStringLiteral("Unsupported file %1 version! Version is newer "
                                                 "than the application supports.")
                                      .arg(path));
+}
+
+void TestCompilationFileRead::otherVersionIsRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("accepted");
+    QByteArray longV12 =
+        PlainHeader + v12Record(0, 1, 0, 0, "Book", 0, 0) + v12Record(3, 2, 1, 0, "Item", 0, 1);
+    for (int k = 0; k < 40; ++k)
+        longV12 += v12Record(7, 2, 1, 0, QByteArray(200, 'v'), k == 0 ? 0 : -1, 1);
+    // A partial last record, so that the header alone tells the version.
+    longV12 += "x";
+    QVERIFY(longV12.size() > 7204);
+    const QByteArray v11 = v11HeaderBytes("VLRO", {1, 0, 0, 0, 0});
+    // Its name puts the magic word where a v1.2 header has it.
+    const QByteArray v11MagicInside = v11HeaderBytes("my VLRO file", {}) + "x";
+
+    QTest::newRow("v1.2 file as v1.1") << longV12 << FormatV11 << false;
+    QTest::newRow("v1.2 file as v1.2") << longV12 << FormatV12 << true;
+    QTest::newRow("v1.1 file with the magic inside as v1.2")
+        << v11MagicInside << FormatV12 << false;
+    QTest::newRow("v1.1 file with the magic inside as v1.1") << v11MagicInside << FormatV11 << true;
+    // 33 v1.2 records, not a whole number of v1.1 records.
+    QTest::newRow("whole v1.2 records as v1.1") << v11 + QByteArray(122, ' ') << FormatV11 << false;
+    QTest::newRow("partial v1.1 record as v1.1")
+        << v11 + QByteArray(122 + 222, ' ') << FormatV11 << true;
+    // One v1.1 record, not a whole number of v1.2 records.
+    QTest::newRow("whole v1.1 records as v1.2")
+        << PlainHeader + QByteArray(7204 - 222, ' ') << FormatV12 << false;
+    QTest::newRow("partial v1.2 record as v1.2")
+        << PlainHeader + QByteArray(7204 - 222 + 1, ' ') << FormatV12 << true;
+}
+
+void TestCompilationFileRead::otherVersionIsRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, format);
+    QFETCH(bool, accepted);
+    StructureTable table;
+    const QString path = file(bytes);
+    QString message;
+    QCOMPARE(LoadCompilation(table, path, format, nullptr, &message), accepted);
+    if (accepted) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        return;
+    }
+    QCOMPARE(message, QStringLiteral("Unsupported file %1 version! Version is newer than the "
+                                     "application supports.")
+                          .arg(path));
+    QCOMPARE(table.StructureCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCompilationFileRead)

@@ -62,6 +62,16 @@ QByteArray v11File() {
     return header.bytes() + root.bytes() + site.bytes();
 }
 
+// A v1.2 file longer than one v1.1 record, so that the v1.1 reader finds a complete record
+// holding the magic word.
+QByteArray longV12File() {
+    QByteArray bytes = v12File(1, "Other");
+    bytes += v12Record(3, 3, SiteId, 0, "Item", 0, 1);
+    for (int k = 0; k < 40; ++k)
+        bytes += v12Record(7, 3, SiteId, 0, QByteArray(200, 'v'), k == 0 ? 0 : -1, 1);
+    return bytes;
+}
+
 QByteArray newerVersionFile() {
     return v12Header("VLRO,0,0,0,0,0", 3);
 }
@@ -207,6 +217,8 @@ private slots:
     void saveAsThenChangeThenSaveAsksAgain();
     void cancelledSaveDialogKeepsModified_data();
     void cancelledSaveDialogKeepsModified();
+    void saveDialogGuardsOtherFiles_data();
+    void saveDialogGuardsOtherFiles();
     void newCompilationCommand_data();
     void newCompilationCommand();
     void failedSaveTellsAndKeepsOpenFile();
@@ -339,6 +351,9 @@ void TestFileCommands::failedOpenKeepsPreviousCompilation_data() {
     QTest::newRow("dialog cancelled") << QString() << QByteArray() << 1 << QString();
     QTest::newRow("newer version") << "newer.vl" << newerVersionFile() << 1 << "unsupported";
     QTest::newRow("wrong entry") << "other.vl" << v12File(1, "Other") << 2 << "unsupported";
+    QTest::newRow("long v1.2 file, v1.1 entry")
+        << "other.vl" << longV12File() << 2 << "unsupported";
+    QTest::newRow("v1.1 file, v1.2 entry") << "other.vl" << v11File() << 1 << "unsupported";
     QTest::newRow("missing file") << "absent.vl" << QByteArray() << 1 << "cannot open";
 }
 
@@ -386,10 +401,13 @@ void TestFileCommands::failedOpenKeepsPreviousCompilation() {
     QCOMPARE(window.statusPanelText(2), QString());
     QVERIFY(window.Modified);
 
-    // What stayed in memory is what a later Save writes over the open file.
+    // What stayed in memory is what a later Save writes over the open file; the file that
+    // could not be read is left as it was.
     window.mnuFileSave->trigger();
     QVERIFY(f.prompts.askedOfKind(Kind::Save).isEmpty());
     QCOMPARE(siteNames(readBack(open)), QStringList{"Edited"});
+    if (!bytes.isNull())
+        QCOMPARE(readBytes(path), bytes);
 }
 
 void TestFileCommands::saveWithChangesWritesOpenFileWithoutDialog_data() {
@@ -501,6 +519,84 @@ void TestFileCommands::cancelledSaveDialogKeepsModified() {
              withOpenFile ? QStringList{"site.vl"} : QStringList{});
     if (withOpenFile)
         QCOMPARE(readBytes(path), original);
+}
+
+void TestFileCommands::saveDialogGuardsOtherFiles_data() {
+    QTest::addColumn<bool>("newFirst");     // New compilation before Save as
+    QTest::addColumn<QStringList>("typed"); // one name per dialog shown; empty: cancelled
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QString>("written"); // empty: nothing written
+    QTest::addColumn<int>("questions");
+    const QList<Answer> none;
+    QTest::newRow("no extension") << false << QStringList{"book"} << none << "book.vl" << 0;
+    QTest::newRow("ending in a dot") << false << QStringList{"book."} << none << "book.vl" << 0;
+    QTest::newRow("other extension kept")
+        << false << QStringList{"book.txt"} << none << "book.txt" << 0;
+    QTest::newRow("other file, Yes")
+        << false << QStringList{"other.vl"} << QList<Answer>{Answer::Yes} << "other.vl" << 1;
+    // The question is about the name with the extension added, and comes once.
+    QTest::newRow("other file reached by the extension, Yes")
+        << false << QStringList{"other"} << QList<Answer>{Answer::Yes} << "other.vl" << 1;
+    QTest::newRow("other file, No, then cancelled")
+        << false << QStringList{"other", ""} << QList<Answer>{Answer::No} << "" << 1;
+    QTest::newRow("other file, No, then a new name")
+        << false << QStringList{"other.vl", "fresh"} << QList<Answer>{Answer::No} << "fresh.vl"
+        << 1;
+    QTest::newRow("the compilation's own file")
+        << false << QStringList{"site.vl"} << none << "site.vl" << 0;
+    QTest::newRow("its own file by a link")
+        << false << QStringList{"link.vl"} << none << "link.vl" << 0;
+    QTest::newRow("the file open before New")
+        << true << QStringList{"site"} << QList<Answer>{Answer::Yes} << "site.vl" << 1;
+}
+
+void TestFileCommands::saveDialogGuardsOtherFiles() {
+    QFETCH(bool, newFirst);
+    QFETCH(QStringList, typed);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QString, written);
+    QFETCH(int, questions);
+    const QString open = writeFile("site.vl", v12File());
+    const QByteArray other = v12File(1, "Other");
+    const QString otherPath = writeFile("other.vl", other);
+    QVERIFY(QFile::link(open, dir_->filePath("link.vl")));
+    FileWindow f;
+    frmMain& window = f.create(open);
+    if (newFirst)
+        window.mnuFileNew->trigger();
+    f.prompts.asked.clear();
+    for (const QString& name : typed)
+        f.prompts.queueSave(name.isEmpty() ? QString() : dir_->filePath(name));
+    for (const Answer answer : answers)
+        f.prompts.queueMessage(answer);
+    window.mnuFileSaveAs->trigger();
+
+    const auto saves = f.prompts.askedOfKind(Kind::Save);
+    QCOMPARE(saves.size(), typed.size());
+    const QString replaced = dir_->filePath(newFirst ? "site.vl" : "other.vl");
+    const auto asked = f.messages();
+    QCOMPARE(asked.size(), questions);
+    for (const auto& question : asked) {
+        QCOMPARE(question.title, QStringLiteral("Save Compilation File"));
+        QCOMPARE(question.text, QDir::toNativeSeparators(replaced) +
+                                    QStringLiteral(" already exists. Do you want to replace it?"));
+        QCOMPARE(question.buttons, Prompts::Buttons::YesNo);
+    }
+    // After No the dialog comes again with the refused name.
+    if (saves.size() > 1) {
+        QCOMPARE(saves.at(1).proposedName, QStringLiteral("other.vl"));
+        QCOMPARE(QDir(saves.at(1).initialFolder), QDir(dir_->path()));
+    }
+    if (!written.isEmpty())
+        QCOMPARE(siteNames(readBack(dir_->filePath(written))),
+                 newFirst ? QStringList{} : QStringList{"Alpha"});
+    if (written != QLatin1String("other.vl"))
+        QCOMPARE(readBytes(otherPath), other);
+    QStringList files{"link.vl", "other.vl", "site.vl"};
+    if (!written.isEmpty() && !files.contains(written))
+        files << written;
+    files.sort();
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::System), files);
 }
 
 void TestFileCommands::newCompilationCommand_data() {

@@ -300,6 +300,9 @@ private:
     void tellIfPasswordsNotKept();
     void showProgress(const QString& text);
     MemorySecretStore runOnlySecrets_;
+    // The file the compilation was last read from or written to: saving over it asks nothing,
+    // also after Save as has emptied CompilationPath.
+    QString compilationFile_;
 
     MainServices services_;
     QString caption_;

@@ -3,9 +3,13 @@
 #include "frmmain.h"
 #include "product.h"
 #include "prompts.h"
+#include "save_file_name.h"
 #include "structure_table.h"
+#include "text_helpers.h"
 #include "unencodable_texts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <utility>
 
@@ -19,19 +23,11 @@ const QString SaveTitle = QStringLiteral("Save Compilation File");
 const QString OpenFilter =
     QStringLiteral("Vellaro File v.1.2 (*.vl)|*.vl|Vellaro File v.1.1 (*.vl)|*.vl");
 const QString SaveFilter = QStringLiteral("Vellaro File (*.vl)|*.vl");
+const QString ReplaceQuestion = QStringLiteral("%% already exists. Do you want to replace it?");
 
 const QString PasswordsNotKeptNotice = QStringLiteral(
     "No secret service could be reached, so the FTP passwords were not stored. They are kept "
     "only until Vellaro is closed; after that, enter them again in the site properties.");
-
-bool holdsPassword(const StructureTable& table) {
-    for (int p = 1; p <= table.StructureCount(); ++p) {
-        const StructRecord& record = table.record(p);
-        if (record.Kind == StructKind::Site && !record.FtpPassword.isEmpty())
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -52,6 +48,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
     if (ok) {
         table() = std::move(loaded);
         CompilationPath = chosen;
+        compilationFile_ = chosen;
         const int root = table().FindRoot();
         RootId = root > 0 ? table().record(root).Id : 0;
         RefreshAll();
@@ -97,7 +94,25 @@ QString frmMain::AskCompilationToOpen(const QString& initialFolder, int& formatN
 }
 
 QString frmMain::AskCompilationToSave(const QString& initialFolder, const QString& proposedName) {
-    return prompts().saveFile(this, SaveTitle, SaveFilter, initialFolder, proposedName);
+    // The dialog itself neither asks nor adds the extension, so that the question comes once,
+    // about the name that will really be written, and never about the compilation's own file.
+    QString folder = initialFolder;
+    QString name = proposedName;
+    for (;;) {
+        const QString chosen =
+            WithCompilationExtension(prompts().saveFile(this, SaveTitle, SaveFilter, folder, name));
+        if (chosen.isEmpty() || !ReplacesAnotherFile(chosen, compilationFile_))
+            return chosen;
+        const Prompts::Answer answer = prompts().message(
+            this, SaveTitle, FormatText(ReplaceQuestion, {QDir::toNativeSeparators(chosen)}),
+            Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+        if (answer == Prompts::Answer::Yes)
+            return chosen;
+        // No: the user picks another name, starting from the one refused.
+        const QFileInfo refused(chosen);
+        folder = refused.absolutePath();
+        name = refused.fileName();
+    }
 }
 
 void frmMain::mnuFileNew_Click() {
@@ -149,6 +164,7 @@ bool frmMain::writeCompilationTo(const QString& path) {
                           Prompts::Buttons::Ok);
         return false;
     }
+    compilationFile_ = path;
     tellIfPasswordsNotKept();
     return true;
 }
@@ -156,7 +172,7 @@ bool frmMain::writeCompilationTo(const QString& path) {
 void frmMain::tellIfPasswordsNotKept() {
     // Asked only when a password was handed to the store, so the notice comes the first time
     // one could not be kept, and once per run.
-    if (!holdsPassword(table()) || !passwordStore().takeUnavailableNotice())
+    if (!HoldsSitePassword(table()) || !passwordStore().takeUnavailableNotice())
         return;
     prompts().message(this, QString::fromLatin1(ProductName), PasswordsNotKeptNotice,
                       Prompts::Icon::Information, Prompts::Buttons::Ok);

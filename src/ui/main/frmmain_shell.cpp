@@ -109,6 +109,7 @@ void frmMain::NewCompilation() {
     // The new compilation has no file yet, so that Save asks for a name instead of writing
     // over the file that was open before.
     CompilationPath.clear();
+    compilationFile_.clear();
     FillSiteList();
     FillGrid(RootId);
 }
