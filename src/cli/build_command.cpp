@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "compilation_file.h"
 #include "page_builder.h"
+#include "record_argument.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ void removeTemporaryFiles(const QString& builtPage, bool pageWasWritten) {
         QFile::remove(builtPage.left(extension));
 }
 
+// "-" stands for standard output, where the page goes as it is, for a pipe.
 bool copyOut(const QString& from, const QString& to, QString& reason) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -38,6 +40,15 @@ bool copyOut(const QString& from, const QString& to, QString& reason) {
         return false;
     }
     const QByteArray bytes = source.readAll();
+    if (to == QLatin1String("-")) {
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
+            !out.flush()) {
+            reason = out.errorString();
+            return false;
+        }
+        return true;
+    }
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
         !target.commit()) {
@@ -61,12 +72,14 @@ int runBuild(const QStringList& arguments) {
                                         QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringLiteral("version"),
                                            QStringLiteral("Show the version."));
-    const QCommandLineOption pageOption(QStringLiteral("page"),
-                                        QStringLiteral("The Id of the page to build."),
-                                        QStringLiteral("ID"));
-    const QCommandLineOption outputOption(QStringLiteral("output"),
-                                          QStringLiteral("Where to write the built page."),
-                                          QStringLiteral("PATH"));
+    const QCommandLineOption pageOption(
+        QStringLiteral("page"),
+        QStringLiteral("The page to build: its Id, or its name when no other page has it."),
+        QStringLiteral("ID|NAME"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"),
+        QStringLiteral("Where to write the built page; - for standard output."),
+        QStringLiteral("PATH"));
     parser.addOptions({helpOption, versionOption, pageOption, outputOption});
 
     if (!parser.parse(QStringList{Program} + arguments))
@@ -84,14 +97,9 @@ int runBuild(const QStringList& arguments) {
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("expected one compilation file"));
     if (!parser.isSet(pageOption))
-        return usageError(QStringLiteral("--page ID is required"));
+        return usageError(QStringLiteral("--page ID|NAME is required"));
     if (!parser.isSet(outputOption) || parser.value(outputOption).isEmpty())
         return usageError(QStringLiteral("--output PATH is required"));
-    bool isNumber = false;
-    const qint32 pageId = parser.value(pageOption).toInt(&isNumber);
-    if (!isNumber)
-        return usageError(
-            QStringLiteral("--page takes a page Id, not '%1'").arg(parser.value(pageOption)));
 
     QTextStream err(stderr);
     StructureTable table;
@@ -100,11 +108,12 @@ int runBuild(const QStringList& arguments) {
         err << message << "\n";
         return ExitFileError;
     }
-    const StructRecord* page = table.find(pageId);
-    if (!page || page->Kind != StructKind::Page)
-        return usageError(QStringLiteral("%1 names no page in %2")
-                              .arg(pageId)
-                              .arg(parser.positionalArguments().at(0)));
+    const RecordArgument page =
+        ResolveRecordArgument(table, StructKind::Page, parser.value(pageOption));
+    if (page.id == 0)
+        return usageError(
+            QStringLiteral("--page: %1 in %2").arg(page.error, parser.positionalArguments().at(0)));
+    const qint32 pageId = page.id;
 
     const BuildResult result = BuildPage(table, pageId, false);
     for (const TemplateProblem& problem : result.templateProblems)

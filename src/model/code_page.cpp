@@ -33,13 +33,21 @@ QString DecodeWindows1252(const QByteArray& bytes) {
 
 QByteArray EncodeWindows1252(const QString& text, bool* lossless) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
     bool all = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = byteFor(text.at(i).unicode());
-        if (b < 0)
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        const int b = byteFor(c.unicode());
+        if (b < 0) {
             all = false;
-        bytes[i] = static_cast<char>(b < 0 ? '?' : b);
+            // A character above U+FFFF is one character, so one '?'.
+            if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+                ++i;
+        }
+        *out++ = static_cast<char>(b < 0 ? '?' : b);
     }
+    bytes.truncate(out - bytes.constData());
     if (lossless)
         *lossless = all;
     return bytes;

@@ -10,7 +10,8 @@ namespace vellaro {
 // U+0081, U+008D, U+008F, U+0090 and U+009D.
 QString DecodeWindows1252(const QByteArray& bytes);
 
-// Encodes text; a character the code page cannot hold becomes '?'. *lossless (when given) tells
+// Encodes text; a character the code page cannot hold becomes one '?' (a character above U+FFFF
+// too, so that one byte stands for each character). *lossless (when given) tells
 // whether every character was held.
 QByteArray EncodeWindows1252(const QString& text, bool* lossless = nullptr);
 

@@ -46,6 +46,12 @@ FileRecord startOf(const StructRecord& record, qint32 code) {
     return file;
 }
 
+// The text cut to its first 200 characters, a character above U+FFFF counting as one: cut after
+// encoding, which writes such a character as one '?'. 400 UTF-16 units hold 200 characters.
+QByteArray fieldText(const QString& text) {
+    return EncodeWindows1252(text.left(2 * FileTextSize)).left(FileTextSize);
+}
+
 void writeValue(GroupWriter& out, const StructRecord& item, const QString& value, int position) {
     FileRecord piece = startOf(item, CodeValue);
     piece.Order = position;
@@ -64,7 +70,7 @@ void writeGroup(GroupWriter& out, const StructRecord& record) {
     if (!IsStoredKind(record.Kind))
         return;
     FileRecord first = startOf(record, record.Kind);
-    first.Text = EncodeWindows1252(record.Name.left(FileTextSize));
+    first.Text = fieldText(record.Name);
     if (record.Kind == StructKind::Item)
         first.Number = record.TypeId;
     out.add(first);
@@ -72,7 +78,7 @@ void writeGroup(GroupWriter& out, const StructRecord& record) {
     for (const qint32 code : GroupDetailCodes(record.Kind)) {
         FileRecord detail = startOf(record, code);
         if (QString StructRecord::*field = TextFieldOfCode(code))
-            detail.Text = EncodeWindows1252((record.*field).left(FileTextSize));
+            detail.Text = fieldText(record.*field);
         else if (code == CodeFtpPort)
             detail.Number = record.FtpPort;
         // The password record keeps an empty text: passwords go to the secret store.

@@ -71,6 +71,8 @@ bool clsElement::Reload() {
     }
     lines_ = splitLines(decoded.text);
     encoding_ = decoded.encoding;
+    // Valid UTF-8 of one character per byte is ASCII (a byte order mark takes three bytes).
+    plainAscii_ = encoding_ == TemplateEncoding::Utf8 && decoded.text.size() == bytes.size();
     loaded_ = true;
     return true;
 }

@@ -26,8 +26,11 @@ public:
     QString Source() const { return JoinLines(); }
     qint32 Lines() const { return static_cast<qint32>(lines_.size()); }
     bool Loaded() const { return loaded_; }
-    // The encoding of the last read, which is also the encoding Save writes.
+    // The encoding of the last read, which is also the encoding Save writes unless changed.
     TemplateEncoding Encoding() const { return encoding_; }
+    void SetEncoding(TemplateEncoding encoding) { encoding_ = encoding; }
+    // Whether the last read found ASCII only, which reads the same in either encoding.
+    bool PlainAscii() const { return plainAscii_; }
 
     bool Reload();
     // An empty path means FileName, and is handed back filled in.
@@ -43,6 +46,7 @@ private:
     QStringList lines_;
     bool loaded_ = false;
     TemplateEncoding encoding_ = TemplateEncoding::Utf8;
+    bool plainAscii_ = false;
 };
 
 } // namespace vellaro

@@ -30,13 +30,14 @@ public:
     explicit ProblemList(QList<TemplateProblem>& problems) : problems_(problems) {}
 
     // Reads the template into the element, noting a failure once per template.
-    void load(clsElement& element, const QString& path, qint32 recordId) {
+    bool load(clsElement& element, const QString& path, qint32 recordId) {
         if (element.setFileName(path))
-            return;
-        if (reported_.contains(path))
-            return;
-        reported_.insert(path);
-        problems_.append({recordId, path, element.ErrMsg()});
+            return true;
+        if (!reported_.contains(path)) {
+            reported_.insert(path);
+            problems_.append({recordId, path, element.ErrMsg()});
+        }
+        return false;
     }
 
 private:
@@ -44,8 +45,29 @@ private:
     QSet<QString> reported_;
 };
 
+// The encodings of the item templates of one build that are not plain ASCII.
+class ItemEncodings {
+public:
+    void note(const clsElement& element) {
+        if (element.PlainAscii())
+            return;
+        (element.Encoding() == TemplateEncoding::Utf8 ? utf8_ : windows1252_) = true;
+    }
+    // A page template of plain ASCII says nothing about the page's encoding; item templates
+    // that all agree do, and their bytes must reach the page unchanged.
+    void applyTo(clsElement& page) const {
+        if (page.Loaded() && page.PlainAscii() && windows1252_ && !utf8_)
+            page.SetEncoding(TemplateEncoding::Windows1252);
+    }
+
+private:
+    bool utf8_ = false;
+    bool windows1252_ = false;
+};
+
 // Fills one item's element from its type's template; the item's text for the body.
-QString fillItem(StructureTable& table, qint32 itemId, ProblemList& problems) {
+QString fillItem(StructureTable& table, qint32 itemId, ProblemList& problems,
+                 ItemEncodings& encodings) {
     StructRecord* item = table.findForEdit(itemId);
     if (!item)
         return QString();
@@ -56,7 +78,8 @@ QString fillItem(StructureTable& table, qint32 itemId, ProblemList& problems) {
         element.setFileName(QString());
         return QString();
     }
-    problems.load(element, type->Template, type->Id);
+    if (problems.load(element, type->Template, type->Id))
+        encodings.note(element);
     const QList<qint32> attributeIds = type->AttributeIds;
     for (qsizetype j = 0; j < attributeIds.size(); ++j) {
         const StructRecord* attribute = table.find(attributeIds.at(j));
@@ -104,9 +127,11 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
 
     QString body = GeneratorBanner(BuildMoment());
     const QList<qint32> itemIds = table.ListChildren(StructKind::Item, pageId).ids;
+    ItemEncodings itemEncodings;
     for (const qint32 itemId : itemIds)
-        body += fillItem(table, itemId, problems);
+        body += fillItem(table, itemId, problems, itemEncodings);
     pageElement.Substitute(FormatText(QString::fromUtf8(MarkerPattern), {"BODY"}), body);
+    itemEncodings.applyTo(pageElement);
 
     // Without a name, Save would take the template's own path and write over it.
     if (result.outputFile.isEmpty()) {

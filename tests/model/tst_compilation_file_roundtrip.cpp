@@ -3,6 +3,7 @@
 #include "table_builder.h"
 #include "vl_file_bytes.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,6 +71,7 @@ private slots:
     void savedCompilationReadsBackTheSame();
     void passwordsTravelThroughTheStoreOnly();
     void emptyPasswordRemovesTheStoredOne();
+    void passwordKeysJoinPathAndIdLiterally();
     void everyWindows1252ByteRoundTrips();
     void failedSaveKeepsThePreviousFile_data();
     void failedSaveKeepsThePreviousFile();
@@ -126,6 +128,34 @@ void TestCompilationFileRoundTrip::emptyPasswordRemovesTheStoredOne() {
     table.findForEdit(2)->FtpPassword.clear();
     QVERIFY(SaveCompilation(table, path, &secrets, &message));
     QVERIFY(!secrets.read(key));
+}
+
+void TestCompilationFileRoundTrip::passwordKeysJoinPathAndIdLiterally() {
+    // Keys of ordinary paths are as they always were, so stored passwords are still found.
+    QCOMPARE(PasswordKey(QStringLiteral("/home/a/site.vl"), 7),
+             QStringLiteral("/home/a/site.vl#7"));
+    QCOMPARE(PasswordKey(QStringLiteral("/tmp/50%%off.vl"), 2),
+             QStringLiteral("/tmp/50%%off.vl#2"));
+
+    // Two sites of a file whose path holds "%%" keep their own passwords.
+    QDir(dir_.path()).mkdir(QStringLiteral("100%%"));
+    const QString path = dir_.filePath(QStringLiteral("100%%/%%site.vl"));
+    StructureTable table;
+    addWithId(table, 1, StructKind::Compilation, 0, QStringLiteral("C"));
+    addWithId(table, 2, StructKind::Site, 1, QStringLiteral("S2"));
+    addWithId(table, 3, StructKind::Site, 1, QStringLiteral("S3"));
+    table.findForEdit(2)->FtpPassword = QStringLiteral("two");
+    table.findForEdit(3)->FtpPassword = QStringLiteral("three");
+    MemorySecretStore secrets;
+    QString message;
+    QVERIFY2(SaveCompilation(table, path, &secrets, &message), qPrintable(message));
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QCOMPARE(secrets.read(canonical + QStringLiteral("#2")), QStringLiteral("two"));
+    QCOMPARE(secrets.read(canonical + QStringLiteral("#3")), QStringLiteral("three"));
+    StructureTable loaded;
+    QVERIFY2(LoadCompilation(loaded, path, FormatV12, &secrets, &message), qPrintable(message));
+    QCOMPARE(loaded.find(2)->FtpPassword, QStringLiteral("two"));
+    QCOMPARE(loaded.find(3)->FtpPassword, QStringLiteral("three"));
 }
 
 void TestCompilationFileRoundTrip::everyWindows1252ByteRoundTrips() {

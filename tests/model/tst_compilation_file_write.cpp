@@ -20,6 +20,8 @@ private slots:
     void longTextsAreCut();
     void unencodableCharactersAreFoundAndWrittenAsQuestionMarks();
     void questionNamesTheFirstRecord();
+    void charactersAboveFfffCountAsOne_data();
+    void charactersAboveFfffCountAsOne();
 
 private:
     QByteArray saved(const StructureTable& table);
@@ -180,6 +182,44 @@ void TestCompilationFileWrite::questionNamesTheFirstRecord() {
                             "texts hold such characters. Do you want to save anyway?"));
     QVERIFY(UnencodableTextQuestion({}).isEmpty());
     QVERIFY(FindUnencodableTexts(StructureTable()).isEmpty());
+}
+
+void TestCompilationFileWrite::charactersAboveFfffCountAsOne_data() {
+    QTest::addColumn<bool>("isValue");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QByteArray>>("records");             // the texts of the records written
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
+    const QString a199(199, u'a');
+    const QByteArray b199(199, 'a');
+    QTest::newRow("name, first of 200") << false << grin + a199 << QList<QByteArray>{"?" + b199};
+    QTest::newRow("name, 200th of 201")
+        << false << a199 + grin + "b" << QList<QByteArray>{b199 + "?"};
+    QTest::newRow("name, 201st") << false << a199 + "b" + grin << QList<QByteArray>{b199 + "b"};
+    QTest::newRow("lone surrogate")
+        << false << QString(QChar(0xD800)) + "x" << QList<QByteArray>{"?x"};
+    QTest::newRow("value of 200") << true << grin + a199 << QList<QByteArray>{"?" + b199};
+    QTest::newRow("value of 201") << true << grin + a199 + grin
+                                  << QList<QByteArray>{"?" + b199, "?"};
+    QTest::newRow("value of 400") << true << (grin + a199).repeated(2)
+                                  << QList<QByteArray>{"?" + b199, "?" + b199};
+}
+
+void TestCompilationFileWrite::charactersAboveFfffCountAsOne() {
+    QFETCH(bool, isValue);
+    QFETCH(QString, text);
+    QFETCH(QList<QByteArray>, records);
+    StructureTable table;
+    QByteArray expected = v12Header("VLRO,0,0,0,0,0");
+    if (isValue) {
+        addItem(table, 3, 2, 0, {text}, QStringLiteral("it"));
+        expected += v12Record(3, 3, 2, 0, "it", 0, 0);
+        for (int j = 0; j < records.size(); ++j)
+            expected += v12Record(7, 3, 2, 0, records.at(j), j == 0 ? 0 : -1, 1);
+    } else {
+        addWithId(table, 1, StructKind::Attribute, 0, text);
+        expected += v12Record(5, 1, 0, 0, records.first(), 0, 0) + v12Record(13, 1, 0, 0, "", 0, 0);
+    }
+    QCOMPARE(saved(table), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCompilationFileWrite)

@@ -17,6 +17,7 @@ const QByteArray Epoch = "1700000000";
 struct CliRun {
     int exitCode = -1;
     QByteArray standardError;
+    QByteArray standardOutput;
 };
 
 } // namespace
@@ -30,6 +31,9 @@ private slots:
     void unreadableTemplateReportedAndBuilt();
     void refusals_data();
     void refusals();
+    void outputDashWritesStandardOutput();
+    void pageByIdOrName_data();
+    void pageByIdOrName();
 
 private:
     CliRun run(const QStringList& arguments);
@@ -80,7 +84,7 @@ CliRun TestCliBuild::run(const QStringList& arguments) {
     process.start(cli_, QStringList{QStringLiteral("build")} + arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), process.readAllStandardError()};
+    return {process.exitCode(), process.readAllStandardError(), process.readAllStandardOutput()};
 }
 
 void TestCliBuild::buildsLikeTheProgram() {
@@ -166,6 +170,76 @@ void TestCliBuild::refusals() {
     QVERIFY2(result.standardError.contains(message), result.standardError.constData());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
     QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestCliBuild::outputDashWritesStandardOutput() {
+    const QStringList page{QStringLiteral("site.vl"), QStringLiteral("--page"),
+                           QString::number(PageId), QStringLiteral("--output")};
+    const CliRun toFile = run(page + QStringList{QStringLiteral("out.htm")});
+    QCOMPARE(toFile.exitCode, 0);
+    const CliRun toOutput = run(page + QStringList{QStringLiteral("-")});
+    QCOMPARE(toOutput.exitCode, 0);
+    QCOMPARE(toOutput.standardError, QByteArray());
+    QCOMPARE(toOutput.standardOutput, FileBytes(path(QStringLiteral("out.htm"))));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("-"))));
+    QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestCliBuild::pageByIdOrName_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("built"); // the name of the page built, or the expected message
+    QTest::newRow("Id") << QString::number(PageId) << 0 << "p";
+    QTest::newRow("unique name") << "Only one" << 0 << "Only one";
+    QTest::newRow("name with blanks and %1") << "50%1 off" << 0 << "50%1 off";
+    // An Id always names its page, whatever the other pages are called.
+    QTest::newRow("Id that is another page's name") << "7" << 0 << "Twin";
+    // Id 9 is a site, so "9" is a page's name.
+    QTest::newRow("name that is no page's Id") << "9" << 0 << "9";
+    QTest::newRow("ambiguous name")
+        << "Twin" << 2 << "'Twin' names 2 pages: 'Twin' (Id 6, in 's'), 'Twin' (Id 7, in 'other')";
+    QTest::newRow("unknown name")
+        << "Nothing" << 2
+        << "no page has the Id or name 'Nothing'; the pages are: 'p' (Id 3, in 's'), 'Twin' (Id 6, "
+           "in 's'), 'Twin' (Id 7, in 'other'), 'Only one' (Id 8, in 's'), '50%1 off' (Id 10, in "
+           "'s'), '7' (Id 11, in 's'), '9' (Id 12, in 's')";
+    QTest::newRow("item name") << "Item" << 2 << "no page has the Id or name 'Item'";
+    QTest::newRow("name case differs") << "only one" << 2 << "no page has the Id or name";
+}
+
+void TestCliBuild::pageByIdOrName() {
+    QFETCH(QString, page);
+    QFETCH(int, exitCode);
+    QFETCH(QString, built);
+    StructureTable table;
+    QVERIFY(LoadCompilation(table, path(QStringLiteral("site.vl")), FormatV12, nullptr, nullptr));
+    addWithId(table, 6, StructKind::Page, 2, QStringLiteral("Twin"));
+    addWithId(table, 9, StructKind::Site, 1, QStringLiteral("other"));
+    addWithId(table, 7, StructKind::Page, 9, QStringLiteral("Twin"));
+    addWithId(table, 8, StructKind::Page, 2, QStringLiteral("Only one"));
+    addWithId(table, 10, StructKind::Page, 2, QStringLiteral("50%1 off"));
+    addWithId(table, 11, StructKind::Page, 2, QStringLiteral("7"));
+    addWithId(table, 12, StructKind::Page, 2, QStringLiteral("9"));
+    addItem(table, 30, 9, 4, {}, QStringLiteral("Item"));
+    // Each page's template shows its name, so the output tells which page was built.
+    for (const qint32 id : {PageId, 6, 7, 8, 10, 11, 12}) {
+        const QString name = QStringLiteral("tpl/page%1.htm").arg(id);
+        WriteFixture(path(name), table.find(id)->Name.toUtf8());
+        table.findForEdit(id)->Template = name;
+    }
+    QString message;
+    QVERIFY2(SaveCompilation(table, path(QStringLiteral("names.vl")), nullptr, &message),
+             qPrintable(message));
+
+    const CliRun result = run({QStringLiteral("names.vl"), QStringLiteral("--page"), page,
+                               QStringLiteral("--output"), QStringLiteral("out.htm")});
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(FileBytes(path(QStringLiteral("out.htm"))), built.toUtf8() + "\r\n");
+    } else {
+        QVERIFY2(result.standardError.contains(built.toUtf8()), result.standardError.constData());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliBuild)

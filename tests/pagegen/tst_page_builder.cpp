@@ -52,6 +52,8 @@ private slots:
     void unknownPageBuildsNothing_data();
     void unknownPageBuildsNothing();
     void windows1252TemplateKeepsItsBytes();
+    void plainAsciiPageTakesTheItemTemplatesEncoding_data();
+    void plainAsciiPageTakesTheItemTemplatesEncoding();
 
     void bannerTakesSourceDateEpoch();
     void bannerTakesNowOtherwise_data();
@@ -403,6 +405,54 @@ void TestPageBuilder::windows1252TemplateKeepsItsBytes() {
     QVERIFY(result.written());
     QCOMPARE(FileBytes(result.outputFile),
              withBanner("<p>\xe9\x80</p>{B}<i>\xe9\x80&#26085;</i>\r\n"));
+}
+
+void TestPageBuilder::plainAsciiPageTakesTheItemTemplatesEncoding_data() {
+    QTest::addColumn<QByteArray>("pageTemplate");
+    QTest::addColumn<QByteArray>("firstItemTemplate");
+    QTest::addColumn<QByteArray>("secondItemTemplate");
+    QTest::addColumn<QByteArray>("expected");
+    // The first item's value is "\u20ac", the second's "\u65e5", which Windows-1252 lacks.
+    const QByteArray asciiPage = "<meta charset=windows-1252><!--VLRO:BODY-->\r\n";
+    const QByteArray item1252 = "<i>\xe9<!--VLRO:t--></i>";
+    const QByteArray itemUtf8 = "<b>\xc3\xbc<!--VLRO:t--></b>";
+    const QByteArray itemAscii = "<b><!--VLRO:t--></b>";
+    QTest::newRow("ASCII page, Windows-1252 and ASCII items")
+        << asciiPage << item1252 << itemAscii
+        << QByteArray("<meta charset=windows-1252>{B}<i>\xe9\x80</i><b>&#26085;</b>\r\n");
+    QTest::newRow("ASCII page, UTF-8 and ASCII items")
+        << asciiPage << QByteArray("<i>\xc3\xa9<!--VLRO:t--></i>") << itemAscii
+        << QByteArray("<meta charset=windows-1252>{B}<i>\xc3\xa9\xe2\x82\xac</i>"
+                      "<b>\xe6\x97\xa5</b>\r\n");
+    QTest::newRow("ASCII page, mixed items follow the page")
+        << asciiPage << item1252 << itemUtf8
+        << QByteArray("<meta charset=windows-1252>{B}<i>\xc3\xa9\xe2\x82\xac</i>"
+                      "<b>\xc3\xbc\xe6\x97\xa5</b>\r\n");
+    QTest::newRow("UTF-8 page, Windows-1252 items follow the page")
+        << QByteArray("<p>\xc3\xbc</p><!--VLRO:BODY-->") << item1252 << item1252
+        << QByteArray("<p>\xc3\xbc</p>{B}<i>\xc3\xa9\xe2\x82\xac</i><i>\xc3\xa9\xe6\x97\xa5</i>"
+                      "\r\n");
+    QTest::newRow("ASCII page and items")
+        << QByteArray("<!--VLRO:BODY-->") << itemAscii << itemAscii
+        << QByteArray("{B}<b>\xe2\x82\xac</b><b>\xe6\x97\xa5</b>\r\n");
+}
+
+void TestPageBuilder::plainAsciiPageTakesTheItemTemplatesEncoding() {
+    QFETCH(QByteArray, pageTemplate);
+    QFETCH(QByteArray, firstItemTemplate);
+    QFETCH(QByteArray, secondItemTemplate);
+    QFETCH(QByteArray, expected);
+    makePage(pageTemplate, firstItemTemplate, {"t"}, {{QStringLiteral("\u20ac")}});
+    // A second type, with its own template, over the same attribute.
+    constexpr qint32 SecondTypeId = 5;
+    addItemType(table_, SecondTypeId, PageId, {FirstAttributeId});
+    WriteFixture(templatePath(QStringLiteral("second.htm")), secondItemTemplate);
+    table_.findForEdit(SecondTypeId)->Template = templatePath(QStringLiteral("second.htm"));
+    addItem(table_, 200, PageId, SecondTypeId, {QStringLiteral("\u65e5")});
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
 }
 
 void TestPageBuilder::bannerTakesSourceDateEpoch() {
