@@ -450,8 +450,7 @@ void TestCompilationFileRead::otherVersionIsRefused_data() {
     QTest::newRow("v1.1 file with the magic inside as v1.1") << v11MagicInside << FormatV11 << true;
     // 33 v1.2 records, not a whole number of v1.1 records.
     QTest::newRow("whole v1.2 records as v1.1") << v11 + QByteArray(122, ' ') << FormatV11 << false;
-    QTest::newRow("partial v1.1 record as v1.1")
-        << v11 + QByteArray(122 + 222, ' ') << FormatV11 << true;
+    QTest::newRow("partial v1.1 record as v1.1") << v11 + QByteArray(100, ' ') << FormatV11 << true;
     // One v1.1 record, not a whole number of v1.2 records.
     QTest::newRow("whole v1.1 records as v1.2")
         << PlainHeader + QByteArray(7204 - 222, ' ') << FormatV12 << false;
