@@ -9,13 +9,19 @@
 #include "secret_store.h"
 #include "structure_table.h"
 #include "vl_file_bytes.h"
+#include "widget_prompts.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -219,6 +225,7 @@ private slots:
     void cancelledSaveDialogKeepsModified();
     void saveDialogGuardsOtherFiles_data();
     void saveDialogGuardsOtherFiles();
+    void realSaveDialogAsksOnceAboutTheNameWithExtension();
     void newCompilationCommand_data();
     void newCompilationCommand();
     void failedSaveTellsAndKeepsOpenFile();
@@ -597,6 +604,53 @@ void TestFileCommands::saveDialogGuardsOtherFiles() {
         files << written;
     files.sort();
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::System), files);
+}
+
+void TestFileCommands::realSaveDialogAsksOnceAboutTheNameWithExtension() {
+    // The real dialog could confirm on its own, before ".vl" is added; only ours may ask.
+    const QString open = writeFile("site.vl", v12File());
+    const QString otherPath = writeFile("other.vl", v12File(1, "Other"));
+    StructureTable table;
+    WidgetPrompts prompts;
+    MemorySecretStore store;
+    frmMain window(MainServices{table, prompts, &store}, open);
+
+    int dialogs = 0;
+    QStringList boxes;
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, &driver, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (++dialogs > 1) {
+                dialog->reject();
+                return;
+            }
+            // Typed as a user types it, so that the dialog would apply its own suffix rules.
+            dialog->setDirectory(dir_->path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("other"));
+            // Queued, so that a box the dialog itself might show is driven as well.
+            QMetaObject::invokeMethod(
+                dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); },
+                Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->reject();
+        }
+    });
+    driver.start();
+    window.mnuFileSaveAs->trigger();
+    driver.stop();
+
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(boxes, QStringList{QDir::toNativeSeparators(otherPath) +
+                                QStringLiteral(" already exists. Do you want to replace it?")});
+    QCOMPARE(siteNames(readBack(otherPath)), QStringList{"Alpha"});
+    QVERIFY(!QFileInfo::exists(dir_->filePath("other")));
 }
 
 void TestFileCommands::newCompilationCommand_data() {

@@ -105,7 +105,8 @@ QString WidgetPrompts::saveFile(QWidget* parent, const QString& title, const QSt
     QFileDialog dialog(parent, title, initialFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // No overwrite question and no extension added to a typed name.
+    // No overwrite question and no extension added to a typed name: the caller adds the
+    // extension and then asks, once, about the name it will really write.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(QString());
     const QStringList filters = QtNameFilters(filter);
