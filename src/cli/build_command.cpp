@@ -112,7 +112,7 @@ int runBuild(const QStringList& arguments) {
         ResolveRecordArgument(table, StructKind::Page, parser.value(pageOption));
     if (page.id == 0)
         return usageError(
-            QStringLiteral("--page: %1 in %2").arg(page.error, parser.positionalArguments().at(0)));
+            QStringLiteral("%1: %2").arg(parser.positionalArguments().at(0), page.error));
     const qint32 pageId = page.id;
 
     const BuildResult result = BuildPage(table, pageId, false);
