@@ -2,11 +2,11 @@
 #include "compilation_file.h"
 #include "page_builder.h"
 #include "record_argument.h"
+#include "safe_file_writer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace vellaro::cli {
@@ -40,6 +40,10 @@ bool copyOut(const QString& from, const QString& to, QString& reason) {
         return false;
     }
     const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        reason = source.errorString();
+        return false;
+    }
     if (to == QLatin1String("-")) {
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
@@ -49,13 +53,7 @@ bool copyOut(const QString& from, const QString& to, QString& reason) {
         }
         return true;
     }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
-        !target.commit()) {
-        reason = target.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileSafely(to, bytes, &reason);
 }
 
 } // namespace

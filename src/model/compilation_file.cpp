@@ -3,11 +3,11 @@
 #include "compilation_reader.h"
 #include "compilation_version_signs.h"
 #include "compilation_writer.h"
+#include "safe_file_writer.h"
 #include "text_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vellaro {
 
@@ -110,12 +110,12 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
 bool SaveCompilation(const StructureTable& table, const QString& path, SecretStore* secrets,
                      QString* errorMessage) {
     setMessage(errorMessage, {});
-    QSaveFile file(path);
+    SafeFileWriter file(path);
     QString reason;
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
     } else if (!WriteCompilation(table, file, &reason)) {
-        file.cancelWriting();
+        file.discard();
     } else if (!file.commit()) {
         reason = file.errorString();
     } else {

@@ -1,8 +1,9 @@
 #include "clselement.h"
 
+#include "safe_file_writer.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vellaro {
 
@@ -77,7 +78,7 @@ bool clsElement::Reload() {
     return true;
 }
 
-bool clsElement::Save(QString& path) {
+bool clsElement::Save(QString& path, WriteMode mode) {
     if (path.isEmpty())
         path = fileName_;
     QByteArray bytes;
@@ -85,15 +86,9 @@ bool clsElement::Save(QString& path) {
         bytes += EncodeTemplateText(line, encoding_);
         bytes += "\r\n";
     }
-    // Written aside and renamed into place, so that a failed write leaves the old file whole.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        errMsg_ = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    WriteOptions options;
+    options.mode = mode;
+    return WriteFileSafely(path, bytes, &errMsg_, options);
 }
 
 void clsElement::Substitute(const QString& marker, const QString& replacement) {

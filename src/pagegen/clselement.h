@@ -1,5 +1,6 @@
 #pragma once
 
+#include "safe_file_writer.h"
 #include "struct_record.h"
 #include "template_encoding.h"
 
@@ -33,8 +34,9 @@ public:
     bool PlainAscii() const { return plainAscii_; }
 
     bool Reload();
-    // An empty path means FileName, and is handed back filled in.
-    bool Save(QString& path);
+    // An empty path means FileName, and is handed back filled in. A failed write leaves the
+    // previous file as it was and its reason in ErrMsg.
+    bool Save(QString& path, WriteMode mode = WriteMode::Replace);
     void Substitute(const QString& marker, const QString& replacement);
 
 private:

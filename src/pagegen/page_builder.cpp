@@ -6,7 +6,6 @@
 #include "text_helpers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 
 namespace vellaro {
@@ -96,17 +95,6 @@ QString fillItem(StructureTable& table, qint32 itemId, ProblemList& problems,
     return element.Source();
 }
 
-// Creates the output file afresh, so that nothing placed under the name beforehand (a link in
-// a shared temporary folder) is written through.
-bool createOutputFile(const QString& path, QString& reason) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
@@ -146,12 +134,12 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
         return result;
     }
     QString path = result.outputFile;
-    QString reason;
-    if (!createOutputFile(path, reason) || !pageElement.Save(path)) {
+    // A new file, so that nothing placed under the name beforehand (a link in a shared temporary
+    // folder) is followed or replaced.
+    if (!pageElement.Save(path, WriteMode::CreateNew)) {
         result.outcome = BuildResult::WriteFailed;
-        result.reason = FormatText(
-            QStringLiteral("Cannot write %%: %%"),
-            {QDir::toNativeSeparators(path), reason.isEmpty() ? pageElement.ErrMsg() : reason});
+        result.reason = FormatText(QStringLiteral("Cannot write %%: %%"),
+                                   {QDir::toNativeSeparators(path), pageElement.ErrMsg()});
         return result;
     }
     result.outcome = BuildResult::Written;

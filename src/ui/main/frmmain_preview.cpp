@@ -2,10 +2,13 @@
 #include "frmmain.h"
 #include "html_view.h"
 #include "page_builder.h"
+#include "safe_file_writer.h"
 #include "shell_open.h"
 #include "tab_strip.h"
 #include "temp_files.h"
+#include "text_helpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,6 +20,12 @@ namespace {
 
 const QString NoPreviewFile =
     QStringLiteral("No temporary file could be written; the preview shows an empty page.");
+const QString PreviewNotWritten =
+    QStringLiteral("Cannot write %%: %%; the preview shows an empty page.");
+
+bool isPreviewFailure(const QString& status) {
+    return status.endsWith(QStringLiteral("; the preview shows an empty page."));
+}
 
 // The box holds LF line ends; files are written with CR LF.
 QString withCrLf(QString text) {
@@ -25,13 +34,13 @@ QString withCrLf(QString text) {
     return text;
 }
 
-bool writeSystemText(const QString& path, const QString& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+// A new file: the name is fresh, and whatever was put under it in the shared temporary folder
+// is neither followed nor replaced.
+bool writeSystemText(const QString& path, const QString& text, QString& reason) {
     QStringEncoder encoder(QStringEncoder::System);
-    const QByteArray bytes = encoder.encode(text);
-    return file.write(bytes) == bytes.size() && file.flush();
+    WriteOptions options;
+    options.mode = WriteMode::CreateNew;
+    return WriteFileSafely(path, encoder.encode(text), &reason, options);
 }
 
 } // namespace
@@ -87,15 +96,17 @@ void frmMain::PreviewCellText() {
 
     QString tempDir;
     const QString path = MakeTempFileName(tempDir, QStringLiteral(".htm"));
+    QString reason;
     if (path.isEmpty() ||
-        !writeSystemText(path, withCrLf(tb->toPlainText()) + QStringLiteral("\r\n"))) {
-        if (!path.isEmpty())
-            QFile::remove(path);
+        !writeSystemText(path, withCrLf(tb->toPlainText()) + QStringLiteral("\r\n"), reason)) {
         view->showEmptyPage();
-        setStatusPanelText(2, NoPreviewFile);
+        setStatusPanelText(
+            2, path.isEmpty()
+                   ? NoPreviewFile
+                   : FormatText(PreviewNotWritten, {QDir::toNativeSeparators(path), reason}));
         return;
     }
-    if (statusPanelText(2) == NoPreviewFile)
+    if (isPreviewFailure(statusPanelText(2)))
         setStatusPanelText(2, QString());
     PreviewFile = path;
     view->showFile(path);
