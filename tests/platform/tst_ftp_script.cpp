@@ -41,6 +41,9 @@ private slots:
 
     void scriptLines_data();
     void scriptLines();
+    void scriptArgumentsAreEscaped_data();
+    void scriptArgumentsAreEscaped();
+    void emptyUserNameIsRefused();
     void lineBreakInAnyValue_data();
     void lineBreakInAnyValue();
     void scriptBytesEndInLfAndUseSystemEncoding();
@@ -50,11 +53,14 @@ private slots:
     void transcript();
     void maskSecret_data();
     void maskSecret();
+    void maskClientOutputKeepsReplyCodes_data();
+    void maskClientOutputKeepsReplyCodes();
 
-    void runKeepsScriptPrivateAndDeletesItAtTheEnd();
+    void scriptGoesThroughAPipeNeverToDisk();
     void outputNeverShowsThePassword();
     void missingClientLeavesNoScript();
-    void stoppingARunningClientDeletesTheScript();
+    void emptyUserNameStartsNoClient();
+    void stoppingARunningClientEndsIt();
 
 private:
     std::unique_ptr<QTemporaryDir> work_;
@@ -96,12 +102,18 @@ void TestFtpScript::scriptLines_data() {
                                << "s3cret"
                                << QStringList{"open 10.0.0.5 65535", "user alice s3cret", put,
                                               close};
+    // The client asks for a missing password and reads the answer, an empty line, from the
+    // script.
     QTest::newRow("empty user and password")
         << "ftp.example.org" << 21 << ""
-        << "" << QStringList{"open ftp.example.org 21", "user  ", put, close};
+        << "" << QStringList{"open ftp.example.org 21", "user  ", "", put, close};
     QTest::newRow("empty password")
         << "ftp.example.org" << 21 << "alice"
-        << "" << QStringList{"open ftp.example.org 21", "user alice ", put, close};
+        << "" << QStringList{"open ftp.example.org 21", "user alice ", "", put, close};
+    QTest::newRow("blanks and quote characters")
+        << "ftp.example.org" << 21 << "an na"
+        << "p\"w 'x\\y"
+        << QStringList{"open ftp.example.org 21", "user an\\ na p\\\"w\\ \\'x\\\\y", put, close};
     QTest::newRow("no location") << "" << 0 << "alice"
                                  << "s3cret"
                                  << QStringList{"open  ", "user alice s3cret", put, close};
@@ -126,6 +138,45 @@ void TestFtpScript::scriptLines() {
     values.user = user;
     values.password = password;
     QCOMPARE(FtpScriptLines(values), expected);
+}
+
+void TestFtpScript::scriptArgumentsAreEscaped_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("argument");
+    // tnftp splits at blanks and tabs, opens a quoted stretch at '"' and takes the character
+    // after a backslash as it is.
+    QTest::newRow("plain") << "index.htm"
+                           << "index.htm";
+    QTest::newRow("blank") << "my page.htm"
+                           << "my\\ page.htm";
+    QTest::newRow("tab") << "a\tb"
+                         << "a\\\tb";
+    QTest::newRow("double quote") << "a\"b"
+                                  << "a\\\"b";
+    QTest::newRow("apostrophe") << "it's"
+                                << "it\\'s";
+    QTest::newRow("backslash at the end") << "x\\"
+                                          << "x\\\\";
+    QTest::newRow("placeholder") << "a%%b"
+                                 << "a%%b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFtpScript::scriptArgumentsAreEscaped() {
+    QFETCH(QString, value);
+    QFETCH(QString, argument);
+    QCOMPARE(FtpScriptArgument(value), argument);
+}
+
+void TestFtpScript::emptyUserNameIsRefused() {
+    FtpScriptValues values = sampleValues();
+    QCOMPARE(FtpScriptProblem(values), QString());
+    values.password.clear();
+    QCOMPARE(FtpScriptProblem(values), QString());
+    values.user.clear();
+    QCOMPARE(FtpScriptProblem(values),
+             QStringLiteral("The site has no FTP user name. Enter one in the site's properties."));
 }
 
 void TestFtpScript::lineBreakInAnyValue_data() {
@@ -255,6 +306,47 @@ void TestFtpScript::maskSecret_data() {
     QTest::newRow("not there") << "230 Login successful."
                                << "xyz"
                                << "230 Login successful.";
+    // Inside a longer number or word it is not the secret, and masking it there would make the
+    // log unreadable.
+    QTest::newRow("inside a reply code") << "226 Transfer complete."
+                                         << "2"
+                                         << "226 Transfer complete.";
+    QTest::newRow("inside a word") << "Password: pw1x"
+                                   << "pw1"
+                                   << "Password: pw1x";
+    QTest::newRow("on its own") << "226"
+                                << "226"
+                                << "********";
+    QTest::newRow("between quotes") << "user 'pw1'"
+                                    << "pw1"
+                                    << "user '********'";
+    QTest::newRow("edge that is no word character") << "a!x b"
+                                                    << "!x"
+                                                    << "a******** b";
+    QTest::newRow("blanks inside") << "user bob pa ss end"
+                                   << "pa ss"
+                                   << "user bob ******** end";
+}
+
+void TestFtpScript::maskClientOutputKeepsReplyCodes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("secrets");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("password 226") << "331 Username ok.\nPassword: 226 Transfer complete.\n"
+                                     "226 ok 226\nlocal: 226 remote: x\n"
+                                  << QStringList{"226"}
+                                  << "331 Username ok.\nPassword: 226 Transfer complete.\n"
+                                     "226 ok ********\nlocal: ******** remote: x\n";
+    QTest::newRow("as given and as escaped")
+        << "user a\\ b\nsaw a b\n"
+        << QStringList{"a b", "a\\ b"} << "user ********\nsaw ********\n";
+}
+
+void TestFtpScript::maskClientOutputKeepsReplyCodes() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, secrets);
+    QFETCH(QString, expected);
+    QCOMPARE(MaskClientOutput(text, secrets), expected);
 }
 
 void TestFtpScript::maskSecret() {
@@ -264,37 +356,35 @@ void TestFtpScript::maskSecret() {
     QCOMPARE(MaskSecret(text, secret), expected);
 }
 
-void TestFtpScript::runKeepsScriptPrivateAndDeletesItAtTheEnd() {
+// The password never reaches the disk: the script goes to the client's standard input, so a
+// killed program or client leaves nothing to find. The client runs in a session of its own,
+// without a terminal it could ask on.
+void TestFtpScript::scriptGoesThroughAPipeNeverToDisk() {
+    const QString temp = work_->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+    qputenv("TMPDIR", temp.toLocal8Bit());
     FtpClientRun run;
     QSignalSpy ended(&run, &FtpClientRun::ended);
-    const QStringList lines = FtpScriptLines(sampleValues());
-    QVERIFY(run.start(fakeClient_, lines, QStringLiteral("s3cret")));
+    QString shown;
+    connect(&run, &FtpClientRun::outputArrived, this,
+            [&shown](const QString& text) { shown += text; });
+    QVERIFY(run.start(fakeClient_, sampleValues()));
     QCOMPARE(run.state(), FtpClientRun::State::Running);
-
-    const QFileInfo script(run.scriptPath());
-    QCOMPARE(script.fileName(), QStringLiteral("___a.txt"));
-    QVERIFY(script.exists());
-    QCOMPARE(script.permissions() & OthersBits, QFileDevice::Permissions());
-    QVERIFY(script.permissions() & QFileDevice::ReadOwner);
-    const QFileInfo folder(script.absolutePath());
-    QCOMPARE(folder.permissions() & OthersBits, QFileDevice::Permissions());
-    QVERIFY(folder.absolutePath() == QFileInfo(QDir::tempPath()).absoluteFilePath());
-    QFile bytes(script.filePath());
-    QVERIFY(bytes.open(QIODevice::ReadOnly));
-    QCOMPARE(bytes.readAll(), FtpScriptBytes(lines, "\n"));
-    bytes.close();
+    QVERIFY(run.scriptPath().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(shown.contains(QStringLiteral("close\n")), 20000);
+    QCOMPARE(FilesHolding(work_->path(), "s3cret"), QStringList());
+    QVERIFY(QDir(temp).isEmpty());
 
     QFile(release_).open(QIODevice::WriteOnly);
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
+    qunsetenv("TMPDIR");
     QCOMPARE(run.state(), FtpClientRun::State::Ended);
-    QVERIFY(!QFileInfo::exists(script.filePath()));
-    QVERIFY(!QFileInfo::exists(script.absolutePath()));
-    // The client was started with the script on its standard input, not on its command line.
-    const QStringList recorded = QDir(work_->path()).entryList({QStringLiteral("fake-ftp.*.args")});
-    QCOMPARE(recorded.size(), 1);
-    QFile args(QDir(work_->path()).filePath(recorded.first()));
-    QVERIFY(args.open(QIODevice::ReadOnly));
-    QCOMPARE(args.readAll(), QByteArray("-n\n-v\n"));
+    QCOMPARE(shown, QString::fromUtf8(FtpScriptBytes(FtpScriptLines(sampleValues()), "\n"))
+                        .replace(QStringLiteral("s3cret"), QStringLiteral("********")));
+    const FakeFtpRun recorded = FakeFtpRuns(work_->path()).value(0);
+    QCOMPARE(recorded.arguments, (QStringList{QStringLiteral("-n"), QStringLiteral("-v")}));
+    QVERIFY(recorded.pid > 0);
+    QCOMPARE(recorded.session, recorded.pid);
 }
 
 void TestFtpScript::outputNeverShowsThePassword() {
@@ -305,7 +395,7 @@ void TestFtpScript::outputNeverShowsThePassword() {
     connect(&run, &FtpClientRun::outputArrived, this,
             [&shown](const QString& text) { shown += text; });
     // The stand-in echoes its script, so the password does reach its output.
-    QVERIFY(run.start(fakeClient_, FtpScriptLines(sampleValues()), QStringLiteral("s3cret")));
+    QVERIFY(run.start(fakeClient_, sampleValues()));
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
     QVERIFY(shown.contains(QStringLiteral("user alice ********\n")));
     QVERIFY(shown.contains(QStringLiteral("put /tmp/IMGab12cd.tmp.htm index.htm\n")));
@@ -317,28 +407,39 @@ void TestFtpScript::missingClientLeavesNoScript() {
     FtpClientRun run;
     QSignalSpy ended(&run, &FtpClientRun::ended);
     const QString missing = work_->filePath(QStringLiteral("no-such-ftp"));
-    QVERIFY(!run.start(missing, FtpScriptLines(sampleValues()), QString()));
+    QVERIFY(!run.start(missing, sampleValues()));
     QCOMPARE(run.state(), FtpClientRun::State::NotStarted);
     QCOMPARE(ended.size(), 1);
     QVERIFY(run.errorText().contains(missing));
-    QVERIFY(!run.scriptPath().isEmpty());
-    QVERIFY(!QFileInfo::exists(run.scriptPath()));
-    QVERIFY(!QFileInfo::exists(QFileInfo(run.scriptPath()).absolutePath()));
+    QVERIFY(run.scriptPath().isEmpty());
     // Nothing more is reported later.
     QTest::qWait(100);
     QCOMPARE(ended.size(), 1);
 }
 
-void TestFtpScript::stoppingARunningClientDeletesTheScript() {
-    QString script;
+// Without a user name the client would ask for one and take the next script line as the answer.
+void TestFtpScript::emptyUserNameStartsNoClient() {
+    FtpClientRun run;
+    QSignalSpy ended(&run, &FtpClientRun::ended);
+    FtpScriptValues values = sampleValues();
+    values.user.clear();
+    QVERIFY(!run.start(fakeClient_, values));
+    QCOMPARE(run.state(), FtpClientRun::State::NotStarted);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(run.errorText(), FtpScriptProblem(values));
+    QVERIFY(FakeFtpRuns(work_->path()).isEmpty());
+}
+
+void TestFtpScript::stoppingARunningClientEndsIt() {
+    qint64 pid = 0;
     {
         FtpClientRun run;
-        QVERIFY(run.start(fakeClient_, FtpScriptLines(sampleValues()), QString()));
-        script = run.scriptPath();
-        QVERIFY(QFileInfo::exists(script));
+        QVERIFY(run.start(fakeClient_, sampleValues()));
+        QTRY_VERIFY_WITH_TIMEOUT(!FakeFtpRuns(work_->path()).isEmpty(), 20000);
+        pid = FakeFtpRuns(work_->path()).first().pid;
+        QVERIFY(ProcessIsRunning(pid));
     }
-    QVERIFY(!QFileInfo::exists(script));
-    QVERIFY(!QFileInfo::exists(QFileInfo(script).absolutePath()));
+    QVERIFY(!ProcessIsRunning(pid));
 }
 
 QTEST_GUILESS_MAIN(TestFtpScript)

@@ -34,7 +34,8 @@ class FtpServer {
 public:
     ~FtpServer() { stop(); }
 
-    bool start(const QString& root) {
+    bool start(const QString& root, const QString& user = ServerUser,
+               const QString& password = ServerPassword) {
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0))
             return false;
@@ -42,8 +43,24 @@ public:
         probe.close();
         // The python3 first on PATH may lack pyftpdlib; the system's has it.
         process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port_),
-                               "-u", ServerUser, "-P", ServerPassword, "-d", root, "-w"});
+        if (password.isEmpty()) {
+            // The command line of pyftpdlib insists on a password; its library does not.
+            process_.setArguments(
+                {"-c",
+                 "import sys\n"
+                 "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                 "from pyftpdlib.handlers import FTPHandler\n"
+                 "from pyftpdlib.servers import FTPServer\n"
+                 "a = DummyAuthorizer()\n"
+                 "a.add_user(sys.argv[2], '', sys.argv[3], perm='elradfmwMT')\n"
+                 "FTPHandler.authorizer = a\n"
+                 "FTPServer(('127.0.0.1', int(sys.argv[1])), FTPHandler).serve_forever()\n",
+                 QString::number(port_), user, root});
+        } else {
+            process_.setArguments({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
+                                   QString::number(port_), "-u", user, "-P", password, "-d", root,
+                                   "-w"});
+        }
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start();
         if (!process_.waitForStarted(WaitMs))
@@ -101,13 +118,18 @@ private slots:
 
     void uploadArrivesByteIdentical();
     void wrongPasswordIsToldAsFailure();
+    void blanksAndQuotesReachTheServerWhole();
+    void emptyPasswordLogsInWithoutAsking();
+    void passwordLookingLikeAReply_data();
+    void passwordLookingLikeAReply();
+    void emptyUserNameIsToldAndStartsNoClient();
     void scriptCarriesTheSiteAndPage_data();
     void scriptCarriesTheSiteAndPage();
     void lineBreakStartsNoClient_data();
     void lineBreakStartsNoClient();
     void missingClientIsToldAndLeavesNoScript();
-    void twoUploadsHaveIndependentScripts();
-    void closingTheWindowsStopsClientsAndDeletesScripts();
+    void twoUploadsRunIndependently();
+    void closingTheWindowsStopsTheClients();
     void noPageSelectedDoesNothing();
     void unwrittenPageStartsNoClient();
 
@@ -195,8 +217,8 @@ void TestUpload::uploadArrivesByteIdentical() {
     QVERIFY(upload->isVisible());
     QVERIFY(!upload->isModal());
     QVERIFY(upload->testAttribute(Qt::WA_DeleteOnClose));
-    const QString script = upload->scriptPath();
-    QCOMPARE(QFileInfo(script).fileName(), QStringLiteral("___a.txt"));
+    // The script goes to the client through a pipe: the password is never on disk.
+    QVERIFY(upload->scriptPath().isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
     QCOMPARE(upload->outcomeText(), QStringLiteral("Upload finished"));
@@ -208,7 +230,7 @@ void TestUpload::uploadArrivesByteIdentical() {
     QVERIFY(expected.contains("Gr\xc3\xbc\xc3\x9f"
                               "e"));
     QCOMPARE(FileBytes(QDir(served).filePath(access.remoteName)), expected);
-    QVERIFY(!QFileInfo::exists(script));
+    QCOMPARE(FilesHolding(temp_->path(), ServerPassword.toUtf8()), QStringList());
     QVERIFY(scriptFolders().isEmpty());
 }
 
@@ -235,6 +257,113 @@ void TestUpload::wrongPasswordIsToldAsFailure() {
     QVERIFY(scriptFolders().isEmpty());
 }
 
+// The client's parser splits at blanks and takes quote characters and backslashes as its own;
+// the values are escaped so that each reaches the server whole.
+void TestUpload::blanksAndQuotesReachTheServerWhole() {
+    const QString served = temp_->filePath(QStringLiteral("server"));
+    const QString user = QStringLiteral("an na");
+    const QString password = QStringLiteral("pa ss\"w'o\\rd");
+    FtpServer server;
+    QVERIFY(server.start(served, user, password));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    SiteAccess access;
+    access.port = server.port();
+    access.user = user;
+    access.password = password;
+    access.remoteName = QStringLiteral("my \"new\" page.htm");
+    const qint32 page = selectPage(window, access);
+
+    window.mnupPageUploadFTP->trigger();
+    UploadWindow* upload = uploadWindows(window).value(0);
+    QVERIFY(upload);
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    QVERIFY2(upload->succeeded(), qPrintable(upload->outputText() + upload->outcomeText()));
+    QCOMPARE(FileBytes(QDir(served).filePath(access.remoteName)),
+             FileBytes(window.table().find(page)->OutputFile));
+    QVERIFY(!upload->outputText().contains(password));
+}
+
+// Asked for a password, the client reads the answer from its script, never from a terminal.
+void TestUpload::emptyPasswordLogsInWithoutAsking() {
+    const QString served = temp_->filePath(QStringLiteral("server"));
+    FtpServer server;
+    QVERIFY(server.start(served, ServerUser, QString()));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    SiteAccess access;
+    access.port = server.port();
+    access.password.clear();
+    selectPage(window, access);
+
+    window.mnupPageUploadFTP->trigger();
+    UploadWindow* upload = uploadWindows(window).value(0);
+    QVERIFY(upload);
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    QVERIFY2(upload->succeeded(), qPrintable(upload->outputText() + upload->outcomeText()));
+    QVERIFY(upload->outputText().contains(QStringLiteral("230 ")));
+    QVERIFY(QFileInfo::exists(QDir(served).filePath(access.remoteName)));
+}
+
+void TestUpload::passwordLookingLikeAReply_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("serverTakesIt");
+    QTest::newRow("226, refused") << "226" << false;
+    QTest::newRow("226, taken") << "226" << true;
+    QTest::newRow("2, taken") << "2" << true;
+}
+
+// The outcome is read from what the client really said; only the window's text is masked, and
+// the server's reply codes stay readable there.
+void TestUpload::passwordLookingLikeAReply() {
+    QFETCH(QString, password);
+    QFETCH(bool, serverTakesIt);
+    const QString served = temp_->filePath(QStringLiteral("server"));
+    FtpServer server;
+    QVERIFY(server.start(served, ServerUser, serverTakesIt ? password : ServerPassword));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    SiteAccess access;
+    access.port = server.port();
+    access.password = password;
+    selectPage(window, access);
+
+    window.mnupPageUploadFTP->trigger();
+    UploadWindow* upload = uploadWindows(window).value(0);
+    QVERIFY(upload);
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    QCOMPARE(upload->succeeded(), serverTakesIt);
+    QCOMPARE(QFileInfo::exists(QDir(served).filePath(access.remoteName)), serverTakesIt);
+    if (serverTakesIt) {
+        QCOMPARE(upload->outcomeText(), QStringLiteral("Upload finished"));
+        QVERIFY2(upload->outputText().contains(QStringLiteral("230 Login successful.")),
+                 qPrintable(upload->outputText()));
+        QVERIFY2(upload->outputText().contains(QStringLiteral("226 Transfer complete.")),
+                 qPrintable(upload->outputText()));
+    } else {
+        QCOMPARE(upload->outcomeText(),
+                 QStringLiteral("Upload failed: 530 Authentication failed."));
+    }
+}
+
+void TestUpload::emptyUserNameIsToldAndStartsNoClient() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    SiteAccess access;
+    access.user.clear();
+    selectPage(window, access);
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    UploadWindow* upload = uploadWindows(window).value(0);
+    QVERIFY(upload);
+    QVERIFY(upload->hasEnded());
+    QCOMPARE(upload->outcomeText(),
+             QStringLiteral("Upload failed: The site has no FTP user name. Enter one in the "
+                            "site's properties."));
+    QVERIFY(FakeFtpRuns(temp_->path()).isEmpty());
+}
+
 void TestUpload::scriptCarriesTheSiteAndPage_data() {
     QTest::addColumn<qint32>("port");
     QTest::addColumn<QString>("user");
@@ -249,10 +378,14 @@ void TestUpload::scriptCarriesTheSiteAndPage_data() {
                              << "pw-1"
                              << "open 127.0.0.1 21"
                              << "user alice ********";
-    QTest::newRow("empty user and password") << 2121 << ""
-                                             << ""
-                                             << "open 127.0.0.1 2121"
-                                             << "user  ";
+    QTest::newRow("empty password") << 2121 << "alice"
+                                    << ""
+                                    << "open 127.0.0.1 2121"
+                                    << "user alice ";
+    QTest::newRow("blanks and quotes") << 21 << "an na"
+                                       << "p\"w 1"
+                                       << "open 127.0.0.1 21"
+                                       << "user an\\ na ********";
 }
 
 void TestUpload::scriptCarriesTheSiteAndPage() {
@@ -277,9 +410,11 @@ void TestUpload::scriptCarriesTheSiteAndPage() {
     QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
     // The stand-in shows its script; the password is masked on the way to the window.
     const QString built = window.table().find(page)->OutputFile;
-    QCOMPARE(upload->outputText(),
-             QStringList({openLine, userLine, "put " + built + " index.htm", "close", ""})
-                 .join(QLatin1Char('\n')));
+    QStringList lines = {openLine, userLine, "put " + built + " index.htm", "close", ""};
+    // An empty password is the answer to the client's question, on a line of its own.
+    if (password.isEmpty())
+        lines.insert(2, QString());
+    QCOMPARE(upload->outputText(), lines.join(QLatin1Char('\n')));
     QVERIFY(upload->outcomeText().startsWith(QStringLiteral("Upload failed")));
     QVERIFY(scriptFolders().isEmpty());
 }
@@ -341,62 +476,60 @@ void TestUpload::missingClientIsToldAndLeavesNoScript() {
     QVERIFY(scriptFolders().isEmpty());
 }
 
-void TestUpload::twoUploadsHaveIndependentScripts() {
+void TestUpload::twoUploadsRunIndependently() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     window.FtpClientProgram = fakeClient_;
-    selectPage(window, SiteAccess());
+    const qint32 page = selectPage(window, SiteAccess());
 
     QTest::keyClick(&window, Qt::Key_F12);
+    const QString firstPage = window.table().find(page)->OutputFile;
     QTest::keyClick(&window, Qt::Key_F12);
+    const QString secondPage = window.table().find(page)->OutputFile;
+    QVERIFY(firstPage != secondPage);
     const QList<UploadWindow*> uploads = uploadWindows(window);
     QCOMPARE(uploads.size(), 2);
-    const QString first = uploads.at(0)->scriptPath();
-    const QString second = uploads.at(1)->scriptPath();
-    QVERIFY(first != second);
-    QVERIFY(QFileInfo(first).absolutePath() != QFileInfo(second).absolutePath());
-    // Both clients run at the same time, each with its own script.
-    QVERIFY(QFileInfo::exists(first));
-    QVERIFY(QFileInfo::exists(second));
-    QCOMPARE(scriptFolders().size(), 2);
+    // Both clients run at the same time, each with its own script and built page.
+    QTRY_COMPARE_WITH_TIMEOUT(FakeFtpRuns(temp_->path()).size(), 2, WaitMs);
     QVERIFY(!uploads.at(0)->hasEnded());
     QVERIFY(!uploads.at(1)->hasEnded());
-    // Two builds: two files, each named in its own script.
-    const QByteArray firstScript = FileBytes(first);
-    const QByteArray secondScript = FileBytes(second);
-    QVERIFY(firstScript != secondScript);
-    QVERIFY(firstScript.startsWith("open 127.0.0.1 \nuser vellaro Secr3t-pw\nput "));
-    QVERIFY(secondScript.endsWith(" index.htm\nclose\n"));
+    QVERIFY(scriptFolders().isEmpty());
 
     QVERIFY(writeFile(release_, ""));
     QTRY_VERIFY_WITH_TIMEOUT(uploads.at(0)->hasEnded() && uploads.at(1)->hasEnded(), WaitMs);
-    QVERIFY(!QFileInfo::exists(first));
-    QVERIFY(!QFileInfo::exists(second));
-    QVERIFY(scriptFolders().isEmpty());
+    QVERIFY(uploads.at(0)->outputText().startsWith(
+        QStringLiteral("open 127.0.0.1 \nuser vellaro ********\nput %1 index.htm\nclose\n")
+            .arg(firstPage)));
+    QVERIFY(uploads.at(1)->outputText().contains(QStringLiteral("put %1 ").arg(secondPage)));
 }
 
-void TestUpload::closingTheWindowsStopsClientsAndDeletesScripts() {
+void TestUpload::closingTheWindowsStopsTheClients() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     window.FtpClientProgram = fakeClient_;
     selectPage(window, SiteAccess());
-    QTest::keyClick(&window, Qt::Key_F12);
-    QTest::keyClick(&window, Qt::Key_F12);
+    window.mnupPageUploadFTP->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(FakeFtpRuns(temp_->path()).size(), 1, WaitMs);
+    const qint64 closedClient = FakeFtpRuns(temp_->path()).first().pid;
+    window.mnupPageUploadFTP->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(FakeFtpRuns(temp_->path()).size(), 2, WaitMs);
+    qint64 keptClient = 0;
+    for (const FakeFtpRun& run : FakeFtpRuns(temp_->path()))
+        if (run.pid != closedClient)
+            keptClient = run.pid;
     const QList<UploadWindow*> uploads = uploadWindows(window);
     QCOMPARE(uploads.size(), 2);
     QPointer<UploadWindow> closed = uploads.at(0);
-    const QString closedScript = closed->scriptPath();
-    const QString keptScript = uploads.at(1)->scriptPath();
 
     // Closing one upload window ends its client only.
     QVERIFY(closed->close());
     QTRY_VERIFY_WITH_TIMEOUT(closed.isNull(), WaitMs);
-    QVERIFY(!QFileInfo::exists(closedScript));
-    QVERIFY(QFileInfo::exists(keptScript));
+    QVERIFY(!ProcessIsRunning(closedClient));
+    QVERIFY(ProcessIsRunning(keptClient));
 
     // Ending the program ends the rest.
     fixture.window.reset();
-    QVERIFY(!QFileInfo::exists(keptScript));
+    QVERIFY(!ProcessIsRunning(keptClient));
     QVERIFY(scriptFolders().isEmpty());
 }
 

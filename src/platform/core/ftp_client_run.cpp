@@ -1,10 +1,14 @@
 #include "ftp_client_run.h"
 
-#include "ftp_script.h"
+#include "safe_file_writer.h"
 #include "text_helpers.h"
 
 #include <QDir>
 #include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace vellaro {
 
@@ -29,12 +33,16 @@ FtpClientRun::~FtpClientRun() {
     removeScript();
 }
 
-bool FtpClientRun::start(const QString& program, const QStringList& scriptLines,
-                         const QString& secret) {
+bool FtpClientRun::start(const QString& program, const FtpScriptValues& values) {
     if (state_ != State::Idle)
         return false;
-    secret_ = secret;
-    if (!writeScript(scriptLines)) {
+    secrets_ = QStringList{values.password, FtpScriptArgument(values.password)};
+    secrets_.removeAll(QString());
+    secrets_.removeDuplicates();
+    errorText_ = FtpScriptProblem(values);
+    const QByteArray script = FtpScriptBytes(FtpScriptLines(values), FtpScriptLineEnd());
+    const bool onStandardInput = FtpScriptOnStandardInput();
+    if (!errorText_.isEmpty() || (!onStandardInput && !writeScript(script))) {
         removeScript();
         state_ = State::NotStarted;
         emit ended();
@@ -45,10 +53,13 @@ bool FtpClientRun::start(const QString& program, const QStringList& scriptLines,
     process_->setProgram(program);
     process_->setArguments(FtpClientArguments(scriptPath_));
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    if (FtpScriptOnStandardInput())
-        process_->setStandardInputFile(scriptPath_);
-    else
+    if (!onStandardInput)
         process_->setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // Without a terminal of its own the client asks nothing on the user's terminal (where the
+    // window would wait for an answer nobody sees); it reads every answer from the script.
+    process_->setChildProcessModifier([] { ::setsid(); });
+#endif
     connect(process_, &QProcess::readyReadStandardOutput, this, &FtpClientRun::readOutput);
     connect(process_, &QProcess::finished, this, &FtpClientRun::processEnded);
     connect(process_, &QProcess::errorOccurred, this, &FtpClientRun::processError);
@@ -58,10 +69,15 @@ bool FtpClientRun::start(const QString& program, const QStringList& scriptLines,
     // that its script does not outlive the attempt.
     if (!process_->waitForStarted(StartTimeoutMs) && state_ == State::Running)
         processError(QProcess::FailedToStart);
+    if (state_ == State::Running && onStandardInput) {
+        // The password stays in memory and the pipe; the client ends at the end of its input.
+        process_->write(script);
+        process_->closeWriteChannel();
+    }
     return state_ != State::NotStarted;
 }
 
-bool FtpClientRun::writeScript(const QStringList& scriptLines) {
+bool FtpClientRun::writeScript(const QByteArray& bytes) {
     folder_ = std::make_unique<QTemporaryDir>(
         QDir(QDir::tempPath()).filePath(QStringLiteral("vellaro-ftp-XXXXXX")));
     if (!folder_->isValid()) {
@@ -78,17 +94,14 @@ bool FtpClientRun::writeScript(const QStringList& scriptLines) {
         return false;
     }
     scriptPath_ = folder_->filePath(QString::fromLatin1(FtpScriptFileName));
-    QFile script(scriptPath_);
     // Created with owner-only access, so the password is never readable by others.
-    if (!script.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnlyFile)) {
+    WriteOptions options;
+    options.mode = WriteMode::CreateNew;
+    options.newFilePermissions = OwnerOnlyFile;
+    QString reason;
+    if (!WriteFileSafely(scriptPath_, bytes, &reason, options)) {
         errorText_ = FormatText(QStringLiteral("The FTP script %% could not be written: %%"),
-                                {QDir::toNativeSeparators(scriptPath_), script.errorString()});
-        return false;
-    }
-    const QByteArray bytes = FtpScriptBytes(scriptLines, FtpScriptLineEnd());
-    if (script.write(bytes) != bytes.size() || !script.flush()) {
-        errorText_ = FormatText(QStringLiteral("The FTP script %% could not be written: %%"),
-                                {QDir::toNativeSeparators(scriptPath_), script.errorString()});
+                                {QDir::toNativeSeparators(scriptPath_), reason});
         return false;
     }
     return true;
@@ -108,9 +121,15 @@ void FtpClientRun::emitLines(bool flushRest) {
         return;
     const QString text = pending_.left(end);
     pending_.remove(0, end);
+    // The outcome is read from what the client really said; only what is shown is masked, so
+    // a password such as "226" can neither fake a confirmation nor hide one.
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        transcript_.addLine(MaskSecret(line, secret_));
-    emit outputArrived(MaskSecret(text, secret_));
+        transcript_.addLine(line);
+    emit outputArrived(masked(text));
+}
+
+QString FtpClientRun::masked(const QString& text) const {
+    return MaskClientOutput(text, secrets_);
 }
 
 void FtpClientRun::processEnded(int exitCode, QProcess::ExitStatus status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftp_script.h"
 #include "ftp_transcript.h"
 
 #include <QObject>
@@ -12,9 +13,11 @@
 
 namespace vellaro {
 
-// One run of the command-line FTP client: the script in a private folder of its own, the client
-// started without waiting for it, its output passed on as it arrives (the secret masked), and
-// the script deleted with its folder as soon as the client has ended, or when this object goes.
+// One run of the command-line FTP client: the client started without waiting for it, its output
+// passed on as it arrives (the password masked), and read whole to learn the outcome. Where the
+// client reads its script from its standard input (Linux), the script goes through a pipe and
+// never touches the disk; elsewhere it is a file in a private folder of its own, deleted with the
+// folder as soon as the client has ended, or when this object goes.
 class FtpClientRun : public QObject {
     Q_OBJECT
 public:
@@ -24,16 +27,20 @@ public:
     // A client still running is stopped; the script goes with its folder.
     ~FtpClientRun() override;
 
-    // Writes the script lines and starts program. Returns false when the script could not be
-    // written or the client could not be started; errorText() then says why, and no script is
-    // left behind. Either way ended() follows once, so connect to it before starting.
-    bool start(const QString& program, const QStringList& scriptLines, const QString& secret);
+    // Hands the script for values to program and starts it. Returns false when the values cannot
+    // be sent (FtpScriptProblem), the script could not be written or the client could not be
+    // started; errorText() then says why, and no script is left behind. Either way ended()
+    // follows once, so connect to it before starting.
+    bool start(const QString& program, const FtpScriptValues& values);
 
     State state() const { return state_; }
-    // Where the script was written, also after it was deleted; empty before.
+    // Where the script file was written, also after it was deleted; empty when there was none.
     QString scriptPath() const { return scriptPath_; }
     QString errorText() const { return errorText_; }
+    // The client's output as it was, to judge the outcome; never show it unmasked.
     const FtpTranscript& transcript() const { return transcript_; }
+    // text with the password masked, as outputArrived() gives the output.
+    QString masked(const QString& text) const;
     int exitCode() const { return exitCode_; }
     bool crashed() const { return crashed_; }
 
@@ -44,7 +51,7 @@ signals:
     void ended();
 
 private:
-    bool writeScript(const QStringList& scriptLines);
+    bool writeScript(const QByteArray& bytes);
     void readOutput();
     void emitLines(bool flushRest);
     void processEnded(int exitCode, QProcess::ExitStatus status);
@@ -56,8 +63,8 @@ private:
     QProcess* process_ = nullptr;
     QString scriptPath_;
     QString errorText_;
-    QString secret_;
-    QString pending_; // output after the last line end
+    QStringList secrets_; // the password as given and as written in the script
+    QString pending_;     // output after the last line end
     QStringDecoder decoder_{QStringDecoder::System};
     FtpTranscript transcript_;
     int exitCode_ = 0;

@@ -33,12 +33,44 @@ bool hasLineBreak(const QString& text) {
 QStringList FtpScriptLines(const FtpScriptValues& values) {
     // Port 0 leaves the place empty, so the line ends in a blank and the client uses its default.
     const QString port = values.port == 0 ? QString() : QString::number(values.port);
-    return {
-        fillScriptLine(QStringLiteral("open %% %%"), {values.host, port}),
-        fillScriptLine(QStringLiteral("user %% %%"), {values.user, values.password}),
-        fillScriptLine(QStringLiteral("put %% %%"), {values.localFile, values.remoteFile}),
+    QStringList lines = {
+        fillScriptLine(QStringLiteral("open %% %%"), {FtpScriptArgument(values.host), port}),
+        fillScriptLine(QStringLiteral("user %% %%"),
+                       {FtpScriptArgument(values.user), FtpScriptArgument(values.password)}),
+        fillScriptLine(QStringLiteral("put %% %%"),
+                       {FtpScriptArgument(values.localFile), FtpScriptArgument(values.remoteFile)}),
         QStringLiteral("close"),
     };
+#ifndef Q_OS_WIN
+    // An empty argument cannot be written for tnftp, so it asks for the password and reads the
+    // answer from the script: an empty line. Were no password asked for, the client would take
+    // the line as an empty command and do nothing.
+    if (values.password.isEmpty())
+        lines.insert(2, QString());
+#endif
+    return lines;
+}
+
+QString FtpScriptArgument(const QString& value) {
+#ifdef Q_OS_WIN
+    return value;
+#else
+    QString argument;
+    argument.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == u' ' || c == u'\t' || c == u'"' || c == u'\'' || c == u'\\')
+            argument += u'\\';
+        argument += c;
+    }
+    return argument;
+#endif
+}
+
+QString FtpScriptProblem(const FtpScriptValues& values) {
+    // The client would ask for the name and take the next script line as the answer.
+    if (values.user.isEmpty())
+        return QStringLiteral("The site has no FTP user name. Enter one in the site's properties.");
+    return {};
 }
 
 bool FtpValuesHaveLineBreak(const FtpScriptValues& values) {

@@ -19,8 +19,19 @@ struct FtpScriptValues {
 // The script's name inside its private folder.
 inline constexpr const char* FtpScriptFileName = "___a.txt";
 
-// The four script lines, without line ends: open, user, put, close.
+// The script lines, without line ends: open, user, put, close, each value quoted as the client
+// parses it (FtpScriptArgument). With the Linux client an empty password is answered on a line of
+// its own, which the client reads when it asks for the password (see FtpClientRun).
 QStringList FtpScriptLines(const FtpScriptValues& values);
+
+// A value as one whole argument of a client command. The Linux client (tnftp) splits commands at
+// blanks and tabs, takes '"' as opening a quoted stretch and a backslash as taking the next
+// character literally, so these are escaped; elsewhere the value stays as it is.
+QString FtpScriptArgument(const QString& value);
+
+// Why the values cannot be handed to the client, in words for the user; empty when they can.
+// A line break is not among them: it is refused silently before (FtpValuesHaveLineBreak).
+QString FtpScriptProblem(const FtpScriptValues& values);
 
 // A CR or LF in any value would start a command of its own in the script.
 bool FtpValuesHaveLineBreak(const FtpScriptValues& values);

@@ -66,10 +66,46 @@ void FtpTranscript::addLine(const QString& rawLine) {
 QString MaskSecret(const QString& text, const QString& secret) {
     if (secret.isEmpty())
         return text;
-    QString masked = text;
-    // A fixed mask, so that the length of the secret does not show either.
-    masked.replace(secret, QStringLiteral("********"));
-    return masked;
+    // An occurrence inside a longer word or number is not the secret: a password "2" must not
+    // turn "226 Transfer complete." into noise. Where the secret begins or ends with a letter or
+    // digit, the neighbouring character must not be one.
+    auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    const bool checkBefore = isWordCharacter(secret.front());
+    const bool checkAfter = isWordCharacter(secret.back());
+    QString masked;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+        if (at < from)
+            continue;
+        const qsizetype end = at + secret.size();
+        if ((checkBefore && at > 0 && isWordCharacter(text.at(at - 1))) ||
+            (checkAfter && end < text.size() && isWordCharacter(text.at(end))))
+            continue;
+        // A fixed mask, so that the length of the secret does not show either.
+        masked += text.mid(from, at - from);
+        masked += QStringLiteral("********");
+        from = end;
+    }
+    return masked + text.mid(from);
+}
+
+QString MaskClientOutput(const QString& text, const QStringList& secrets) {
+    // The reply code leading a server line (after the client's prompts) is the server's own, so a
+    // password "226" leaves "226 Transfer complete." readable.
+    static const QRegularExpression replyStart(QStringLiteral(
+        R"(^(?:\((?:to|username|local-file|remote-file)\) |Password: ?)*[1-5]\d\d(?=[ -]|$))"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch reply = replyStart.match(line);
+        const qsizetype kept = reply.hasMatch() ? reply.capturedLength() : 0;
+        QString rest = line.mid(kept);
+        for (const QString& secret : secrets)
+            rest = MaskSecret(rest, secret);
+        shown.append(line.left(kept) + rest);
+    }
+    return shown.join(QLatin1Char('\n'));
 }
 
 } // namespace vellaro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vellaro {
 
@@ -22,7 +23,11 @@ private:
     QString firstError_;
 };
 
-// Replaces every occurrence of secret in text, so that a password never reaches the screen.
+// Replaces every occurrence of secret in text that stands on its own (not inside a longer word
+// or number), so that a password never reaches the screen and other text stays readable.
 QString MaskSecret(const QString& text, const QString& secret);
+
+// The client's output as it may be shown: each secret masked, the server's reply codes kept.
+QString MaskClientOutput(const QString& text, const QStringList& secrets);
 
 } // namespace vellaro

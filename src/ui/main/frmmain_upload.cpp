@@ -47,7 +47,7 @@ void frmMain::UploadPage() {
     upload->show();
     upload->raise();
     upload->activateWindow();
-    upload->start(FtpClientProgram, FtpScriptLines(values), values.password);
+    upload->start(FtpClientProgram, values);
     setStatusPanelText(2, QString());
 }
 

@@ -53,9 +53,8 @@ UploadWindow::UploadWindow(const QString& title, QWidget* parent)
 
 UploadWindow::~UploadWindow() = default;
 
-void UploadWindow::start(const QString& program, const QStringList& scriptLines,
-                         const QString& password) {
-    run_->start(program, scriptLines, password);
+void UploadWindow::start(const QString& program, const FtpScriptValues& values) {
+    run_->start(program, values);
 }
 
 QString UploadWindow::outputText() const {
@@ -88,7 +87,8 @@ void UploadWindow::showOutcome() {
         succeeded_ = true;
         text = QStringLiteral("Upload finished");
     } else if (!transcript.firstErrorLine().isEmpty()) {
-        text = FormatText(QStringLiteral("Upload failed: %%"), {transcript.firstErrorLine()});
+        text = FormatText(QStringLiteral("Upload failed: %%"),
+                          {run_->masked(transcript.firstErrorLine())});
     } else if (run_->crashed()) {
         text = QStringLiteral("Upload failed: the FTP client stopped unexpectedly.");
     } else {

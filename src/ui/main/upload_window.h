@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ftp_script.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -21,9 +23,9 @@ public:
     explicit UploadWindow(const QString& title, QWidget* parent = nullptr);
     ~UploadWindow() override;
 
-    // Writes the script and starts the client. The password is masked wherever the client's
+    // Hands the script to the client and starts it. The password is masked wherever the client's
     // output would show it.
-    void start(const QString& program, const QStringList& scriptLines, const QString& password);
+    void start(const QString& program, const FtpScriptValues& values);
 
     bool hasEnded() const { return ended_; }
     bool succeeded() const { return succeeded_; }
