@@ -58,6 +58,14 @@ void UploadWindow::start(const QString& program, const QStringList& scriptLines,
     run_->start(program, scriptLines, password);
 }
 
+void UploadWindow::refuse(const QString& details, const QString& outcome) {
+    appendOutput(details + QLatin1Char('\n'));
+    outcome_->setText(outcome);
+    ended_ = true;
+    succeeded_ = false;
+    emit uploadEnded();
+}
+
 QString UploadWindow::outputText() const {
     return output_->toPlainText();
 }

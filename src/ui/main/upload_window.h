@@ -24,6 +24,9 @@ public:
     // Writes the script and starts the client. The password is masked wherever the client's
     // output would show it.
     void start(const QString& program, const QStringList& scriptLines, const QString& password);
+    // Ends the window without starting a client: the details go where the client's output
+    // would, the outcome below them.
+    void refuse(const QString& details, const QString& outcome);
 
     bool hasEnded() const { return ended_; }
     bool succeeded() const { return succeeded_; }
