@@ -115,8 +115,7 @@ int runBuild(const QStringList& arguments) {
 
     const BuildResult result = BuildPage(table, pageId, false);
     for (const TemplateProblem& problem : result.templateProblems)
-        err << Program << ": cannot read template '" << problem.path << "': " << problem.reason
-            << "\n";
+        err << Program << ": " << DescribeTemplateProblem(table, problem) << "\n";
     if (!result.written()) {
         err << Program << ": " << result.reason << "\n";
         if (result.outcome == BuildResult::WriteFailed)

@@ -8,6 +8,14 @@
 namespace vellaro {
 
 namespace {
+
+// More places than this are counted, not listed.
+constexpr qsizetype MaxPlacesListed = 10;
+
+QString quoted(const QString& name) {
+    return QStringLiteral("\"") + name + QStringLiteral("\"");
+}
+
 QString kindWord(qint32 kind) {
     switch (kind) {
     case StructKind::Compilation:
@@ -27,14 +35,42 @@ QString kindWord(qint32 kind) {
     }
 }
 
-QString fieldWords(const UnencodableText& text) {
-    if (text.Field == QLatin1String("Values"))
-        return FormatText(QStringLiteral("value %%"), {text.ValueNumber});
-    if (text.Field == QLatin1String("FtpTarget"))
-        return QStringLiteral("FTP target");
-    if (text.Field == QLatin1String("FtpUser"))
-        return QStringLiteral("FTP user");
-    return text.Field.toLower();
+// The field as the properties dialog labels it.
+QString fieldLabel(const UnencodableText& text) {
+    const QString& field = text.Field;
+    if (field == QLatin1String("Name"))
+        return QStringLiteral("name");
+    if (field == QLatin1String("FtpTarget"))
+        return text.Kind == StructKind::Site ? QStringLiteral("FTP Location")
+                                             : QStringLiteral("FTP upload filename");
+    if (field == QLatin1String("FtpUser"))
+        return QStringLiteral("User name");
+    if (field == QLatin1String("Template"))
+        return text.Kind == StructKind::Page       ? QStringLiteral("Page template filename")
+               : text.Kind == StructKind::ItemType ? QStringLiteral("Item type template filename")
+                                                   : QStringLiteral("template");
+    if (field == QLatin1String("Tag"))
+        return QStringLiteral("Tag");
+    return field;
+}
+
+// Row and column as the grid shows the item: rows count the page's items from 1, the column is
+// titled with the attribute's name.
+QString valuePlace(const StructureTable& table, const UnencodableText& text) {
+    const StructRecord* item = table.find(text.Id);
+    const StructRecord* page = item ? table.find(item->ParentId) : nullptr;
+    const StructRecord* type = item ? table.find(item->TypeId) : nullptr;
+    const qint32 attributeId = type ? type->AttributeIds.value(text.ValueNumber - 1, 0) : qint32(0);
+    const StructRecord* attribute = attributeId != 0 ? table.find(attributeId) : nullptr;
+    const qsizetype row =
+        item ? table.ListChildren(StructKind::Item, item->ParentId).ids.indexOf(text.Id) + 1 : 0;
+    QString place = attribute ? QStringLiteral("the value in column ") + quoted(attribute->Name)
+                              : QStringLiteral("value ") + QString::number(text.ValueNumber);
+    if (row > 0)
+        place += QStringLiteral(", row ") + QString::number(row);
+    if (page)
+        place += QStringLiteral(" of page ") + quoted(page->Name);
+    return place;
 }
 
 UnencodableText describe(const StructRecord& record, const char* field, int valueNumber = 0) {
@@ -66,18 +102,40 @@ QList<UnencodableText> FindUnencodableTexts(const StructureTable& table) {
     return found;
 }
 
-QString UnencodableTextQuestion(const QList<UnencodableText>& texts) {
+QString UnencodableTextPlace(const StructureTable& table, const UnencodableText& text) {
+    // Joined plainly: names may hold "%%", which a pattern would take as a slot.
+    if (text.Field == QLatin1String("Values"))
+        return valuePlace(table, text);
+    if (text.Kind == StructKind::Item) {
+        // Items show no name of their own; the window shows them as rows of their page.
+        const StructRecord* item = table.find(text.Id);
+        const StructRecord* page = item ? table.find(item->ParentId) : nullptr;
+        const qsizetype row =
+            item ? table.ListChildren(StructKind::Item, item->ParentId).ids.indexOf(text.Id) + 1
+                 : 0;
+        QString place = QStringLiteral("the item in row ") + QString::number(row);
+        if (page)
+            place += QStringLiteral(" of page ") + quoted(page->Name);
+        return place;
+    }
+    if (text.Kind == StructKind::Compilation)
+        return QStringLiteral("the compilation's ") + fieldLabel(text);
+    return QStringLiteral("the ") + fieldLabel(text) + QStringLiteral(" of ") +
+           kindWord(text.Kind) + QStringLiteral(" ") + quoted(text.Name);
+}
+
+QString UnencodableTextQuestion(const StructureTable& table, const QList<UnencodableText>& texts) {
     if (texts.isEmpty())
         return {};
-    const UnencodableText& first = texts.first();
-    QString question = FormatText(
-        QStringLiteral("The %% of the %% \"%%\" holds characters that a compilation file cannot "
-                       "store; they would be saved as \"?\"."),
-        {fieldWords(first), kindWord(first.Kind), first.Name});
-    if (texts.size() > 1)
-        question += FormatText(QStringLiteral(" %% more texts hold such characters."),
-                               {static_cast<int>(texts.size() - 1)});
-    return question + QStringLiteral(" Do you want to save anyway?");
+    QString question = QStringLiteral(
+        "These texts hold characters that a compilation file cannot store; they would be saved "
+        "as \"?\":");
+    for (qsizetype i = 0; i < texts.size() && i < MaxPlacesListed; ++i)
+        question += QStringLiteral("\n- ") + UnencodableTextPlace(table, texts.at(i));
+    if (texts.size() > MaxPlacesListed)
+        question += QStringLiteral("\n- and ") + QString::number(texts.size() - MaxPlacesListed) +
+                    QStringLiteral(" more");
+    return question + QStringLiteral("\n\nDo you want to save anyway?");
 }
 
 } // namespace vellaro

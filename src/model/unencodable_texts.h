@@ -24,7 +24,11 @@ struct UnencodableText {
 // Passwords are not stored in the file and are not looked at.
 QList<UnencodableText> FindUnencodableTexts(const StructureTable& table);
 
-// A question for the user that names the first such text and asks whether to save anyway.
-QString UnencodableTextQuestion(const QList<UnencodableText>& texts);
+// Where the window shows the text, in the user's words: the site, page, item type or attribute
+// by its name and the field by its label; an item value by its page, row and column.
+QString UnencodableTextPlace(const StructureTable& table, const UnencodableText& text);
+
+// A question for the user that names each such place and asks whether to save anyway.
+QString UnencodableTextQuestion(const StructureTable& table, const QList<UnencodableText>& texts);
 
 } // namespace vellaro

@@ -28,13 +28,17 @@ class ProblemList {
 public:
     explicit ProblemList(QList<TemplateProblem>& problems) : problems_(problems) {}
 
-    // Reads the template into the element, noting a failure once per template.
+    // Reads the template into the element, noting a failure once per template (once per record
+    // where no template is named, since those have no path in common).
     bool load(clsElement& element, const QString& path, qint32 recordId) {
         if (element.setFileName(path))
             return true;
-        if (!reported_.contains(path)) {
-            reported_.insert(path);
-            problems_.append({recordId, path, element.ErrMsg()});
+        const QString key = path.isEmpty() ? QStringLiteral("#%1").arg(recordId) : path;
+        if (!reported_.contains(key)) {
+            reported_.insert(key);
+            problems_.append(
+                {recordId, path,
+                 path.isEmpty() ? QStringLiteral("no template file is set") : element.ErrMsg()});
         }
         return false;
     }
@@ -109,10 +113,6 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
     clsElement& pageElement = elementOf(*page);
     problems.load(pageElement, page->Template, page->Id);
 
-    QString tempDir;
-    page->OutputFile = MakeTempFileName(tempDir, QStringLiteral(".htm"));
-    result.outputFile = page->OutputFile;
-
     QString body = GeneratorBanner(BuildMoment());
     const QList<qint32> itemIds = table.ListChildren(StructKind::Item, pageId).ids;
     ItemEncodings itemEncodings;
@@ -121,6 +121,21 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
     pageElement.Substitute(FormatText(QString::fromUtf8(MarkerPattern), {"BODY"}), body);
     itemEncodings.applyTo(pageElement);
 
+    if (!result.templateProblems.isEmpty()) {
+        page->OutputFile.clear();
+        result.outputFile.clear();
+        result.outcome = BuildResult::TemplateUnreadable;
+        result.reason = result.templateProblems.size() == 1
+                            ? QStringLiteral("The page was not written: a template could not be "
+                                             "read.")
+                            : QStringLiteral("The page was not written: templates could not be "
+                                             "read.");
+        return result;
+    }
+
+    QString tempDir;
+    page->OutputFile = MakeTempFileName(tempDir, QStringLiteral(".htm"));
+    result.outputFile = page->OutputFile;
     // Without a name, Save would take the template's own path and write over it.
     if (result.outputFile.isEmpty()) {
         result.outcome = BuildResult::NoTemporaryName;
@@ -146,6 +161,25 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
     if (openAfter && opener)
         opener(path);
     return result;
+}
+
+QString DescribeTemplateProblem(const StructureTable& table, const TemplateProblem& problem) {
+    const StructRecord* record = table.find(problem.recordId);
+    const bool isPage = record && record->Kind == StructKind::Page;
+    // Joined plainly: names and paths may hold "%%", which a pattern would take as a slot.
+    const QString owner = (isPage ? QStringLiteral("Page \"") : QStringLiteral("Item type \"")) +
+                          (record ? record->Name : QString()) + QStringLiteral("\"");
+    if (problem.path.isEmpty())
+        return owner + QStringLiteral(": ") + problem.reason;
+    return owner + QStringLiteral(": cannot read the template ") +
+           QDir::toNativeSeparators(problem.path) + QStringLiteral(": ") + problem.reason;
+}
+
+QString DescribeTemplateProblems(const StructureTable& table, const BuildResult& result) {
+    QStringList lines;
+    for (const TemplateProblem& problem : result.templateProblems)
+        lines.append(DescribeTemplateProblem(table, problem));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace vellaro

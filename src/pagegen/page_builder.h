@@ -11,19 +11,21 @@ namespace vellaro {
 // Opens a built page; the window passes ShellOpen, the command line passes nothing.
 using PageOpener = std::function<void(const QString& path)>;
 
-// A template that could not be read while building; the page is built all the same.
+// A template that could not be read while building. The page is then not written, so that an
+// empty or partial page never reaches a browser or a server.
 struct TemplateProblem {
     qint32 recordId = 0; // the Page or Item type that names the template
-    QString path;
-    QString reason;
+    QString path;        // empty when the record names no template at all
+    QString reason;      // the system's reason
 };
 
 struct BuildResult {
     enum Outcome {
-        Written,         // the built page is in outputFile
-        NoSuchPage,      // the Id names no Page; nothing was built
-        NoTemporaryName, // no temporary file could be had; nothing was written
-        WriteFailed,     // outputFile names the file that could not be written
+        Written,            // the built page is in outputFile
+        NoSuchPage,         // the Id names no Page; nothing was built
+        NoTemporaryName,    // no temporary file could be had; nothing was written
+        WriteFailed,        // outputFile names the file that could not be written
+        TemplateUnreadable, // templateProblems says which and why; nothing was written
     };
     Outcome outcome = NoSuchPage;
     QString outputFile;
@@ -37,8 +39,14 @@ struct BuildResult {
 
 // Builds a page into a new temporary file whose path goes into the page's OutputFile, and opens
 // it when asked and written. Each Page and Item keeps its element between builds; templates are
-// reread at every build.
+// reread at every build. When a template the page needs cannot be read, nothing is written and
+// OutputFile is emptied.
 BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
                       const PageOpener& opener = {});
+
+// One line for the user: the record as the window names it, the template and the reason.
+QString DescribeTemplateProblem(const StructureTable& table, const TemplateProblem& problem);
+// Every problem of a build, one per line.
+QString DescribeTemplateProblems(const StructureTable& table, const BuildResult& result);
 
 } // namespace vellaro

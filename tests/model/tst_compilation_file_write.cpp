@@ -19,7 +19,8 @@ private slots:
     void valuesAreSplitInto200CharacterRecords();
     void longTextsAreCut();
     void unencodableCharactersAreFoundAndWrittenAsQuestionMarks();
-    void questionNamesTheFirstRecord();
+    void questionNamesEachPlaceAsTheWindowShowsIt();
+    void questionCountsWhatItDoesNotList();
     void charactersAboveFfffCountAsOne_data();
     void charactersAboveFfffCountAsOne();
 
@@ -169,18 +170,36 @@ void TestCompilationFileWrite::unencodableCharactersAreFoundAndWrittenAsQuestion
     QCOMPARE(bytes.mid(7 * 222 + 16, 4), QByteArray("x?y "));
 }
 
-void TestCompilationFileWrite::questionNamesTheFirstRecord() {
+void TestCompilationFileWrite::questionNamesEachPlaceAsTheWindowShowsIt() {
     StructureTable table;
-    addWithId(table, 5, StructKind::Attribute, 1, QStringLiteral("Price"));
+    addWithId(table, 1, StructKind::Compilation, 0, QStringLiteral("C"));
+    addWithId(table, 2, StructKind::Site, 1, QStringLiteral("\u4e2d"));
+    table.findForEdit(2)->FtpUser = QStringLiteral("\u0107");
+    addWithId(table, 3, StructKind::Page, 2, QStringLiteral("Home"));
+    table.findForEdit(3)->Template = QStringLiteral("/t/\u0107.htm");
+    addWithId(table, 4, StructKind::Attribute, 3, QStringLiteral("Title"));
+    addWithId(table, 5, StructKind::Attribute, 3, QStringLiteral("Price"));
     table.findForEdit(5)->Tag = QStringLiteral("\u20b9");
-    addWithId(table, 6, StructKind::Site, 1, QStringLiteral("\u4e2d"));
+    addItemType(table, 6, 3, {5, 4}, QStringLiteral("Entry"));
+    addItem(table, 7, 3, 6, {QStringLiteral("1"), QStringLiteral("a")}, QStringLiteral("N7"));
+    // The second row's title (the type lists it second) and a name the window never shows.
+    addItem(table, 8, 3, 6, {QStringLiteral("2"), QStringLiteral("\u4e2d")},
+            QStringLiteral("N\u4e2d"));
+
     const QList<UnencodableText> found = FindUnencodableTexts(table);
-    QCOMPARE(found.size(), 2);
-    QCOMPARE(UnencodableTextQuestion(found),
-             QStringLiteral("The tag of the attribute \"Price\" holds characters that a "
-                            "compilation file cannot store; they would be saved as \"?\". 1 more "
-                            "texts hold such characters. Do you want to save anyway?"));
-    QVERIFY(UnencodableTextQuestion({}).isEmpty());
+    QCOMPARE(found.size(), 6);
+    QCOMPARE(UnencodableTextQuestion(table, found),
+             QStringLiteral("These texts hold characters that a compilation file cannot store; "
+                            "they would be saved as \"?\":\n"
+                            "- the name of site \"\u4e2d\"\n"
+                            "- the User name of site \"\u4e2d\"\n"
+                            "- the Page template filename of page \"Home\"\n"
+                            "- the Tag of attribute \"Price\"\n"
+                            "- the item in row 2 of page \"Home\"\n"
+                            "- the value in column \"Title\", row 2 of page \"Home\"\n\n"
+                            "Do you want to save anyway?"));
+    QVERIFY(!UnencodableTextQuestion(table, found).contains(QStringLiteral("N\u4e2d")));
+    QVERIFY(UnencodableTextQuestion(table, {}).isEmpty());
     QVERIFY(FindUnencodableTexts(StructureTable()).isEmpty());
 }
 
@@ -220,6 +239,17 @@ void TestCompilationFileWrite::charactersAboveFfffCountAsOne() {
         expected += v12Record(5, 1, 0, 0, records.first(), 0, 0) + v12Record(13, 1, 0, 0, "", 0, 0);
     }
     QCOMPARE(saved(table), expected);
+}
+
+void TestCompilationFileWrite::questionCountsWhatItDoesNotList() {
+    StructureTable table;
+    addWithId(table, 1, StructKind::Compilation, 0, QStringLiteral("C"));
+    for (qint32 id = 2; id < 15; ++id)
+        addWithId(table, id, StructKind::Site, 1, QStringLiteral("S%1\u4e2d").arg(id));
+    const QString question = UnencodableTextQuestion(table, FindUnencodableTexts(table));
+    QCOMPARE(question.count(QStringLiteral("\n- the name of site")), 10);
+    QVERIFY2(question.contains(QStringLiteral("\n- and 3 more\n")), qPrintable(question));
+    QVERIFY(!question.contains(QStringLiteral("S12")));
 }
 
 QTEST_GUILESS_MAIN(TestCompilationFileWrite)

@@ -42,6 +42,7 @@ private slots:
     void repeatedAttributeTakesTheValueOfItsPosition();
     void missingTemplates_data();
     void missingTemplates();
+    void itemTypesWithoutTemplateEachReported();
     void itemWithoutTypeAddsNothing();
     void elementsKeptAndTemplatesReread();
     void twoBuildsTwoFiles();
@@ -230,42 +231,84 @@ void TestPageBuilder::repeatedAttributeTakesTheValueOfItsPosition() {
 void TestPageBuilder::missingTemplates_data() {
     QTest::addColumn<bool>("pageMissing");
     QTest::addColumn<bool>("itemMissing");
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("pathCleared");
 
-    QTest::newRow("page template") << true << false << QByteArray();
-    QTest::newRow("item template") << false << true << QByteArray("<{B}>\r\n");
-    QTest::newRow("both") << true << true << QByteArray();
+    QTest::newRow("page template") << true << false << false;
+    QTest::newRow("item template") << false << true << false;
+    QTest::newRow("both") << true << true << false;
+    QTest::newRow("page names none") << true << false << true;
+    QTest::newRow("item type names none") << false << true << true;
 }
 
 void TestPageBuilder::missingTemplates() {
     QFETCH(bool, pageMissing);
     QFETCH(bool, itemMissing);
-    QFETCH(QByteArray, expected);
+    QFETCH(bool, pathCleared);
 
     makePage("<<!--VLRO:BODY-->>", "[<!--VLRO:t-->]", {"t"}, {{"1"}, {"2"}});
-    // A first build fills the elements, so a later failure must not leave old lines behind.
+    // A first build writes a page, so a later failure must not leave that page's path behind.
     QVERIFY(BuildPage(table_, PageId, false).written());
+    const QStringList filesBefore = tempFiles();
     QList<qint32> problemIds;
-    if (pageMissing) {
-        QVERIFY(QFile::remove(templatePath(QStringLiteral("page.htm"))));
+    if (pageMissing)
         problemIds.append(PageId);
-    }
-    if (itemMissing) {
-        QVERIFY(QFile::remove(templatePath(QStringLiteral("item.htm"))));
+    if (itemMissing)
         problemIds.append(TypeId);
+    for (const qint32 id : problemIds) {
+        if (pathCleared)
+            table_.findForEdit(id)->Template.clear();
+        else
+            QVERIFY(QFile::remove(table_.find(id)->Template));
     }
 
-    const BuildResult result = BuildPage(table_, PageId, false);
-    QVERIFY(result.written());
-    QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
+    int opened = 0;
+    const BuildResult result =
+        BuildPage(table_, PageId, true, [&opened](const QString&) { ++opened; });
+    QCOMPARE(result.outcome, BuildResult::TemplateUnreadable);
+    QVERIFY(!result.written());
+    QVERIFY(!result.reason.isEmpty());
+    QCOMPARE(opened, 0);
+    QVERIFY(result.outputFile.isEmpty());
+    QVERIFY(table_.find(PageId)->OutputFile.isEmpty());
+    // Not even a reserved temporary name is left behind.
+    QCOMPARE(tempFiles(), filesBefore);
     // Each unreadable template is reported once, although two items use the item template.
     QCOMPARE(result.templateProblems.size(), problemIds.size());
+    const QStringList described = DescribeTemplateProblems(table_, result).split(u'\n');
+    QCOMPARE(described.size(), problemIds.size());
     for (qsizetype i = 0; i < problemIds.size(); ++i) {
         const TemplateProblem& problem = result.templateProblems.at(i);
+        const StructRecord* owner = table_.find(problemIds.at(i));
         QCOMPARE(problem.recordId, problemIds.at(i));
-        QCOMPARE(problem.path, table_.find(problemIds.at(i))->Template);
+        QCOMPARE(problem.path, owner->Template);
         QVERIFY(!problem.reason.isEmpty());
+        // The line for the user names the record, the template and the system's reason.
+        QVERIFY2(described.at(i).startsWith(owner->Kind == StructKind::Page
+                                                ? QStringLiteral("Page \"")
+                                                : QStringLiteral("Item type \"")),
+                 qPrintable(described.at(i)));
+        QVERIFY(described.at(i).contains(owner->Template));
+        QVERIFY(described.at(i).endsWith(problem.reason));
     }
+    if (!pathCleared && !problemIds.isEmpty())
+        QVERIFY2(result.templateProblems.first().reason.contains(QStringLiteral("No such file")),
+                 qPrintable(result.templateProblems.first().reason));
+}
+
+void TestPageBuilder::itemTypesWithoutTemplateEachReported() {
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:t-->]", {"t"}, {{"1"}});
+    addItemType(table_, 5, PageId, {FirstAttributeId});
+    table_.findForEdit(5)->Name = QStringLiteral("News");
+    table_.findForEdit(TypeId)->Template.clear();
+    table_.findForEdit(TypeId)->Name = QStringLiteral("Teaser");
+    addItem(table_, 200, PageId, 5, {QStringLiteral("2")});
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QCOMPARE(result.outcome, BuildResult::TemplateUnreadable);
+    QCOMPARE(result.templateProblems.size(), 2);
+    QCOMPARE(DescribeTemplateProblems(table_, result),
+             QStringLiteral("Item type \"Teaser\": no template file is set\n"
+                            "Item type \"News\": no template file is set"));
 }
 
 void TestPageBuilder::itemWithoutTypeAddsNothing() {

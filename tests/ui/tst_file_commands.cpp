@@ -672,7 +672,7 @@ void TestFileCommands::newCompilationCommand() {
     frmMain& window = f.create(path);
     if (changed) {
         site(f.table).Name = "Edited";
-        window.Modified = true;
+        window.MarkChanged();
         window.UpdateCaption();
     }
     const QString caption = window.caption();

@@ -107,7 +107,7 @@ private slots:
     void leavingStoresTheText();
     void mouseClickEntersTheCell();
     void columnZeroStoresThePendingEdit();
-    void selectingAnotherPageLosesTheEdit();
+    void selectingAnotherPageStoresTheEdit();
     void saveStoresThePendingEdit();
     void changesQuestionSeesThePendingEdit_data();
     void changesQuestionSeesThePendingEdit();
@@ -121,6 +121,10 @@ private slots:
     void rightClickShowsItemMenu_data();
     void rightClickShowsItemMenu();
     void doubleClickOpensNoEditor();
+    void editedCellShowsItsOwnColour();
+    void fillLeavesNoCellLookingChosen();
+    void typingALetterMovesNothing();
+    void leftDragEntersOnlyThePressedCell();
 };
 
 void TestItemGrid::fillShowsThePageLayout() {
@@ -277,19 +281,20 @@ void TestItemGrid::columnZeroStoresThePendingEdit() {
     QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
 }
 
-void TestItemGrid::selectingAnotherPageLosesTheEdit() {
+void TestItemGrid::selectingAnotherPageStoresTheEdit() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(1, 1);
-    QTest::keyClicks(window.tb, "lost");
+    QTest::keyClicks(window.tb, "kept");
     window.lb[2]->setCurrentRow(1);
     QCOMPARE(gridRowIds(window), QList<qint32>({NewsItemId}));
     QCOMPARE(tagOf(window), QString());
     QCOMPARE(window.tb->toPlainText(), QString());
     window.lb[2]->setCurrentRow(0);
-    QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("t1"));
-    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
-    QVERIFY(!window.Modified);
+    QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("kept"));
+    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("kept"));
+    QVERIFY(window.Modified);
+    QVERIFY(window.HasUnsavedChanges());
 }
 
 void TestItemGrid::saveStoresThePendingEdit() {
@@ -530,6 +535,95 @@ void TestItemGrid::doubleClickOpensNoEditor() {
     QVERIFY(window.lv->findChildren<QLineEdit*>().isEmpty());
     QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("t1"));
+}
+
+// A grid large enough that the cells of the tests are in view, in a shown window.
+frmMain& showHome(MainWindowFixture& fixture) {
+    StoreSetting("MainWidth", "12000");
+    StoreSetting("MainHeight", "9000");
+    StoreSetting("Splitter2", "60");
+    frmMain& window = openHome(fixture);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("the main window was not exposed");
+    return window;
+}
+
+QColor paintedAt(QTableWidget* grid, int row, int column) {
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualItemRect(grid->item(row, column));
+    // Right of the text, away from the grid lines.
+    return image.pixelColor(cell.right() - 4, cell.center().y());
+}
+
+void TestItemGrid::editedCellShowsItsOwnColour() {
+    MainWindowFixture fixture;
+    frmMain& window = showHome(fixture);
+    QTableWidget* lv = window.lv;
+    lv->setFocus();
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {},
+                      lv->visualItemRect(lv->item(1, 2)).center());
+    QCOMPARE(tagOf(window), QStringLiteral("9,5"));
+    QCOMPARE(backOf(lv, 1, 2), QColor(200, 255, 255));
+    // What the user sees: no selection colour painted over it, also with the grid focused.
+    QCOMPARE(paintedAt(lv, 1, 2), QColor(200, 255, 255));
+    lv->setFocus();
+    QCOMPARE(paintedAt(lv, 1, 2), QColor(200, 255, 255));
+    QVERIFY(lv->selectionModel()->selectedIndexes().isEmpty());
+}
+
+void TestItemGrid::fillLeavesNoCellLookingChosen() {
+    MainWindowFixture fixture;
+    frmMain& window = showHome(fixture);
+    QTableWidget* lv = window.lv;
+    // The fill left the current cell on the last missing value, (2, 3).
+    QCOMPARE(lv->currentRow(), 2);
+    QCOMPARE(lv->currentColumn(), 3);
+    QVERIFY(lv->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(paintedAt(lv, 2, 3), QColor(230, 230, 230));
+    QCOMPARE(paintedAt(lv, 3, 3), lv->palette().color(QPalette::Base));
+}
+
+void TestItemGrid::typingALetterMovesNothing() {
+    MainWindowFixture fixture;
+    frmMain& window = showHome(fixture);
+    QTableWidget* lv = window.lv;
+    lv->setCurrentCell(1, 0);
+    lv->setFocus();
+    QVERIFY(lv->hasFocus());
+    // "T" starts the type name "Teaser" of row 2 and "t" the value "t3" of row 3.
+    for (const char* letters : {"T", "t", "b"})
+        QTest::keyClicks(lv, QString::fromLatin1(letters));
+    QCOMPARE(lv->currentRow(), 1);
+    QCOMPARE(lv->currentColumn(), 0);
+    QVERIFY(!window.Modified);
+}
+
+void TestItemGrid::leftDragEntersOnlyThePressedCell() {
+    MainWindowFixture fixture;
+    frmMain& window = showHome(fixture);
+    QTableWidget* lv = window.lv;
+    QWidget* viewport = lv->viewport();
+    const auto centre = [lv](int row, int column) {
+        return lv->visualItemRect(lv->item(row, column)).center();
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1, 1));
+    QCOMPARE(tagOf(window), QStringLiteral("9,4"));
+    for (const QPoint at : {centre(1, 2), centre(2, 2), centre(3, 1)}) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(3, 1));
+    // Only the pressed cell was entered; no cell crossed was stored on the way.
+    QCOMPARE(lv->currentRow(), 1);
+    QCOMPARE(lv->currentColumn(), 1);
+    QCOMPARE(tagOf(window), QStringLiteral("9,4"));
+    QVERIFY(!window.Modified);
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 2; ++column)
+            if (row != 1 || column != 1)
+                QVERIFY(!hasOwnBack(lv, row, column));
 }
 
 QTEST_MAIN(TestItemGrid)

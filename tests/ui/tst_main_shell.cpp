@@ -298,6 +298,9 @@ void TestMainShell::newCompilationAsksBeforeDroppingChanges_data() {
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("replaced");
     QTest::newRow("unchanged") << false << int(Prompts::Answer::No) << false << true;
+    // Modified as a new compilation is, but nothing the user did would be lost.
+    QTest::newRow("untouched new compilation")
+        << false << int(Prompts::Answer::No) << false << true;
     QTest::newRow("declined") << true << int(Prompts::Answer::No) << true << false;
     QTest::newRow("agreed") << true << int(Prompts::Answer::Yes) << true << true;
 }
@@ -313,7 +316,10 @@ void TestMainShell::newCompilationAsksBeforeDroppingChanges() {
     fixture.table.findForEdit(site)->Kind = StructKind::Site;
     fixture.table.counters.Sites = 1;
     window.CompilationPath = QStringLiteral("/tmp/open.vl");
-    window.Modified = modified;
+    if (modified)
+        window.MarkChanged();
+    else if (QTest::currentDataTag() == QLatin1String("unchanged"))
+        window.Modified = false;
     fixture.prompts.queueMessage(static_cast<Prompts::Answer>(answer));
 
     window.NewCompilation();
@@ -341,14 +347,29 @@ void TestMainShell::newCompilationAsksBeforeDroppingChanges() {
 }
 
 void TestMainShell::statusBarHasTwoPanelsOf1440Twips() {
+    StoreSetting("MainWidth", "12000");
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     QCOMPARE(window.statusBar()->objectName(), QStringLiteral("sb"));
     const QList<QLabel*> panels = window.statusBar()->findChildren<QLabel*>(
         QRegularExpression(QStringLiteral("^sbPanel_[12]$")));
     QCOMPARE(panels.size(), 2);
-    for (QLabel* panel : panels)
-        QCOMPARE(panel->width(), TwipsToPixelsX(1440, &window));
+    QLabel* mark = window.findChild<QLabel*>(QStringLiteral("sbPanel_1"));
+    QLabel* progress = window.findChild<QLabel*>(QStringLiteral("sbPanel_2"));
+    QCOMPARE(mark->width(), TwipsToPixelsX(1440, &window));
+    // Panel 2 takes the rest of the bar, so longer texts are readable in full.
+    QVERIFY(progress->width() >= TwipsToPixelsX(1440, &window));
+    QVERIFY2(progress->geometry().right() >= window.statusBar()->width() - 30,
+             qPrintable(QStringLiteral("panel 2 ends at %1 of %2")
+                            .arg(progress->geometry().right())
+                            .arg(window.statusBar()->width())));
+    const QString longText =
+        QStringLiteral("No temporary file could be created in /tmp; the page was not written.");
+    window.setStatusPanelText(2, longText);
+    QVERIFY(progress->fontMetrics().horizontalAdvance(longText) <=
+            progress->contentsRect().width());
+    // In a window too narrow for it the whole text is the panel's tool tip.
+    QCOMPARE(progress->toolTip(), longText);
     window.setStatusPanelText(2, QStringLiteral("Saving..."));
     QCOMPARE(window.statusPanelText(2), QStringLiteral("Saving..."));
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("sbPanel_2"))->text(),

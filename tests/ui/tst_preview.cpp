@@ -77,6 +77,8 @@ private slots:
     void ctrlPBuildsSelectedPageAndOpensIt();
     void ctrlPWithoutTemporaryNameOpensNothing();
     void ctrlPBuildsTheTextBeingTyped();
+    void ctrlPWithUnreadableTemplateTellsWhich_data();
+    void ctrlPWithUnreadableTemplateTellsWhich();
 
 private:
     // Points the temporary directory at a folder of this test, or at folder when given.
@@ -373,6 +375,54 @@ void TestPreview::ctrlPBuildsTheTextBeingTyped() {
     const QByteArray bytes = FileBytes(table.find(page)->OutputFile);
     QVERIFY2(bytes.contains("[new]"), bytes.constData());
     QVERIFY(window.Modified);
+}
+
+void TestPreview::ctrlPWithUnreadableTemplateTellsWhich_data() {
+    QTest::addColumn<bool>("pageMissing");
+    QTest::addColumn<bool>("itemMissing");
+    QTest::newRow("page template") << true << false;
+    QTest::newRow("item template") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestPreview::ctrlPWithUnreadableTemplateTellsWhich() {
+    QFETCH(bool, pageMissing);
+    QFETCH(bool, itemMissing);
+    const QString pageTemplate = temp_->filePath(QStringLiteral("page.htm"));
+    const QString itemTemplate = temp_->filePath(QStringLiteral("item.htm"));
+    if (!pageMissing)
+        WriteFixture(pageTemplate, "<!--VLRO:BODY-->");
+    if (!itemMissing)
+        WriteFixture(itemTemplate, "[<!--VLRO:t-->]");
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    const qint32 page = addSelectedPage(window, pageTemplate);
+    StructureTable& table = window.table();
+    const qint32 type = table.AddRecord(page);
+    table.findForEdit(type)->Kind = StructKind::ItemType;
+    table.findForEdit(type)->Name = QStringLiteral("Entry");
+    table.findForEdit(type)->Template = itemTemplate;
+    const qint32 item = table.AddRecord(page);
+    table.findForEdit(item)->Kind = StructKind::Item;
+    table.findForEdit(item)->TypeId = type;
+    const QStringList filesBefore = tempFiles();
+
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+
+    // No browser is handed an empty or partial page; a message says which templates and why.
+    QVERIFY(browser_.urls.isEmpty());
+    QCOMPARE(tempFiles(), filesBefore);
+    const QList<ScriptedPrompts::Asked> asked =
+        fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message);
+    QCOMPARE(asked.size(), 1);
+    const QString text = asked.first().text;
+    QCOMPARE(asked.first().icon, Prompts::Icon::Exclamation);
+    QCOMPARE(text.contains(QStringLiteral("Page \"Home\": cannot read the template ") +
+                           pageTemplate + QStringLiteral(": No such file")),
+             pageMissing);
+    QCOMPARE(text.contains(QStringLiteral("Item type \"Entry\": cannot read the template ") +
+                           itemTemplate + QStringLiteral(": No such file")),
+             itemMissing);
 }
 
 void TestPreview::ctrlPWithoutTemporaryNameOpensNothing() {

@@ -230,6 +230,9 @@ void TestPropertiesDialog::captionsAndControls() {
     for (const auto& [index, caption] : captions)
         QCOMPARE(dialog.findChild<QLabel*>(QString("l_%1").arg(index))->text(), caption);
     QCOMPARE(field(&dialog, 3)->echoMode(), QLineEdit::Password);
+    // Every character shows as "*", whatever mask the style would use.
+    field(&dialog, 3)->setText(QStringLiteral("s3 cr\u00e9t"));
+    QCOMPARE(field(&dialog, 3)->displayText(), QStringLiteral("*******"));
     for (int index = 0; index < 12; ++index)
         if (index != 3)
             QCOMPARE(field(&dialog, index)->echoMode(), QLineEdit::Normal);

@@ -132,6 +132,8 @@ private slots:
     void closingTheWindowsStopsTheClients();
     void noPageSelectedDoesNothing();
     void unwrittenPageStartsNoClient();
+    void unreadableTemplateLeavesTheServerFileAlone_data();
+    void unreadableTemplateLeavesTheServerFileAlone();
 
 private:
     // A site and a page with a small template, the page selected in lb(2).
@@ -555,6 +557,69 @@ void TestUpload::unwrittenPageStartsNoClient() {
     QVERIFY2(window.statusPanelText(2).contains(QStringLiteral("not written")),
              qPrintable(window.statusPanelText(2)));
     QVERIFY(QDir(temp_->path()).entryList({QStringLiteral("fake-ftp.*.args")}).isEmpty());
+}
+
+void TestUpload::unreadableTemplateLeavesTheServerFileAlone_data() {
+    QTest::addColumn<bool>("pageMissing");
+    QTest::addColumn<bool>("itemMissing");
+    QTest::newRow("page template") << true << false;
+    QTest::newRow("item template") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestUpload::unreadableTemplateLeavesTheServerFileAlone() {
+    QFETCH(bool, pageMissing);
+    QFETCH(bool, itemMissing);
+    const QString served = temp_->filePath(QStringLiteral("server"));
+    const QByteArray live = "<html>the live page</html>\r\n";
+    QVERIFY(writeFile(QDir(served).filePath(QStringLiteral("index.htm")), live));
+    FtpServer server;
+    QVERIFY(server.start(served));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    SiteAccess access;
+    access.port = server.port();
+    const qint32 page = selectPage(window, access);
+    StructureTable& table = window.table();
+    const QString itemTemplate = temp_->filePath(QStringLiteral("item.htm"));
+    QVERIFY(writeFile(itemTemplate, "<p><!--VLRO:t--></p>"));
+    const qint32 type = table.AddRecord(page);
+    table.findForEdit(type)->Kind = StructKind::ItemType;
+    table.findForEdit(type)->Name = QStringLiteral("Entry");
+    table.findForEdit(type)->Template = itemTemplate;
+    const qint32 item = table.AddRecord(page);
+    table.findForEdit(item)->Kind = StructKind::Item;
+    table.findForEdit(item)->TypeId = type;
+    const QString pageTemplate = table.find(page)->Template;
+    if (pageMissing)
+        QVERIFY(QFile::remove(pageTemplate));
+    if (itemMissing)
+        QVERIFY(QFile::remove(itemTemplate));
+
+    QTest::keyClick(&window, Qt::Key_F12);
+
+    // The upload window says why, and no client was started.
+    QCOMPARE(uploadWindows(window).size(), 1);
+    UploadWindow* upload = uploadWindows(window).first();
+    QVERIFY(upload->isVisible());
+    QVERIFY(upload->hasEnded());
+    QVERIFY(!upload->succeeded());
+    QVERIFY2(upload->outcomeText().startsWith(QStringLiteral("Upload not started")),
+             qPrintable(upload->outcomeText()));
+    const QString told = upload->outputText();
+    QCOMPARE(told.contains(QStringLiteral("Page \"Home\": cannot read the template ") +
+                           pageTemplate + QStringLiteral(": No such file")),
+             pageMissing);
+    QCOMPARE(told.contains(QStringLiteral("Item type \"Entry\": cannot read the template ") +
+                           itemTemplate + QStringLiteral(": No such file")),
+             itemMissing);
+    QVERIFY(upload->scriptPath().isEmpty());
+    QVERIFY(scriptFolders().isEmpty());
+    QCOMPARE(window.statusPanelText(2), QString());
+    // The live page stays as it was, also a while later.
+    QTest::qWait(300);
+    QCOMPARE(FileBytes(QDir(served).filePath(QStringLiteral("index.htm"))), live);
+    QCOMPARE(QDir(served).entryList(QDir::Files), QStringList{QStringLiteral("index.htm")});
 }
 
 QTEST_MAIN(TestUpload)

@@ -11,8 +11,17 @@ namespace vellaro {
 
 namespace {
 
-// The frame is known only once the window system has decorated the window, which happens after
-// the first show; until then the whole outer size goes to the client area.
+// Room kept beyond the right and bottom edges of the last controls where the client area has to
+// grow to hold them.
+constexpr double ControlMarginTwips = 120.0;
+
+bool isPlainContainer(const QWidget* widget) {
+    return widget->metaObject() == &QWidget::staticMetaObject;
+}
+
+// Sizes and centres the dialog once, when it is first shown, and never again: a later move
+// (the user's, or the window manager's once it has put its frame around the dialog) neither
+// shrinks the dialog nor sends it back to the centre.
 class OuterSizeKeeper : public QObject {
 public:
     OuterSizeKeeper(QDialog* dialog, QSize outerPixels)
@@ -23,14 +32,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == dialog_) {
-            if (event->type() == QEvent::Show) {
-                fitToFrame();
-                centreOnScreen();
-            } else if (event->type() == QEvent::Move && frameSize() != appliedFrame_) {
-                fitToFrame();
-                centreOnScreen();
-            }
+        if (watched == dialog_ && event->type() == QEvent::Show && !placed_) {
+            placed_ = true;
+            fit();
+            centreOnScreen();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -38,9 +43,36 @@ protected:
 private:
     QSize frameSize() const { return dialog_->frameGeometry().size() - dialog_->size(); }
 
-    void fitToFrame() {
-        appliedFrame_ = frameSize();
-        const QSize client = (outer_ - appliedFrame_).expandedTo(QSize(1, 1));
+    // The client area every visible control needs, from the top-left corner of the dialog.
+    QSize neededForControls() const {
+        int right = 0;
+        int bottom = 0;
+        const QList<QWidget*> widgets = dialog_->findChildren<QWidget*>();
+        for (const QWidget* widget : widgets) {
+            const QWidget* parent = widget->parentWidget();
+            // Panels only hold controls; the parts of a composite control lie inside it.
+            if (isPlainContainer(widget) || !widget->isVisibleTo(dialog_) ||
+                (parent != dialog_ && !isPlainContainer(parent)) || widget->isWindow())
+                continue;
+            const QRect placed(widget->mapTo(dialog_, QPoint(0, 0)), widget->size());
+            right = qMax(right, placed.right() + 1);
+            bottom = qMax(bottom, placed.bottom() + 1);
+        }
+        return QSize(right, bottom);
+    }
+
+    // The outer size is what the window asks for; where the window system's frame is known it
+    // is taken off, but never so far that a control is cut off. A client area grown for the
+    // controls keeps a margin beyond them.
+    void fit() {
+        QSize client = outer_ - frameSize();
+        const QSize needed = neededForControls();
+        const QSize margin(TwipsToPixelsX(ControlMarginTwips, dialog_),
+                           TwipsToPixelsY(ControlMarginTwips, dialog_));
+        if (client.width() < needed.width())
+            client.setWidth(needed.width() + margin.width());
+        if (client.height() < needed.height())
+            client.setHeight(needed.height() + margin.height());
         if (client != dialog_->size())
             dialog_->setFixedSize(client);
     }
@@ -52,14 +84,14 @@ private:
         if (!screen)
             return;
         const QRect available = screen->availableGeometry();
-        const QSize outer = dialog_->size() + appliedFrame_;
+        const QSize outer = dialog_->size() + frameSize();
         dialog_->move(available.left() + (available.width() - outer.width()) / 2,
                       available.top() + (available.height() - outer.height()) / 2);
     }
 
     QDialog* dialog_;
     QSize outer_;
-    QSize appliedFrame_;
+    bool placed_ = false;
 };
 
 } // namespace

@@ -93,7 +93,10 @@ void frmProperties::buildSitePanel() {
     addField(SitePanel, 0, tr("Site name"), 0, 240, FullWidth);
     addField(SitePanel, 1, tr("FTP Location"), 0, 840, FullWidth);
     addField(SitePanel, 2, tr("User name"), 0, 1440, 2295);
-    addField(SitePanel, 3, tr("Password"), 2520, 1440, 2295)->setEchoMode(QLineEdit::Password);
+    QLineEdit* password = addField(SitePanel, 3, tr("Password"), 2520, 1440, 2295);
+    password->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*" (code 42), whatever mask the style would choose.
+    password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     addField(SitePanel, 4, tr("Port"), 0, 2160, 855);
 }
 

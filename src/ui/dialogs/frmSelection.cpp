@@ -1,6 +1,7 @@
 #include "frmSelection.h"
 
 #include "fixed_dialog_frame.h"
+#include "selection_list.h"
 #include "twips.h"
 
 #include <QLabel>
@@ -13,7 +14,8 @@ namespace {
 constexpr int IdRole = Qt::UserRole;
 
 QListWidget* makeList(QWidget* parent, const char* name, QAbstractItemView::SelectionMode mode) {
-    auto* list = new QListWidget(parent);
+    // The first Down or Up key chooses the first entry, so F4, Down, Enter adds an item.
+    auto* list = new SelectionList(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setSortingEnabled(false);
     list->setSelectionMode(mode);

@@ -2,6 +2,7 @@
 
 #include "main_services.h"
 #include "secret_store.h"
+#include "selection_list.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -44,6 +45,15 @@ public:
     QString CompilationPath; // the file Save writes to; shown in the caption
     qint32 RootId = 0;       // Id of the Compilation record
     bool Modified = false;   // changes not saved yet
+
+    // ---- Unsaved changes: what the changes question follows (frmmain_shell.cpp) ----
+    // Whether the user changed anything since the compilation was created, opened or saved.
+    // Unlike Modified, an untouched new compilation has none.
+    bool HasUnsavedChanges() const;
+    // The compilation as it stands was just created, opened or saved.
+    void MarkClean();
+    // The user changed the compilation; sets Modified as the editing commands always did.
+    void MarkChanged();
 
     // ---- Shell: start-up, closing, caption, status bar, window settings (frmmain_shell.cpp) ----
     void RefreshAll();
@@ -135,6 +145,9 @@ public:
     // Stores a pending edit's text without ending the edit, so that saving, building and the
     // changes question see what the user typed. Sets Modified only when the value changed.
     void FlushPendingEdit();
+    // Stores a pending edit as entering another cell would, and ends it; run before anything
+    // refills or clears the grid or replaces the compilation.
+    void StorePendingEdit();
     // Key press and mouse press on the grid; return true when consumed.
     bool lv_KeyDown(QKeyEvent* event);
     bool lv_MouseDown(QMouseEvent* event);
@@ -216,7 +229,7 @@ public:
     std::array<QWidget*, 3> Pic{};         // pane placeholders
     QTableWidget* lv = nullptr;            // the item grid, itself the top-right pane
     QComboBox* cb = nullptr;               // site drop-down
-    std::array<QListWidget*, 3> lb{};      // item types, attributes, pages
+    std::array<SelectionList*, 3> lb{};    // item types, attributes, pages
     QPlainTextEdit* tb = nullptr;          // value editor, plain text
     std::array<TabStrip*, 2> TabBlock{};   // "Item types"/"Attributes", "HTML Code"/"Preview"
     std::array<QWidget*, 3> imgSplitter{}; // invisible hit areas
@@ -289,6 +302,10 @@ private:
     double textHeightTwips() const;
     double statusBarHeightTwips() const;
 
+    // Grid helpers (frmmain_grid.cpp).
+    // Stores the value box's text in its item when it differs; true when it did.
+    bool storeEditorValue();
+
     // Shell helpers (frmmain_shell.cpp).
     void ShowAboutBox();
     void correctForWindowFrame();
@@ -306,6 +323,7 @@ private:
 
     MainServices services_;
     QString caption_;
+    bool unsavedChanges_ = false;
     QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips
     QRectF windowTwips_;                   // the outer frame last set, in screen twips
     QSize requestedClientSize_;            // what the last placement asked of the window

@@ -4,11 +4,11 @@
 #include "frmmain.h"
 #include "product.h"
 #include "prompts.h"
+#include "selection_list.h"
 #include "structure_table.h"
 #include "text_helpers.h"
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QTableWidget>
 #include <limits>
 
@@ -37,7 +37,7 @@ qint32 frmMain::CreateRecord(qint32 kind, qint32 parentId, const QString& namePa
                              qint32& counter, const QString& kindName) {
     if (counterExhausted(*this, counter, kindName))
         return 0;
-    Modified = true;
+    MarkChanged();
     const qint32 id = table().AddRecord(parentId);
     StructRecord& record = table().edit(table().FindRecord(id));
     record.Kind = kind;
@@ -52,7 +52,7 @@ void frmMain::AddSite() {
                      QStringLiteral("site")) == 0)
         return;
     FillSiteList();
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         FillGrid(SelectedPageId());
 }
 
@@ -66,7 +66,7 @@ void frmMain::DeleteSite() {
         return;
     table().DeleteRecord(SelectedSiteId());
     FillSiteList();
-    Modified = true;
+    MarkChanged();
 }
 
 void frmMain::AddPage() {
@@ -84,19 +84,19 @@ void frmMain::AddPage() {
 }
 
 void frmMain::DeletePage() {
-    if (lb[2]->currentRow() < 0)
+    if (lb[2]->selectedRow() < 0)
         return;
     const qint32 page = SelectedPageId();
     if (page <= 0)
         return;
     table().DeleteRecord(page);
-    Modified = true;
+    MarkChanged();
     UpdateCaption();
     FillPageList();
 }
 
 void frmMain::AddItem(qint32 itemTypeId) {
-    if (lb[2]->currentRow() < 0)
+    if (lb[2]->selectedRow() < 0)
         return;
     const qint32 page = SelectedPageId();
     // Told before the item type is asked for, so that the user does not choose for nothing.
@@ -139,14 +139,14 @@ void frmMain::DeleteItem() {
     if (item <= 0)
         return;
     table().DeleteRecord(item);
-    Modified = true;
+    MarkChanged();
     UpdateCaption();
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         FillGrid(SelectedPageId());
 }
 
 void frmMain::AddAttribute() {
-    if (lb[2]->currentRow() < 0)
+    if (lb[2]->selectedRow() < 0)
         return;
     if (CreateRecord(StructKind::Attribute, SelectedPageId(), QStringLiteral("New Attribute%%"),
                      table().counters.Attributes, QStringLiteral("attribute")) == 0)
@@ -156,20 +156,20 @@ void frmMain::AddAttribute() {
 }
 
 void frmMain::DeleteAttribute() {
-    if (lb[1]->currentRow() < 0)
+    if (lb[1]->selectedRow() < 0)
         return;
     const qint32 attribute = SelectedAttributeId();
     if (attribute <= 0)
         return;
     table().DeleteRecord(attribute);
-    Modified = true;
+    MarkChanged();
     FillAttributeList();
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         FillGrid(SelectedPageId());
 }
 
 void frmMain::AddItemType() {
-    if (lb[2]->currentRow() < 0)
+    if (lb[2]->selectedRow() < 0)
         return;
     if (CreateRecord(StructKind::ItemType, SelectedPageId(), QStringLiteral("New Item Type%%"),
                      table().counters.ItemTypes, QStringLiteral("item type")) == 0)
@@ -179,21 +179,21 @@ void frmMain::AddItemType() {
 }
 
 void frmMain::DeleteItemType() {
-    if (lb[0]->currentRow() < 0)
+    if (lb[0]->selectedRow() < 0)
         return;
     const qint32 itemType = SelectedItemTypeId();
     if (itemType <= 0)
         return;
     table().DeleteRecord(itemType);
-    Modified = true;
+    MarkChanged();
     FillItemTypeList();
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         FillGrid(SelectedPageId());
 }
 
 void frmMain::MoveItemUp() {
     const int row = lv->currentRow();
-    if (lb[2]->currentRow() < 0 || row < 2)
+    if (lb[2]->selectedRow() < 0 || row < 2)
         return;
     const int column = lv->currentColumn();
     const qint32 moved = GridRowId(row);
@@ -203,14 +203,14 @@ void frmMain::MoveItemUp() {
     table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
     // The page's order is saved with the compilation; the status bar mark follows at the next
     // caption update.
-    Modified = true;
+    MarkChanged();
     FillGrid(SelectedPageId());
     lv->setCurrentCell(row - 1, column);
 }
 
 void frmMain::MoveItemDown() {
     const int row = lv->currentRow();
-    if (lb[2]->currentRow() < 0 || row < 1 || row >= lv->rowCount() - 1)
+    if (lb[2]->selectedRow() < 0 || row < 1 || row >= lv->rowCount() - 1)
         return;
     const int column = lv->currentColumn();
     const qint32 moved = GridRowId(row);
@@ -218,7 +218,7 @@ void frmMain::MoveItemDown() {
     if (moved <= 0 || other <= 0)
         return;
     table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
-    Modified = true;
+    MarkChanged();
     FillGrid(SelectedPageId());
     lv->setCurrentCell(row + 1, column);
 }
@@ -241,7 +241,7 @@ void frmMain::mnuPageDel_Click() {
 }
 
 void frmMain::mnuItemAdd_Click() {
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         AddItem(0);
 }
 
@@ -266,12 +266,12 @@ void frmMain::mnupItemTypeDel_Click() {
 }
 
 void frmMain::mnupItemTypeItemAdd_Click() {
-    if (lb[0]->currentRow() >= 0)
+    if (lb[0]->selectedRow() >= 0)
         AddItem(SelectedItemTypeId());
 }
 
 void frmMain::mnupAttributeAdd_Click() {
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         AddAttribute();
 }
 

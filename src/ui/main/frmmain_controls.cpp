@@ -1,5 +1,7 @@
 // The controls of the main window and the routing of their events to the concerns' handlers.
 #include "frmmain.h"
+#include "item_grid_widget.h"
+#include "selection_list.h"
 #include "tab_strip.h"
 #include "twips.h"
 
@@ -36,10 +38,7 @@ void frmMain::createControls() {
     for (int i = 0; i < 3; ++i)
         Pic[i] = named(new QWidget(client), QStringLiteral("Pic_%1").arg(i));
 
-    lv = named(new QTableWidget(client), QStringLiteral("lv"));
-    // Cells are edited in the value editor, never inside the grid.
-    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv = named(new ItemGridWidget(client), QStringLiteral("lv"));
     lv->verticalHeader()->hide();
     lv->horizontalHeader()->hide();
 
@@ -51,7 +50,7 @@ void frmMain::createControls() {
               QStringLiteral("TabBlock_1"));
 
     for (int i = 0; i < 2; ++i) {
-        lb[i] = named(new QListWidget(client), QStringLiteral("lb_%1").arg(i));
+        lb[i] = named(new SelectionList(client), QStringLiteral("lb_%1").arg(i));
         lb[i]->setSelectionMode(QAbstractItemView::SingleSelection);
     }
     tb = named(new QPlainTextEdit(client), QStringLiteral("tb"));
@@ -59,7 +58,7 @@ void frmMain::createControls() {
 
     cb = named(new QComboBox(client), QStringLiteral("cb"));
     cb->setEditable(false);
-    lb[2] = named(new QListWidget(client), QStringLiteral("lb_2"));
+    lb[2] = named(new SelectionList(client), QStringLiteral("lb_2"));
     lb[2]->setSelectionMode(QAbstractItemView::SingleSelection);
 
     for (int i = 0; i < 3; ++i) {
@@ -87,17 +86,23 @@ void frmMain::createControls() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sb"));
     bar->setSizeGripEnabled(false);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
         sbPanel[i] = named(new QLabel(bar), QStringLiteral("sbPanel_%1").arg(i + 1));
-        sbPanel[i]->setFixedWidth(TwipsToPixelsX(StatusPanelWidth, this));
-        bar->addWidget(sbPanel[i]);
-    }
+    sbPanel[0]->setFixedWidth(TwipsToPixelsX(StatusPanelWidth, this));
+    bar->addWidget(sbPanel[0]);
+    // The progress and failure texts are longer than the mark; panel 2 takes the rest of the
+    // bar, and its tool tip holds the whole text where the window is too narrow for it.
+    sbPanel[1]->setMinimumWidth(TwipsToPixelsX(StatusPanelWidth, this));
+    sbPanel[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    sbPanel[1]->setTextFormat(Qt::PlainText);
+    bar->addWidget(sbPanel[1], 1);
 }
 
 void frmMain::connectControls() {
     connect(cb, &QComboBox::currentIndexChanged, this, [this] { cb_Click(); });
     for (int i = 0; i < 3; ++i) {
-        connect(lb[i], &QListWidget::currentRowChanged, this, [this, i] { lb_Click(i); });
+        // The selection, not Qt's current row, is what the user chose.
+        connect(lb[i], &SelectionList::selectedRowChanged, this, [this, i] { lb_Click(i); });
         lb[i]->viewport()->installEventFilter(this);
     }
     connect(lv, &QTableWidget::currentCellChanged, this, [this] { lv_EnterCell(); });

@@ -46,11 +46,14 @@ bool frmMain::OpenCompilationFile(const QString& path) {
     QString error;
     const bool ok = LoadCompilation(loaded, chosen, format, &passwordStore(), &error);
     if (ok) {
+        // Stored and ended before the table is replaced: the edit's Ids belong to the old one.
+        StorePendingEdit();
         table() = std::move(loaded);
         CompilationPath = chosen;
         compilationFile_ = chosen;
         const int root = table().FindRoot();
         RootId = root > 0 ? table().record(root).Id : 0;
+        MarkClean();
         RefreshAll();
     }
     showProgress(QString());
@@ -70,14 +73,18 @@ void frmMain::SaveCompilationFile() {
     }
     // The path chosen in the dialog is not kept. Only a written file clears the mark: a
     // cancelled dialog or a failed write leaves the changes unsaved, and the mark says so.
-    if (!target.isEmpty() && writeCompilationTo(target))
+    if (!target.isEmpty() && writeCompilationTo(target)) {
         Modified = false;
+        MarkClean();
+    }
     UpdateCaption();
 }
 
 bool frmMain::ConfirmDiscardChanges() {
     FlushPendingEdit();
-    if (!Modified)
+    // Asked when the user changed something, not whenever Modified is set: an untouched new
+    // compilation counts as modified for Save, but has nothing to lose.
+    if (!HasUnsavedChanges())
         return true;
     const Prompts::Answer answer =
         prompts().message(this, QStringLiteral("Changes confirmation"),
@@ -116,18 +123,16 @@ QString frmMain::AskCompilationToSave(const QString& initialFolder, const QStrin
 }
 
 void frmMain::mnuFileNew_Click() {
-    if (!ConfirmDiscardChanges())
-        return;
-    // The user has agreed to lose the changes; NewCompilation must not ask a second time.
-    Modified = false;
+    // NewCompilation asks the changes question and clears the path, so that Save asks for a
+    // name instead of writing over the file that was open; the caption follows here.
     NewCompilation();
-    // The new compilation has no file yet: Save asks for a name instead of writing over the
-    // file that was open, and the caption stops naming that file.
-    CompilationPath.clear();
     UpdateCaption();
 }
 
 void frmMain::mnuFileOpen_Click() {
+    // Asked before the dialog: after No nothing is chosen and nothing replaced.
+    if (!ConfirmDiscardChanges())
+        return;
     OpenCompilationFile(QString());
 }
 
@@ -149,7 +154,7 @@ bool frmMain::writeCompilationTo(const QString& path) {
     const QList<UnencodableText> unencodable = FindUnencodableTexts(table());
     if (!unencodable.isEmpty()) {
         const Prompts::Answer answer = prompts().message(
-            this, QString::fromLatin1(ProductName), UnencodableTextQuestion(unencodable),
+            this, QString::fromLatin1(ProductName), UnencodableTextQuestion(table(), unencodable),
             Prompts::Icon::Question, Prompts::Buttons::YesNo);
         if (answer != Prompts::Answer::Yes)
             return false;

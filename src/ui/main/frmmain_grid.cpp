@@ -2,6 +2,7 @@
 // carries the column titles and the Attribute Ids, kept hidden and shown by the column header, so
 // that it stays in view when the item rows scroll.
 #include "frmmain.h"
+#include "selection_list.h"
 #include "structure_table.h"
 #include "text_helpers.h"
 #include "twips.h"
@@ -9,7 +10,6 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -73,6 +73,8 @@ qint32 frmMain::GridColumnId(int column) const {
 }
 
 void frmMain::FillGrid(qint32 pageId) {
+    // What is being typed is kept, whatever made the grid refill.
+    StorePendingEdit();
     GridBusy = true;
     EditRow = 0;
     EditCol = 0;
@@ -183,12 +185,17 @@ void frmMain::lv_EnterCell() {
 void frmMain::CommitCell(QPlainTextEdit* editor) {
     Modified = true;
     GridBusy = true;
-    if (lb[2]->currentRow() >= 0 && lv->rowCount() >= 1) {
+    if (lb[2]->selectedRow() >= 0 && lv->rowCount() >= 1) {
         const QString tag = EditorTag(editor);
         const qint32 itemId = LeadingInteger(GetToken(tag, QStringLiteral(","), 1));
         const qint32 attributeId = LeadingInteger(GetToken(tag, QStringLiteral(","), 2));
         const QString value = EditorValue(editor);
+        QString before;
+        const bool known = table().GetItemValue(itemId, attributeId, before);
         if (table().SetItemValue(itemId, attributeId, value)) {
+            // Passing through a cell without typing is no change worth a question.
+            if (!known || before != value)
+                MarkChanged();
             if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol)) {
                 cell->setText(value);
                 cell->setBackground(StoredBack);
@@ -201,20 +208,39 @@ void frmMain::CommitCell(QPlainTextEdit* editor) {
     UpdateCaption();
 }
 
-void frmMain::FlushPendingEdit() {
+bool frmMain::storeEditorValue() {
     const QString tag = EditorTag(tb);
-    if (TrimSpaces(tag).isEmpty() || lb[2]->currentRow() < 0)
-        return;
+    if (TrimSpaces(tag).isEmpty())
+        return false;
     const qint32 itemId = LeadingInteger(GetToken(tag, QStringLiteral(","), 1));
     const qint32 attributeId = LeadingInteger(GetToken(tag, QStringLiteral(","), 2));
     QString stored;
     const QString value = EditorValue(tb);
     if (!table().GetItemValue(itemId, attributeId, stored) || stored == value)
-        return;
+        return false;
     table().SetItemValue(itemId, attributeId, value);
     if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
         cell->setText(value);
-    Modified = true;
+    MarkChanged();
+    return true;
+}
+
+void frmMain::FlushPendingEdit() {
+    storeEditorValue();
+}
+
+void frmMain::StorePendingEdit() {
+    if (TrimSpaces(EditorTag(tb)).isEmpty())
+        return;
+    const bool stored = storeEditorValue();
+    if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
+        if (TrimSpaces(cell->text()) != MissingValue)
+            cell->setBackground(StoredBack);
+    SetEditorTag(tb, QString());
+    tb->clear();
+    // As CommitCell shows a stored edit; an edit left as it was changes no mark.
+    if (stored)
+        UpdateCaption();
 }
 
 bool frmMain::lv_KeyDown(QKeyEvent* event) {
@@ -227,7 +253,7 @@ bool frmMain::lv_KeyDown(QKeyEvent* event) {
     const bool exchanged = key == Qt::Key_Plus ? table().MoveUp(itemId) : table().MoveDown(itemId);
     if (exchanged) {
         // The exchanged numbers are saved with the compilation.
-        Modified = true;
+        MarkChanged();
         if (const qint32 page = SelectedPageId(); page > 0)
             FillGrid(page);
     }
@@ -238,13 +264,13 @@ bool frmMain::lv_MouseDown(QMouseEvent* event) {
     if (event->button() != Qt::RightButton)
         return false;
     // The right button leaves the current cell where it was; the commands act on it.
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         mnuItem->popup(event->globalPosition().toPoint());
     return true;
 }
 
 void frmMain::lvHeader_ContextMenu(const QPoint& position) {
-    if (lb[2]->currentRow() >= 0)
+    if (lb[2]->selectedRow() >= 0)
         mnuItem->popup(lv->horizontalHeader()->mapToGlobal(position));
 }
 

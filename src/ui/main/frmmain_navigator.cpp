@@ -2,6 +2,7 @@
 // click behaviour by itself; selecting an entry from the program does, as a user's choice would.
 #include "frmProperties.h"
 #include "frmmain.h"
+#include "selection_list.h"
 #include "structure_table.h"
 #include "twips.h"
 
@@ -20,8 +21,8 @@ constexpr int IdRole = Qt::UserRole;
 int selectedIndex(const QWidget* list) {
     if (const auto* combo = qobject_cast<const QComboBox*>(list))
         return combo->currentIndex();
-    if (const auto* listBox = qobject_cast<const QListWidget*>(list))
-        return listBox->currentRow();
+    if (const auto* listBox = qobject_cast<const SelectionList*>(list))
+        return listBox->selectedRow();
     return -1;
 }
 
@@ -196,14 +197,15 @@ void frmMain::cb_Click() {
 void frmMain::lb_Click(int index) {
     if (index != 2)
         return;
-    if (lb[2]->currentRow() >= 0)
-        FillGrid(SelectedPageId());
+    // Without a chosen page the grid shows none, as after a refill that leaves none selected:
+    // it must not go on offering a page the list no longer shows as chosen.
+    FillGrid(SelectedPageId());
     FillItemTypeList();
     FillAttributeList();
 }
 
 void frmMain::lb_DblClick(int index) {
-    if (index < 0 || index > 2 || lb[index]->currentRow() < 0)
+    if (index < 0 || index > 2 || lb[index]->selectedRow() < 0)
         return;
     frmProperties properties(table(), prompts(), this);
     bool confirmed = false;
@@ -223,7 +225,7 @@ void frmMain::lb_DblClick(int index) {
     if (!confirmed)
         return;
     // A renamed record or a changed template is a change to save.
-    Modified = true;
+    MarkChanged();
     UpdateCaption();
     if (index == 0)
         FillItemTypeList();
@@ -248,7 +250,7 @@ void frmMain::mnuSiteProp_Click() {
     frmProperties properties(table(), prompts(), this);
     if (!properties.OpenSite(SelectedSiteId()))
         return;
-    Modified = true;
+    MarkChanged();
     UpdateCaption();
     FillSiteList();
 }

@@ -2,6 +2,8 @@
 #include "frmmain.h"
 #include "html_view.h"
 #include "page_builder.h"
+#include "product.h"
+#include "prompts.h"
 #include "safe_file_writer.h"
 #include "shell_open.h"
 #include "tab_strip.h"
@@ -119,6 +121,14 @@ void frmMain::PreviewInBrowser() {
     // The page is built with the text still being typed, as the grid shows it.
     FlushPendingEdit();
     const BuildResult built = BuildPage(table(), pageId, true, ShellOpen);
+    // An empty or partial page in the browser would hide the fault; name what could not be read.
+    if (built.outcome == BuildResult::TemplateUnreadable) {
+        prompts().message(this, QString::fromLatin1(ProductName),
+                          built.reason + QStringLiteral("\n\n") +
+                              DescribeTemplateProblems(table(), built),
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        return;
+    }
     // The browser would be handed nothing; say why instead of staying silent.
     if (!built.written() && !built.reason.isEmpty())
         setStatusPanelText(2, built.reason);

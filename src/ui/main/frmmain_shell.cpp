@@ -74,9 +74,26 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
 frmMain::~frmMain() = default;
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // Closing never asks about unsaved changes and is never cancelled.
+    // Work is never dropped without a question; No keeps the window open with all of it.
+    if (!ConfirmDiscardChanges()) {
+        event->ignore();
+        return;
+    }
     SaveWindowSettings();
     event->accept();
+}
+
+bool frmMain::HasUnsavedChanges() const {
+    return unsavedChanges_;
+}
+
+void frmMain::MarkClean() {
+    unsavedChanges_ = false;
+}
+
+void frmMain::MarkChanged() {
+    Modified = true;
+    unsavedChanges_ = true;
 }
 
 void frmMain::RefreshAll() {
@@ -98,6 +115,8 @@ void frmMain::UpdateCaption() {
 void frmMain::NewCompilation() {
     if (!ConfirmDiscardChanges())
         return;
+    // Stored and ended now: the edit's Ids must not reach the new table.
+    StorePendingEdit();
     Modified = true;
     table().ClearStructures();
     RootId = table().AddRecord(0);
@@ -110,6 +129,7 @@ void frmMain::NewCompilation() {
     // over the file that was open before.
     CompilationPath.clear();
     compilationFile_.clear();
+    MarkClean();
     FillSiteList();
     FillGrid(RootId);
 }
@@ -124,6 +144,7 @@ void frmMain::setStatusPanelText(int panel, const QString& text) {
     if (panel < 1 || panel > static_cast<int>(sbPanel.size()))
         return;
     sbPanel[panel - 1]->setText(text);
+    sbPanel[panel - 1]->setToolTip(text);
 }
 
 // ---- Window placement ----

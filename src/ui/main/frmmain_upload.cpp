@@ -16,12 +16,6 @@ void frmMain::UploadPage() {
     FlushPendingEdit();
     showProgress(QStringLiteral("Building page"));
     const BuildResult built = BuildPage(table(), pageId, false);
-    // Without a written page the client would be asked to send a file that is not there.
-    if (!built.written()) {
-        setStatusPanelText(2, built.reason);
-        return;
-    }
-    showProgress(QStringLiteral("FTP Connecting"));
 
     const StructRecord* page = table().find(pageId);
     const StructRecord* site = page ? table().find(page->ParentId) : nullptr;
@@ -36,14 +30,35 @@ void frmMain::UploadPage() {
         values.localFile = page->OutputFile;
         values.remoteFile = page->FtpTarget;
     }
+    const QString title =
+        FormatText(QStringLiteral("Upload of %% to %%"), {values.remoteFile, values.host});
+
+    // An empty or partial page must never replace the live one: the upload window says which
+    // templates could not be read, and no client is started.
+    if (built.outcome == BuildResult::TemplateUnreadable) {
+        auto* refused = new UploadWindow(title, this);
+        refused->refuse(DescribeTemplateProblems(table(), built),
+                        QStringLiteral("Upload not started: ") + built.reason);
+        refused->show();
+        refused->raise();
+        refused->activateWindow();
+        setStatusPanelText(2, QString());
+        return;
+    }
+    // Without a written page the client would be asked to send a file that is not there.
+    if (!built.written()) {
+        setStatusPanelText(2, built.reason);
+        return;
+    }
+    showProgress(QStringLiteral("FTP Connecting"));
+
     // A line break would let a value add commands of its own to the script.
     if (FtpValuesHaveLineBreak(values)) {
         setStatusPanelText(2, QString());
         return;
     }
 
-    auto* upload = new UploadWindow(
-        FormatText(QStringLiteral("Upload of %% to %%"), {values.remoteFile, values.host}), this);
+    auto* upload = new UploadWindow(title, this);
     upload->show();
     upload->raise();
     upload->activateWindow();

@@ -57,6 +57,14 @@ void UploadWindow::start(const QString& program, const FtpScriptValues& values) 
     run_->start(program, values);
 }
 
+void UploadWindow::refuse(const QString& details, const QString& outcome) {
+    appendOutput(details + QLatin1Char('\n'));
+    outcome_->setText(outcome);
+    ended_ = true;
+    succeeded_ = false;
+    emit uploadEnded();
+}
+
 QString UploadWindow::outputText() const {
     return output_->toPlainText();
 }

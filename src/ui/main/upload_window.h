@@ -26,6 +26,9 @@ public:
     // Hands the script to the client and starts it. The password is masked wherever the client's
     // output would show it.
     void start(const QString& program, const FtpScriptValues& values);
+    // Ends the window without starting a client: the details go where the client's output
+    // would, the outcome below them.
+    void refuse(const QString& details, const QString& outcome);
 
     bool hasEnded() const { return ended_; }
     bool succeeded() const { return succeeded_; }
