@@ -95,6 +95,8 @@ void frmProperties::buildSitePanel() {
     addField(SitePanel, 2, tr("User name"), 0, 1440, 2295);
     addField(SitePanel, 3, tr("Password"), 2520, 1440, 2295)->setEchoMode(QLineEdit::Password);
     addField(SitePanel, 4, tr("Port"), 0, 2160, 855);
+    // The site's static files, uploaded with its pages by Publish site.
+    addField(SitePanel, StaticFolderField, tr("Static files folder"), 0, 2760, FullWidth);
 }
 
 void frmProperties::buildPagePanel() {
@@ -181,6 +183,7 @@ void frmProperties::loadFields(const StructRecord& record) {
         tb_[2]->setText(record.FtpUser);
         tb_[3]->setText(record.FtpPassword);
         tb_[4]->setText(QString::number(record.FtpPort));
+        tb_[StaticFolderField]->setText(record.Template);
         break;
     case StructKind::Page:
         tb_[9]->setText(record.Name);
@@ -259,6 +262,7 @@ bool frmProperties::writeSite(StructRecord& site) {
     // Kept in memory only; the file writer hands passwords to the secret store.
     site.FtpPassword = tb_[3]->text();
     site.FtpPort = *port;
+    site.Template = tb_[StaticFolderField]->text().trimmed();
     return true;
 }
 

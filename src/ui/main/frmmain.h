@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curl_upload_session.h"
 #include "main_services.h"
 #include "secret_store.h"
 
@@ -212,6 +213,14 @@ public:
     // The console FTP client; a path or a name looked up on PATH.
     QString FtpClientProgram = QStringLiteral("ftp");
 
+    // ---- Publish site: a whole site to a URL location, in-process (frmmain_publish.cpp) ----
+    void PublishSite();
+    void mnuSitePublish_Click();
+    TransferTimeouts PublishTimeouts;
+    // Where trusted servers and the digests of published files are remembered; empty for the
+    // program's data folder.
+    QString PublishMemoryFolder;
+
     // ---- Controls (created by frmmain_controls.cpp) ----
     std::array<QWidget*, 3> Pic{};         // pane placeholders
     QTableWidget* lv = nullptr;            // the item grid, itself the top-right pane
@@ -233,6 +242,7 @@ public:
     QAction* mnuSiteAdd = nullptr;
     QAction* mnuSiteDel = nullptr;
     QAction* mnuSiteProp = nullptr;
+    QAction* mnuSitePublish = nullptr;
     QMenu* mnuPage = nullptr;
     QAction* mnuPageAdd = nullptr;
     QAction* mnuPageDel = nullptr;
