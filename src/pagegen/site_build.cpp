@@ -121,7 +121,7 @@ QString StaticFilesFolder(const StructRecord& site) {
     return site.Template.trimmed();
 }
 
-SiteBuild BuildSite(StructureTable& table, qint32 siteId) {
+SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId) {
     SiteBuild site;
     const StructRecord* siteRecord = table.find(siteId);
     if (!siteRecord || siteRecord->Kind != StructKind::Site)
@@ -130,10 +130,10 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId) {
     QSet<QString> pageNames;
     for (const qint32 pageId : table.ListChildren(StructKind::Page, siteId).ids) {
         const StructRecord* page = table.find(pageId);
-        if (page)
+        if (page && (onlyPageId == 0 || pageId == onlyPageId))
             site.files << buildPageFile(table, *page, site, pageNames);
     }
-    if (!staticFolder.isEmpty())
+    if (!staticFolder.isEmpty() && onlyPageId == 0)
         addStaticFiles(staticFolder, site, pageNames);
     return site;
 }

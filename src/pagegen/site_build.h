@@ -19,7 +19,8 @@ struct SiteBuild {
     QStringList temporaryFiles;
 };
 
-SiteBuild BuildSite(StructureTable& table, qint32 siteId);
+// With onlyPageId, that page of the site alone, without static files (F12 to a URL location).
+SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId = 0);
 void RemoveSiteBuild(const SiteBuild& build);
 
 // The Site's static files folder; kept in its Template field.

@@ -5,9 +5,11 @@
 #include "main_window_fixture.h"
 #include "publish_fixture.h"
 #include "publish_window.h"
+#include "upload_window.h"
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -51,6 +53,7 @@ private slots:
     void unknownHostKeyIsAskedOnce();
     void cancelStopsTheTransfers();
     void locationThatCannotBeUsedIsTold();
+    void f12ToAUrlLocationUploadsThePageItself();
 
 private:
     // Opens the fixture's compilation for a location, the site selected.
@@ -91,14 +94,16 @@ frmMain& TestPublishSite::openSite(MainWindowFixture& fixture, const QString& lo
 
 PublishWindow* TestPublishSite::publishAndWait(frmMain& window) {
     const QList<PublishWindow*> before = window.findChildren<PublishWindow*>();
-    QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
+    // The previous publish window may hold the focus; the menu entry works whatever has it.
+    window.mnuSitePublish->trigger();
     PublishWindow* publish = nullptr;
     for (PublishWindow* w : window.findChildren<PublishWindow*>())
         if (!before.contains(w))
             publish = w;
     if (!publish)
         return nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(!publish->isRunning(), WaitMs);
+    if (!QTest::qWaitFor([publish] { return !publish->isRunning(); }, WaitMs))
+        return nullptr;
     return publish;
 }
 
@@ -204,6 +209,29 @@ void TestPublishSite::locationThatCannotBeUsedIsTold() {
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked[0].text.contains(QLatin1String("cannot be published")),
              qPrintable(asked[0].text));
+}
+
+void TestPublishSite::f12ToAUrlLocationUploadsThePageItself() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    window.SelectListEntry(window.lb[2], 1);
+    QTest::keyClick(&window, Qt::Key_F12);
+    QVERIFY(window.findChildren<UploadWindow*>().isEmpty());
+    auto* upload = window.findChild<PublishWindow*>();
+    QVERIFY(upload);
+    QTRY_VERIFY_WITH_TIMEOUT(!upload->isRunning(), WaitMs);
+    QCOMPARE(outcomes(upload), QStringList{"uploaded"});
+    QCOMPARE(filesBelow(served_->path()), 1);
+    QVERIFY(QFile::exists(served_->filePath(QStringLiteral("www/news/latest.html"))));
+
+    // Publish site then knows that page is on the server.
+    PublishWindow* site = publishAndWait(window);
+    QVERIFY(site);
+    QCOMPARE(outcomes(site),
+             QStringList({"uploaded", "unchanged", "uploaded", "uploaded", "uploaded"}));
 }
 
 QTEST_MAIN(TestPublishSite)

@@ -216,6 +216,9 @@ public:
     // ---- Publish site: a whole site to a URL location, in-process (frmmain_publish.cpp) ----
     void PublishSite();
     void mnuSitePublish_Click();
+    // Every page and static file of the site, or with onlyPageId that page alone, through the
+    // publish window.
+    void PublishToLocation(qint32 siteId, qint32 onlyPageId);
     TransferTimeouts PublishTimeouts;
     // Where trusted servers and the digests of published files are remembered; empty for the
     // program's data folder.

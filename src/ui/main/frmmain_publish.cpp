@@ -12,7 +12,10 @@
 namespace vellaro {
 
 void frmMain::PublishSite() {
-    const qint32 siteId = SelectedSiteId();
+    PublishToLocation(SelectedSiteId(), 0);
+}
+
+void frmMain::PublishToLocation(qint32 siteId, qint32 onlyPageId) {
     const StructRecord* site = table().find(siteId);
     if (!site || site->Kind != StructKind::Site)
         return;
@@ -26,7 +29,7 @@ void frmMain::PublishSite() {
     }
 
     // Each run builds the site as it stands then, with the text still being typed.
-    auto prepare = [this, siteId]() {
+    auto prepare = [this, siteId, onlyPageId]() {
         PreparedPublish prepared;
         FlushPendingEdit();
         const StructRecord* current = table().find(siteId);
@@ -42,7 +45,7 @@ void frmMain::PublishSite() {
             return prepared;
         }
         showProgress(QStringLiteral("Building pages"));
-        prepared.build = BuildSite(table(), siteId);
+        prepared.build = BuildSite(table(), siteId, onlyPageId);
         setStatusPanelText(2, QString());
         PublishRequest& request = prepared.request;
         request.location = *location;
