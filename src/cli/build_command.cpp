@@ -1,4 +1,5 @@
 #include "cli_commands.h"
+#include "command_line.h"
 #include "compilation_file.h"
 #include "page_builder.h"
 #include "record_argument.h"
@@ -16,9 +17,7 @@ namespace {
 const QString Program = QStringLiteral("vellaro-cli build");
 
 int usageError(const QString& text) {
-    QTextStream(stderr) << Program << ": " << text << "\n"
-                        << "Run '" << Program << " --help' for usage.\n";
-    return ExitUsage;
+    return reportUsageError(Program, text);
 }
 
 // The build leaves its temporary page and the empty file that reserved its name; the command
@@ -56,6 +55,27 @@ bool copyOut(const QString& from, const QString& to, QString& reason) {
     return WriteFileSafely(to, bytes, &reason);
 }
 
+int runSiteBuild(const QString& compilation, const QString& siteText, bool pageOptionsGiven,
+                 const QString& outputDir) {
+    if (pageOptionsGiven)
+        return usageError(QStringLiteral("--site builds a whole site; --page and --output build "
+                                         "one page"));
+    if (siteText.isEmpty())
+        return usageError(QStringLiteral("--site NAME|ID is required with --output-dir"));
+    if (outputDir.isEmpty())
+        return usageError(QStringLiteral("--output-dir DIR is required with --site"));
+    StructureTable table;
+    QString message;
+    if (!LoadCompilation(table, compilation, FormatV12, nullptr, &message)) {
+        QTextStream(stderr) << message << "\n";
+        return ExitFileError;
+    }
+    const RecordArgument site = ResolveRecordArgument(table, StructKind::Site, siteText);
+    if (site.id == 0)
+        return usageError(site.error);
+    return BuildSiteInto(table, site.id, outputDir);
+}
+
 } // namespace
 
 int runBuild(const QStringList& arguments) {
@@ -66,10 +86,6 @@ int runBuild(const QStringList& arguments) {
                        "SOURCE_DATE_EPOCH set, the banner carries that moment (UTC)."));
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The compilation file (v1.2)."));
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Show this help."));
-    const QCommandLineOption versionOption(QStringLiteral("version"),
-                                           QStringLiteral("Show the version."));
     const QCommandLineOption pageOption(
         QStringLiteral("page"),
         QStringLiteral("The page to build: its Id, or its name when no other page has it."),
@@ -78,22 +94,24 @@ int runBuild(const QStringList& arguments) {
         QStringLiteral("output"),
         QStringLiteral("Where to write the built page; - for standard output."),
         QStringLiteral("PATH"));
-    parser.addOptions({helpOption, versionOption, pageOption, outputOption});
+    const QCommandLineOption siteOption(
+        QStringLiteral("site"),
+        QStringLiteral("Build every page of the site with this name or Id, with its static files."),
+        QStringLiteral("NAME|ID"));
+    const QCommandLineOption outputDirOption(
+        QStringLiteral("output-dir"),
+        QStringLiteral("With --site: the folder the pages go into, under their upload names."),
+        QStringLiteral("DIR"));
+    parser.addOptions({pageOption, outputOption, siteOption, outputDirOption});
 
-    if (!parser.parse(QStringList{Program} + arguments))
-        return usageError(parser.errorText());
-    if (parser.isSet(helpOption)) {
-        QString help = parser.helpText();
-        help.replace(QCoreApplication::arguments().value(0), Program);
-        QTextStream(stdout) << help;
-        return ExitOk;
-    }
-    if (parser.isSet(versionOption)) {
-        QTextStream(stdout) << "vellaro-cli " << QCoreApplication::applicationVersion() << "\n";
-        return ExitOk;
-    }
+    if (const int status = parseCommandOptions(parser, Program, arguments); status >= 0)
+        return status;
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("expected one compilation file"));
+    if (parser.isSet(siteOption) || parser.isSet(outputDirOption))
+        return runSiteBuild(parser.positionalArguments().at(0), parser.value(siteOption),
+                            parser.isSet(pageOption) || parser.isSet(outputOption),
+                            parser.value(outputDirOption));
     if (!parser.isSet(pageOption))
         return usageError(QStringLiteral("--page ID|NAME is required"));
     if (!parser.isSet(outputOption) || parser.value(outputOption).isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "structure_table.h"
+
 #include <QStringList>
 
 namespace vellaro::cli {
@@ -13,5 +15,9 @@ inline constexpr int ExitUsage = 2;
 int runDump(const QStringList& arguments);
 int runConvert(const QStringList& arguments);
 int runBuild(const QStringList& arguments);
+int runPublish(const QStringList& arguments);
+
+// Builds every page of the site and copies its static files into outputDir; one line per file.
+int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir);
 
 } // namespace vellaro::cli

@@ -61,6 +61,35 @@ int parseCommandLine(QCommandLineParser& parser, const QString& command,
     return -1;
 }
 
+int reportUsageError(const QString& program, const QString& text) {
+    QTextStream(stderr) << program << ": " << text << "\n"
+                        << "Run '" << program << " --help' for usage.\n";
+    return ExitUsage;
+}
+
+int parseCommandOptions(QCommandLineParser& parser, const QString& program,
+                        const QStringList& arguments) {
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help."));
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Show the version."));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    if (!parser.parse(QStringList{program} + arguments))
+        return reportUsageError(program, parser.errorText());
+    if (parser.isSet(helpOption)) {
+        QString help = parser.helpText();
+        help.replace(QCoreApplication::arguments().value(0), program);
+        QTextStream(stdout) << help;
+        return ExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        QTextStream(stdout) << "vellaro-cli " << QCoreApplication::applicationVersion() << "\n";
+        return ExitOk;
+    }
+    return -1;
+}
+
 void reportIfStoreUnavailable(SecretStore& store, const char* consequence) {
     if (store.takeUnavailableNotice())
         QTextStream(stderr) << "No secret service is available: " << consequence << "\n";

@@ -14,6 +14,15 @@ namespace vellaro::cli {
 int parseCommandLine(QCommandLineParser& parser, const QString& command,
                      const QStringList& arguments, int positionalCount, int* format);
 
+// For a command with options of its own: adds --help and --version and parses. Returns -1 when
+// the command should go on, otherwise the exit status to end with (help or version shown, or a
+// usage error reported on standard error).
+int parseCommandOptions(QCommandLineParser& parser, const QString& program,
+                        const QStringList& arguments);
+
+// Reports a usage error of program on standard error; returns ExitUsage.
+int reportUsageError(const QString& program, const QString& text);
+
 // Tells the user, on standard error and once per run, that the secret store was not there.
 void reportIfStoreUnavailable(SecretStore& store, const char* consequence);
 

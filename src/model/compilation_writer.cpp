@@ -84,6 +84,13 @@ void writeGroup(GroupWriter& out, const StructRecord& record) {
         // The password record keeps an empty text: passwords go to the secret store.
         out.add(detail);
     }
+    // A Site's static files folder goes last in its group and only when set, so files of
+    // sites without one keep their bytes.
+    if (record.Kind == StructKind::Site && !record.Template.isEmpty()) {
+        FileRecord folder = startOf(record, CodeTemplate);
+        folder.Text = EncodeWindows1252(record.Template.left(FileTextSize));
+        out.add(folder);
+    }
 
     if (record.Kind == StructKind::Item) {
         for (int k = 0; k < record.Values.size(); ++k)

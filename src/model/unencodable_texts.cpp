@@ -93,6 +93,9 @@ QList<UnencodableText> FindUnencodableTexts(const StructureTable& table) {
             if (field && !FitsWindows1252((record.*field).left(FileTextSize)))
                 found.append(describe(record, TextFieldName(code)));
         }
+        // A Site's static files folder is stored too, in a record of its own.
+        if (record.Kind == StructKind::Site && !FitsWindows1252(record.Template.left(FileTextSize)))
+            found.append(describe(record, TextFieldName(CodeTemplate)));
         if (record.Kind != StructKind::Item)
             continue;
         for (int k = 0; k < record.Values.size(); ++k)

@@ -56,8 +56,12 @@ void TestMainMenus::menuEntries_data() {
                                      "mnuFileSave|&Save...|F2", "mnuFileSaveAs|Save &as...|"};
     QTest::newRow("Site") << "mnuSite"
                           << "&Site" << true
-                          << Entries{"mnuSiteAdd|Add Site|", "mnuSiteDel|Delete Site|", "-",
-                                     "mnuSiteProp|Properties|"};
+                          << Entries{"mnuSiteAdd|Add Site|",
+                                     "mnuSiteDel|Delete Site|",
+                                     "-",
+                                     "mnuSiteProp|Properties|",
+                                     "-",
+                                     "mnuSitePublish|Publish site|Ctrl+F12"};
     QTest::newRow("Page") << "mnuPage"
                           << "&Page" << true
                           << Entries{"mnuPageAdd|Add Page|",
@@ -133,6 +137,7 @@ void TestMainMenus::shortcutsRunTheirEntries_data() {
     QTest::newRow("Save") << "mnuFileSave" << QKeySequence(Qt::Key_F2);
     QTest::newRow("Preview") << "mnupPreview" << QKeySequence(Qt::CTRL | Qt::Key_P);
     QTest::newRow("Upload") << "mnupPageUploadFTP" << QKeySequence(Qt::Key_F12);
+    QTest::newRow("Publish site") << "mnuSitePublish" << QKeySequence(Qt::CTRL | Qt::Key_F12);
     QTest::newRow("Add Item") << "mnuItemAdd" << QKeySequence(Qt::Key_F4);
     QTest::newRow("Code View") << "mnuvCodeHTML" << QKeySequence(Qt::Key_F6);
 }

@@ -181,9 +181,10 @@ void TestPropertiesDialog::layoutInTwips_data() {
     QTest::newRow("com_1") << "com_1" << QRect(3840, 3600, 1215, 375);
     const struct {
         int index, left, top, width;
-    } fields[] = {{0, 0, 240, 4815}, {1, 0, 840, 4815}, {2, 0, 1440, 2295}, {3, 2520, 1440, 2295},
-                  {4, 0, 2160, 855}, {9, 0, 240, 4815}, {8, 0, 840, 4455},  {7, 0, 1440, 4815},
-                  {5, 0, 240, 4815}, {6, 0, 840, 4455}, {11, 0, 240, 4815}, {10, 0, 840, 4815}};
+    } fields[] = {{0, 0, 240, 4815},  {1, 0, 840, 4815}, {2, 0, 1440, 2295}, {3, 2520, 1440, 2295},
+                  {4, 0, 2160, 855},  {9, 0, 240, 4815}, {8, 0, 840, 4455},  {7, 0, 1440, 4815},
+                  {5, 0, 240, 4815},  {6, 0, 840, 4455}, {11, 0, 240, 4815}, {10, 0, 840, 4815},
+                  {13, 0, 2760, 4815}};
     for (const auto& f : fields) {
         QTest::addRow("tb_%d", f.index)
             << QString("tb_%1").arg(f.index) << QRect(f.left, f.top, f.width, 285);
@@ -308,6 +309,9 @@ void TestPropertiesDialog::okWritesBackByKind_data() {
     QTest::newRow("site") << int(Kind::Site) << SiteId << QList<int>{0, 1, 2, 3}
                           << QStringList{"Shop", "ftp.shop.test", "anna", "pa ss*"}
                           << QStringList{"Shop", "", "ftp.shop.test", "anna", "pa ss*", ""};
+    QTest::newRow("site with a static files folder")
+        << int(Kind::Site) << SiteId << QList<int>{0, 13} << QStringList{"Shop", "site/static"}
+        << QStringList{"Shop", "site/static", "ftp.example.org", "editor", "s3cret", ""};
     QTest::newRow("site, empty texts")
         << int(Kind::Site) << SiteId << QList<int>{0, 1, 2, 3} << QStringList{"", "", "", ""}
         << QStringList{"", "", "", "", "", ""};

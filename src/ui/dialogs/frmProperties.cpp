@@ -98,6 +98,8 @@ void frmProperties::buildSitePanel() {
     // Every character shows as "*" (code 42), whatever mask the style would choose.
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     addField(SitePanel, 4, tr("Port"), 0, 2160, 855);
+    // The site's static files, uploaded with its pages by Publish site.
+    addField(SitePanel, StaticFolderField, tr("Static files folder"), 0, 2760, FullWidth);
 }
 
 void frmProperties::buildPagePanel() {
@@ -184,6 +186,7 @@ void frmProperties::loadFields(const StructRecord& record) {
         tb_[2]->setText(record.FtpUser);
         tb_[3]->setText(record.FtpPassword);
         tb_[4]->setText(QString::number(record.FtpPort));
+        tb_[StaticFolderField]->setText(record.Template);
         break;
     case StructKind::Page:
         tb_[9]->setText(record.Name);
@@ -262,6 +265,7 @@ bool frmProperties::writeSite(StructRecord& site) {
     // Kept in memory only; the file writer hands passwords to the secret store.
     site.FtpPassword = tb_[3]->text();
     site.FtpPort = *port;
+    site.Template = tb_[StaticFolderField]->text().trimmed();
     return true;
 }
 

@@ -38,6 +38,8 @@ public:
 
 private:
     enum Panel { SitePanel = 0, PagePanel = 1, ItemTypePanel = 2, AttributePanel = 3 };
+    // After the indexes the original fields and the attribute list's label take.
+    static constexpr int StaticFolderField = 13;
 
     void buildSitePanel();
     void buildPagePanel();
@@ -69,8 +71,8 @@ private:
     QString lastOpenedPath_;
 
     std::array<QWidget*, 4> pic_{};
-    std::array<QLineEdit*, 12> tb_{};
-    std::array<QLabel*, 13> l_{};
+    std::array<QLineEdit*, 14> tb_{};
+    std::array<QLabel*, 14> l_{};
     QListWidget* attributeList_ = nullptr; // lb(0)
     QPushButton* addAttributeButton_ = nullptr;
     QPushButton* removeAttributeButton_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curl_upload_session.h"
 #include "main_services.h"
 #include "secret_store.h"
 #include "selection_list.h"
@@ -225,6 +226,17 @@ public:
     // The console FTP client; a path or a name looked up on PATH.
     QString FtpClientProgram = QStringLiteral("ftp");
 
+    // ---- Publish site: a whole site to a URL location, in-process (frmmain_publish.cpp) ----
+    void PublishSite();
+    void mnuSitePublish_Click();
+    // Every page and static file of the site, or with onlyPageId that page alone, through the
+    // publish window.
+    void PublishToLocation(qint32 siteId, qint32 onlyPageId);
+    TransferTimeouts PublishTimeouts;
+    // Where trusted servers and the digests of published files are remembered; empty for the
+    // program's data folder.
+    QString PublishMemoryFolder;
+
     // ---- Controls (created by frmmain_controls.cpp) ----
     std::array<QWidget*, 3> Pic{};         // pane placeholders
     QTableWidget* lv = nullptr;            // the item grid, itself the top-right pane
@@ -246,6 +258,7 @@ public:
     QAction* mnuSiteAdd = nullptr;
     QAction* mnuSiteDel = nullptr;
     QAction* mnuSiteProp = nullptr;
+    QAction* mnuSitePublish = nullptr;
     QMenu* mnuPage = nullptr;
     QAction* mnuPageAdd = nullptr;
     QAction* mnuPageDel = nullptr;

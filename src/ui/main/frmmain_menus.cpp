@@ -46,6 +46,9 @@ void frmMain::createMenus() {
     mnuSite->addSeparator();
     mnuSiteProp =
         entry(mnuSite, "mnuSiteProp", QStringLiteral("Properties"), &frmMain::mnuSiteProp_Click);
+    mnuSite->addSeparator();
+    mnuSitePublish = entry(mnuSite, "mnuSitePublish", QStringLiteral("Publish site"),
+                           &frmMain::mnuSitePublish_Click, QKeySequence(Qt::CTRL | Qt::Key_F12));
 
     mnuPage = newMenu(this, "mnuPage", QStringLiteral("&Page"));
     mnuPageAdd =

@@ -2,6 +2,7 @@
 #include "frmmain.h"
 #include "ftp_script.h"
 #include "page_builder.h"
+#include "publish_location.h"
 #include "structure_table.h"
 #include "text_helpers.h"
 #include "upload_window.h"
@@ -12,6 +13,13 @@ void frmMain::UploadPage() {
     const qint32 pageId = SelectedPageId();
     if (pageId == 0)
         return;
+    // A URL location is uploaded by the program itself; a host name goes to the FTP client.
+    const StructRecord* selectedPage = table().find(pageId);
+    const StructRecord* pageSite = selectedPage ? table().find(selectedPage->ParentId) : nullptr;
+    if (pageSite && pageSite->Kind == StructKind::Site && IsUrlLocation(pageSite->FtpTarget)) {
+        PublishToLocation(pageSite->Id, pageId);
+        return;
+    }
     // The page is built with the text still being typed, as the grid shows it.
     FlushPendingEdit();
     showProgress(QStringLiteral("Building page"));

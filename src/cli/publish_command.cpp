@@ -1,0 +1,136 @@
+#include "cli_commands.h"
+#include "command_line.h"
+#include "compilation_file.h"
+#include "keychain_secret_store.h"
+#include "password_file.h"
+#include "record_argument.h"
+#include "site_build.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace vellaro::cli {
+
+namespace {
+
+const QString Program = QStringLiteral("vellaro-cli publish");
+
+int usageError(const QString& text) {
+    return reportUsageError(Program, text);
+}
+
+int fileError(const QString& text) {
+    QTextStream(stderr) << Program << ": " << text << "\n";
+    return ExitFileError;
+}
+
+} // namespace
+
+int runPublish(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Builds every page of a site, as the program's Publish site does, and uploads the pages "
+        "and static files that changed since the last publish to the site's FTP location "
+        "(ftp://, ftps:// or sftp://; a plain host name is plain FTP). The password comes from "
+        "--password-file, else from VELLARO_FTP_PASSWORD, else from the secret store. Exits 0 "
+        "only when every file arrived."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The compilation file (v1.2)."));
+    const QCommandLineOption siteOption(QStringLiteral("site"),
+                                        QStringLiteral("The site to publish, by name or Id."),
+                                        QStringLiteral("NAME|ID"));
+    const QCommandLineOption allOption(QStringLiteral("all"),
+                                       QStringLiteral("Upload every file, changed or not."));
+    const QCommandLineOption dryRunOption(
+        QStringLiteral("dry-run"),
+        QStringLiteral("Tell what would be uploaded; connect to nothing, change nothing."));
+    const QCommandLineOption trustOption(
+        QStringLiteral("trust"),
+        QStringLiteral("Trust a server certificate or host key that is not vouched for, if it "
+                       "has this SHA-256 fingerprint; it is remembered."),
+        QStringLiteral("FINGERPRINT"));
+    const QCommandLineOption passwordFileOption(
+        QStringLiteral("password-file"),
+        QStringLiteral("Read the password from the first line of this file (owner-only)."),
+        QStringLiteral("PATH"));
+    parser.addOptions({siteOption, allOption, dryRunOption, trustOption, passwordFileOption});
+
+    if (const int status = parseCommandOptions(parser, Program, arguments); status >= 0)
+        return status;
+    if (parser.positionalArguments().size() != 1)
+        return usageError(QStringLiteral("expected one compilation file"));
+    if (!parser.isSet(siteOption))
+        return usageError(QStringLiteral("--site NAME|ID is required"));
+    const QString compilation = parser.positionalArguments().at(0);
+
+    QString reason;
+    std::optional<QString> password;
+    if (parser.isSet(passwordFileOption)) {
+        password = ReadPasswordFile(parser.value(passwordFileOption), &reason);
+        if (!password)
+            return fileError(reason);
+    } else if (qEnvironmentVariableIsSet("VELLARO_FTP_PASSWORD")) {
+        password = qEnvironmentVariable("VELLARO_FTP_PASSWORD");
+    }
+
+    StructureTable table;
+    std::unique_ptr<KeychainSecretStore> secrets;
+    if (!password && !parser.isSet(dryRunOption))
+        secrets = std::make_unique<KeychainSecretStore>();
+    if (!LoadCompilation(table, compilation, FormatV12, secrets.get(), &reason))
+        return fileError(reason);
+    const RecordArgument siteArgument =
+        ResolveRecordArgument(table, StructKind::Site, parser.value(siteOption));
+    if (siteArgument.id == 0)
+        return usageError(siteArgument.error);
+    const qint32 siteId = siteArgument.id;
+    const StructRecord& site = *table.find(siteId);
+
+    PublishRequest request;
+    const std::optional<PublishLocation> location =
+        ParsePublishLocation(site.FtpTarget, site.FtpPort, &reason);
+    if (!location)
+        return fileError(reason);
+    request.location = *location;
+    request.user = site.FtpUser;
+    request.password = password.value_or(site.FtpPassword);
+    request.all = parser.isSet(allOption);
+    request.dryRun = parser.isSet(dryRunOption);
+    request.acceptFingerprint = parser.value(trustOption);
+    request.stateKey =
+        PasswordKey(QFileInfo(compilation).canonicalFilePath(), siteId) + u'@' + location->key();
+
+    const SiteBuild build = BuildSite(table, siteId);
+    request.files = build.files;
+    QTextStream out(stdout);
+    SitePublisher publisher(request, PublishMemory());
+    QObject::connect(&publisher, &SitePublisher::fileFinished,
+                     [&](int index, FileOutcome outcome, const QString& why) {
+                         const QString path = request.files.at(index).remotePath;
+                         out << SitePublisher::outcomeText(outcome).leftJustified(10) << path;
+                         if (!why.isEmpty())
+                             out << ": " << why;
+                         out << "\n";
+                         out.flush();
+                     });
+    publisher.run();
+    RemoveSiteBuild(build);
+
+    const PublishSummary& summary = publisher.summary();
+    out << summary.line() << "\n";
+    out.flush();
+    QTextStream err(stderr);
+    if (!summary.message.isEmpty())
+        err << Program << ": " << summary.message << "\n";
+    if (summary.ending == PublishSummary::NeedsTrust)
+        err << Program << ": to trust this server, run again with --trust "
+            << summary.presented.fingerprint << "\n";
+    if (request.dryRun)
+        return summary.failed == 0 && summary.ending == PublishSummary::Completed ? ExitOk
+                                                                                  : ExitFileError;
+    return summary.everyFileArrived() ? ExitOk : ExitFileError;
+}
+
+} // namespace vellaro::cli

@@ -1,0 +1,34 @@
+#include "cli_commands.h"
+#include "copy_file.h"
+#include "site_build.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace vellaro::cli {
+
+int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const SiteBuild build = BuildSite(table, siteId);
+    const QDir target(outputDir);
+    int failures = 0;
+    for (const PublishFile& file : build.files) {
+        QString reason = file.failure;
+        const QString destination = target.filePath(file.remotePath);
+        if (reason.isEmpty() && !CopyFileTo(file.localPath, destination, reason))
+            reason = QStringLiteral("cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(destination), reason);
+        if (reason.isEmpty()) {
+            out << "built   " << file.remotePath << "\n";
+        } else {
+            ++failures;
+            err << "failed  " << file.remotePath << ": " << reason << "\n";
+        }
+    }
+    RemoveSiteBuild(build);
+    out << (build.files.size() - failures) << " written, " << failures << " failed.\n";
+    return failures == 0 ? ExitOk : ExitFileError;
+}
+
+} // namespace vellaro::cli

@@ -1,0 +1,146 @@
+#include "site_build.h"
+
+#include "page_builder.h"
+#include "publish_digest.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+namespace vellaro {
+
+namespace {
+
+QString readFailure(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FormatText(QStringLiteral("Cannot read %%: %%"),
+                          {QDir::toNativeSeparators(path), file.errorString()});
+    bytes = file.readAll();
+    return QString();
+}
+
+PublishFile buildPageFile(StructureTable& table, const StructRecord& page, SiteBuild& site,
+                          QSet<QString>& names) {
+    PublishFile file;
+    file.remotePath = page.FtpTarget.trimmed();
+    if (file.remotePath.isEmpty()) {
+        file.remotePath = page.Name;
+        file.failure =
+            FormatText(QStringLiteral("The page '%%' has no FTP upload filename."), {page.Name});
+        return file;
+    }
+    if (!IsSafeRemotePath(file.remotePath)) {
+        file.failure = FormatText(
+            QStringLiteral("'%%' is not a name a page can be uploaded under: use a relative "
+                           "name without '..'."),
+            {file.remotePath});
+        return file;
+    }
+    if (names.contains(file.remotePath)) {
+        file.failure = FormatText(QStringLiteral("Another page of the site is uploaded as '%%'."),
+                                  {file.remotePath});
+        return file;
+    }
+    names.insert(file.remotePath);
+
+    const BuildResult built = BuildPage(table, page.Id, false);
+    if (!built.outputFile.isEmpty()) {
+        if (built.written())
+            site.temporaryFiles << built.outputFile;
+        const qsizetype extension = built.outputFile.lastIndexOf(u'.');
+        if (extension > 0)
+            site.temporaryFiles << built.outputFile.left(extension);
+    }
+    if (!built.templateProblems.isEmpty()) {
+        QStringList problems;
+        for (const TemplateProblem& problem : built.templateProblems)
+            problems << FormatText(QStringLiteral("cannot read template %%: %%"),
+                                   {QDir::toNativeSeparators(problem.path), problem.reason});
+        file.failure = problems.join(QStringLiteral("; "));
+        file.failure[0] = file.failure[0].toUpper();
+        return file;
+    }
+    if (!built.written()) {
+        file.failure = built.reason;
+        return file;
+    }
+    file.localPath = built.outputFile;
+    QByteArray bytes;
+    file.failure = readFailure(file.localPath, bytes);
+    if (file.failure.isEmpty())
+        file.digest = BuiltPageDigest(bytes);
+    return file;
+}
+
+void addStaticFiles(const QString& folder, SiteBuild& site, const QSet<QString>& pageNames) {
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable()) {
+        PublishFile file;
+        file.remotePath = folder;
+        file.failure = FormatText(QStringLiteral("The static files folder %% cannot be read."),
+                                  {QDir::toNativeSeparators(folder)});
+        site.files << file;
+        return;
+    }
+    const QDir root(info.absoluteFilePath());
+    QStringList paths;
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << root.relativeFilePath(it.next());
+    std::sort(paths.begin(), paths.end());
+    for (const QString& relative : paths) {
+        PublishFile file;
+        file.remotePath = relative;
+        file.localPath = root.filePath(relative);
+        if (pageNames.contains(relative)) {
+            file.failure = FormatText(
+                QStringLiteral("A page of the site is uploaded as '%%'; the static file is not."),
+                {relative});
+        } else if (!IsSafeRemotePath(relative)) {
+            file.failure = FormatText(
+                QStringLiteral("'%%' is not a name a file can be uploaded under."), {relative});
+        } else {
+            QByteArray bytes;
+            file.failure = readFailure(file.localPath, bytes);
+            if (file.failure.isEmpty())
+                file.digest = FileDigest(bytes);
+        }
+        site.files << file;
+    }
+}
+
+} // namespace
+
+QString StaticFilesFolder(const StructRecord& site) {
+    return site.Template.trimmed();
+}
+
+SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId) {
+    SiteBuild site;
+    const StructRecord* siteRecord = table.find(siteId);
+    if (!siteRecord || siteRecord->Kind != StructKind::Site)
+        return site;
+    const QString staticFolder = StaticFilesFolder(*siteRecord);
+    QSet<QString> pageNames;
+    for (const qint32 pageId : table.ListChildren(StructKind::Page, siteId).ids) {
+        const StructRecord* page = table.find(pageId);
+        if (page && (onlyPageId == 0 || pageId == onlyPageId))
+            site.files << buildPageFile(table, *page, site, pageNames);
+    }
+    if (!staticFolder.isEmpty() && onlyPageId == 0)
+        addStaticFiles(staticFolder, site, pageNames);
+    return site;
+}
+
+void RemoveSiteBuild(const SiteBuild& build) {
+    for (const QString& path : build.temporaryFiles)
+        QFile::remove(path);
+}
+
+} // namespace vellaro

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "site_publisher.h"
+#include "structure_table.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vellaro {
+
+// Every file of one site, ready to publish: its pages, built as Ctrl+P and F12 build them, in
+// table order, then the files of its static files folder, sorted by path. A page that cannot be
+// published (no upload name, an unreadable template, a failed build) is listed with its failure
+// and is never sent.
+struct SiteBuild {
+    QList<PublishFile> files;
+    // Built pages and the files that reserved their names; RemoveSiteBuild deletes them.
+    QStringList temporaryFiles;
+};
+
+// With onlyPageId, that page of the site alone, without static files (F12 to a URL location).
+SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId = 0);
+void RemoveSiteBuild(const SiteBuild& build);
+
+// The Site's static files folder; kept in its Template field.
+QString StaticFilesFolder(const StructRecord& site);
+
+} // namespace vellaro

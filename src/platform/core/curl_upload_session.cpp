@@ -1,0 +1,478 @@
+#include "curl_upload_session.h"
+
+#include "server_fingerprint.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+#include <cstdio>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace vellaro {
+
+namespace {
+
+const QString TemporarySuffix = QStringLiteral(".vellaro-part");
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct SList {
+    curl_slist* list = nullptr;
+    ~SList() { curl_slist_free_all(list); }
+    void add(const QString& line) { list = curl_slist_append(list, line.toUtf8().constData()); }
+};
+
+QString encodedPath(const QString& path) {
+    QStringList segments = path.split(u'/');
+    for (QString& segment : segments)
+        segment = QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    return segments.join(u'/');
+}
+
+// A path for an SFTP command, quoted as libcurl's command parser reads it.
+QString quotedSftpPath(const QString& path) {
+    QString escaped = path;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + escaped + u'"';
+}
+
+bool isConnectionLevel(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_SSH:
+    case CURLE_AUTH_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct CurlUploadSession::Private {
+    PublishLocation location;
+    QString user;
+    QString password;
+    TransferTimeouts timeouts;
+    PublishMemory::TrustedServer trusted;
+    std::function<bool()> cancelled;
+    CURL* curl = nullptr;
+    // A TLS server whose certificate the system's authorities do not vouch for is checked
+    // against the pin the user accepted instead.
+    bool tlsPinned = false;
+
+    // Filled while a transfer runs.
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    QString lastServerReply;
+    const Progress* progress = nullptr;
+    enum class KeyVerdict {
+        None,
+        Unknown,
+        Changed,
+        ChangedKnownHosts
+    } keyVerdict = KeyVerdict::None;
+    QString presentedKey;
+
+    bool isSftp() const { return location.scheme == PublishLocation::Sftp; }
+    bool isFtps() const { return location.scheme == PublishLocation::Ftps; }
+
+    QString baseUrl() const {
+        QString host = location.host;
+        if (host.contains(u':'))
+            host = u'[' + host + u']';
+        return QStringLiteral("%1://%2:%3")
+                   .arg(isSftp() ? QStringLiteral("sftp") : QStringLiteral("ftp"), host)
+                   .arg(location.port) +
+               encodedPath(location.folder);
+    }
+
+    // The path SFTP commands take for a remote path: absolute, or below the home folder.
+    QString sftpCommandPath(const QString& remotePath) const {
+        QString folder = location.folder;
+        if (folder == QLatin1String("/~"))
+            return remotePath;
+        if (folder.startsWith(QLatin1String("/~/")))
+            return folder.mid(3) + u'/' + remotePath;
+        return folder + u'/' + remotePath;
+    }
+
+    void setCommonOptions() {
+        curl_easy_reset(curl);
+        errorBuffer[0] = 0;
+        lastServerReply.clear();
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stallSeconds));
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(timeouts.stallSeconds));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        // The debug stream is read for the server's replies only; what we send (the password
+        // among it) is never looked at.
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                         static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+        if (isFtps()) {
+            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            if (tlsPinned) {
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+                curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, trusted.pin.toUtf8().constData());
+            } else {
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+            }
+        }
+        if (isSftp()) {
+            keyVerdict = KeyVerdict::None;
+            const QString home = QDir::homePath();
+            curl_easy_setopt(
+                curl, CURLOPT_SSH_KNOWNHOSTS,
+                QFile::encodeName(home + QStringLiteral("/.ssh/known_hosts")).constData());
+            curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, &Private::onHostKey);
+            curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, this);
+            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
+                             static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_PASSWORD |
+                                               CURLSSH_AUTH_AGENT | CURLSSH_AUTH_KEYBOARD));
+            // libcurl looks for id_rsa and id_dsa only; newer key types come first here.
+            for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+                const QString key = home + QStringLiteral("/.ssh/") + QString::fromLatin1(name);
+                if (QFileInfo(key).isReadable()) {
+                    curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE,
+                                     QFile::encodeName(key).constData());
+                    if (QFileInfo::exists(key + QStringLiteral(".pub")))
+                        curl_easy_setopt(
+                            curl, CURLOPT_SSH_PUBLIC_KEYFILE,
+                            QFile::encodeName(key + QStringLiteral(".pub")).constData());
+                    break;
+                }
+            }
+        }
+    }
+
+    static int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t uploadTotal,
+                          curl_off_t uploaded) {
+        auto* self = static_cast<Private*>(data);
+        if (self->cancelled && self->cancelled())
+            return 1;
+        if (self->progress && *self->progress)
+            (*self->progress)(uploaded, uploadTotal);
+        return 0;
+    }
+
+    static int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data) {
+        if (type != CURLINFO_HEADER_IN)
+            return 0;
+        auto* self = static_cast<Private*>(data);
+        const QString line = QString::fromUtf8(text, static_cast<qsizetype>(size)).trimmed();
+        if (!line.isEmpty())
+            self->lastServerReply = line;
+        return 0;
+    }
+
+    static int onHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
+                         void* data) {
+        auto* self = static_cast<Private*>(data);
+        QByteArray blob;
+        if (found) {
+            blob = found->len == 0 ? QByteArray::fromBase64(QByteArray(found->key))
+                                   : QByteArray(found->key, static_cast<qsizetype>(found->len));
+        }
+        self->presentedKey = HostKeyFingerprint(blob);
+        if (match == CURLKHMATCH_OK)
+            return CURLKHSTAT_FINE;
+        if (match == CURLKHMATCH_MISMATCH) {
+            self->keyVerdict = KeyVerdict::ChangedKnownHosts;
+            return CURLKHSTAT_REJECT;
+        }
+        if (SameFingerprint(self->trusted.fingerprint, self->presentedKey))
+            return CURLKHSTAT_FINE;
+        self->keyVerdict =
+            self->trusted.fingerprint.isEmpty() ? KeyVerdict::Unknown : KeyVerdict::Changed;
+        return CURLKHSTAT_REJECT;
+    }
+
+    // Connects once more without trusting anything, only to learn the certificate: the pin
+    // cannot match, so libcurl hangs up after the handshake and before any login is sent.
+    PublishMemory::TrustedServer probeCertificate() {
+        PublishMemory::TrustedServer shown;
+        CURL* probe = curl_easy_init();
+        if (!probe)
+            return shown;
+        const QByteArray url = (baseUrl().section(u'/', 0, 2) + u'/').toUtf8();
+        curl_easy_setopt(probe, CURLOPT_URL, url.constData());
+        curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(probe, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(probe, CURLOPT_CERTINFO, 1L);
+        curl_easy_setopt(probe, CURLOPT_PINNEDPUBLICKEY,
+                         "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+        curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
+        curl_easy_setopt(probe, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(timeouts.stallSeconds));
+        curl_easy_perform(probe);
+        curl_certinfo* info = nullptr;
+        if (curl_easy_getinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info &&
+            info->num_of_certs > 0) {
+            for (curl_slist* field = info->certinfo[0]; field; field = field->next) {
+                const QByteArray text(field->data);
+                if (text.startsWith("Cert:")) {
+                    const QByteArray der = CertificateDerFromPem(text);
+                    shown.fingerprint = CertificateFingerprint(der);
+                    shown.pin = CertificatePublicKeyPin(der);
+                }
+            }
+        }
+        curl_easy_cleanup(probe);
+        return shown;
+    }
+
+    QString describe(CURLcode code) const {
+        QString detail = QString::fromUtf8(errorBuffer).trimmed();
+        if (detail.isEmpty())
+            detail = QString::fromUtf8(curl_easy_strerror(code));
+        QString text;
+        switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            text = FormatText(QStringLiteral("The server did not answer in time (%%)."), {detail});
+            break;
+        case CURLE_LOGIN_DENIED:
+            text = QStringLiteral("The server refused the user name or password.");
+            break;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+            text = FormatText(QStringLiteral("Cannot connect to %%: %%"),
+                              {location.serverKey(), detail});
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            text = QStringLiteral("Cancelled.");
+            break;
+        default:
+            text = detail;
+            break;
+        }
+        if (!lastServerReply.isEmpty() && code != CURLE_ABORTED_BY_CALLBACK &&
+            code != CURLE_OPERATION_TIMEDOUT)
+            text += FormatText(QStringLiteral(" The server said: %%"), {lastServerReply});
+        return text;
+    }
+
+    // After a broken transfer, the partial file under its temporary name goes, if it can.
+    void removeTemporary(const QString& directoryUrl, const QString& temporaryName,
+                         const QString& sftpTemporaryPath) {
+        setCommonOptions();
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+        SList commands;
+        commands.add(isSftp() ? QStringLiteral("rm ") + quotedSftpPath(sftpTemporaryPath)
+                              : QStringLiteral("DELE ") + temporaryName);
+        const QByteArray url = directoryUrl.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl, CURLOPT_QUOTE, commands.list);
+        curl_easy_perform(curl);
+    }
+};
+
+bool IsSafeRemotePath(const QString& remotePath) {
+    if (remotePath.isEmpty() || remotePath.startsWith(u'/') || remotePath.endsWith(u'/'))
+        return false;
+    for (const QChar c : remotePath)
+        if (c == u'\r' || c == u'\n' || c.unicode() == 0 || c == u'\\')
+            return false;
+    for (const QString& part : remotePath.split(u'/'))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+CurlUploadSession::CurlUploadSession(const PublishLocation& location, const QString& user,
+                                     const QString& password, const TransferTimeouts& timeouts,
+                                     const PublishMemory::TrustedServer& trusted,
+                                     std::function<bool()> cancelled)
+    : d_(new Private) {
+    initCurlOnce();
+    d_->location = location;
+    d_->user = user;
+    d_->password = password;
+    d_->timeouts = timeouts;
+    d_->trusted = trusted;
+    d_->cancelled = std::move(cancelled);
+    d_->curl = curl_easy_init();
+}
+
+CurlUploadSession::~CurlUploadSession() {
+    if (d_->curl)
+        curl_easy_cleanup(d_->curl);
+    delete d_;
+}
+
+void CurlUploadSession::setTrusted(const PublishMemory::TrustedServer& trusted) {
+    d_->trusted = trusted;
+    // A pin only matters where the authorities did not vouch; it is tried when they do not.
+    d_->tlsPinned = false;
+}
+
+TransferResult CurlUploadSession::upload(const QString& localPath, const QString& remotePath,
+                                         const Progress& progress) {
+    TransferResult result;
+    if (!d_->curl) {
+        result.status = TransferResult::ConnectionFailed;
+        result.message = QStringLiteral("libcurl could not be started.");
+        return result;
+    }
+    if (!IsSafeRemotePath(remotePath)) {
+        result.message = FormatText(QStringLiteral("'%%' is not a name a file can be uploaded "
+                                                   "under."),
+                                    {remotePath});
+        return result;
+    }
+    if (d_->cancelled && d_->cancelled()) {
+        result.status = TransferResult::Cancelled;
+        result.message = QStringLiteral("Cancelled.");
+        return result;
+    }
+
+    const qsizetype slash = remotePath.lastIndexOf(u'/');
+    const QString directory = slash < 0 ? QString() : remotePath.left(slash);
+    const QString name = remotePath.mid(slash + 1);
+    const QString temporaryName = name + TemporarySuffix;
+    const QString directoryUrl =
+        d_->baseUrl() + u'/' + (directory.isEmpty() ? QString() : encodedPath(directory) + u'/');
+    const QByteArray url = (directoryUrl + encodedPath(temporaryName)).toUtf8();
+    const QString sftpFinal = d_->sftpCommandPath(remotePath);
+    const QString sftpTemporary = sftpFinal + TemporarySuffix;
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FILE* file = std::fopen(QFile::encodeName(localPath).constData(), "rb");
+        if (!file) {
+            result.message = FormatText(QStringLiteral("Cannot read %%."),
+                                        {QDir::toNativeSeparators(localPath)});
+            return result;
+        }
+        d_->setCommonOptions();
+        SList after;
+        if (d_->isSftp()) {
+            // SFTP's rename does not replace an existing file.
+            after.add(QStringLiteral("*rm ") + quotedSftpPath(sftpFinal));
+            after.add(QStringLiteral("rename ") + quotedSftpPath(sftpTemporary) + u' ' +
+                      quotedSftpPath(sftpFinal));
+        } else {
+            after.add(QStringLiteral("RNFR ") + temporaryName);
+            after.add(QStringLiteral("RNTO ") + name);
+        }
+        curl_easy_setopt(d_->curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(d_->curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(d_->curl, CURLOPT_READDATA, file);
+        curl_easy_setopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
+                         static_cast<curl_off_t>(QFileInfo(localPath).size()));
+        curl_easy_setopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
+        d_->progress = &progress;
+        const CURLcode code = curl_easy_perform(d_->curl);
+        d_->progress = nullptr;
+        std::fclose(file);
+        curl_off_t sent = 0;
+        curl_easy_getinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
+
+        if (code == CURLE_OK) {
+            result.status = TransferResult::Ok;
+            return result;
+        }
+        if (d_->isFtps() && code == CURLE_PEER_FAILED_VERIFICATION && !d_->tlsPinned) {
+            if (!d_->trusted.pin.isEmpty()) {
+                d_->tlsPinned = true;
+                continue;
+            }
+            result.status = TransferResult::UnknownServer;
+            result.presented = d_->probeCertificate();
+            result.message = FormatText(
+                QStringLiteral("The certificate of %% is not vouched for by the system's "
+                               "authorities. SHA-256 fingerprint: %%"),
+                {d_->location.serverKey(), result.presented.fingerprint});
+            return result;
+        }
+        if (d_->isFtps() && code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+            result.status = TransferResult::ChangedServer;
+            result.presented = d_->probeCertificate();
+            result.message = FormatText(
+                QStringLiteral("The certificate of %% has changed since it was trusted; "
+                               "publishing was refused. It now shows the SHA-256 fingerprint "
+                               "%%."),
+                {d_->location.serverKey(), result.presented.fingerprint});
+            return result;
+        }
+        if (d_->isSftp() && d_->keyVerdict != Private::KeyVerdict::None) {
+            result.presented.fingerprint = d_->presentedKey;
+            switch (d_->keyVerdict) {
+            case Private::KeyVerdict::Unknown:
+                result.status = TransferResult::UnknownServer;
+                result.message =
+                    FormatText(QStringLiteral("The host key of %% is not in ~/.ssh/known_hosts. "
+                                              "SHA-256 fingerprint: %%"),
+                               {d_->location.serverKey(), d_->presentedKey});
+                break;
+            case Private::KeyVerdict::ChangedKnownHosts:
+                result.status = TransferResult::ChangedServer;
+                result.message = FormatText(
+                    QStringLiteral("The host key of %% does not match the one in "
+                                   "~/.ssh/known_hosts; publishing was refused. It now shows "
+                                   "the SHA-256 fingerprint %%."),
+                    {d_->location.serverKey(), d_->presentedKey});
+                break;
+            default:
+                result.status = TransferResult::ChangedServer;
+                result.message = FormatText(
+                    QStringLiteral("The host key of %% has changed since it was trusted; "
+                                   "publishing was refused. It now shows the SHA-256 "
+                                   "fingerprint %%."),
+                    {d_->location.serverKey(), d_->presentedKey});
+                break;
+            }
+            return result;
+        }
+        result.message = d_->describe(code);
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            result.status = TransferResult::Cancelled;
+        else if (isConnectionLevel(code))
+            result.status = TransferResult::ConnectionFailed;
+        else
+            result.status = TransferResult::Failed;
+        if (sent > 0 && result.status != TransferResult::ConnectionFailed)
+            d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
+        return result;
+    }
+    return result;
+}
+
+} // namespace vellaro

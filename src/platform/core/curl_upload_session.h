@@ -1,0 +1,63 @@
+#pragma once
+
+#include "publish_location.h"
+#include "publish_memory.h"
+
+#include <QString>
+#include <functional>
+
+namespace vellaro {
+
+// How long a transfer waits: for the connection (TCP, TLS or SSH, and the login) and for any
+// progress once connected.
+struct TransferTimeouts {
+    int connectMs = 20000;
+    int stallSeconds = 60;
+};
+
+struct TransferResult {
+    enum Status {
+        Ok,
+        Failed,           // this file did not arrive; the next one may
+        ConnectionFailed, // the server cannot be used now; no further file will arrive
+        Cancelled,
+        UnknownServer, // the server's identity is neither verified nor trusted
+        ChangedServer, // the server shows another identity than the one trusted
+    };
+    Status status = Failed;
+    QString message;
+    // The identity the server showed, for UnknownServer and ChangedServer.
+    PublishMemory::TrustedServer presented;
+};
+
+// Uploads files to one location with libcurl over one connection that is kept between files.
+// Each file goes up under a temporary name and is renamed when complete, so a broken transfer
+// never leaves a partial file under the real name. Blocking: run it off the user interface
+// thread.
+class CurlUploadSession {
+public:
+    CurlUploadSession(const PublishLocation& location, const QString& user, const QString& password,
+                      const TransferTimeouts& timeouts, const PublishMemory::TrustedServer& trusted,
+                      std::function<bool()> cancelled);
+    ~CurlUploadSession();
+    CurlUploadSession(const CurlUploadSession&) = delete;
+    CurlUploadSession& operator=(const CurlUploadSession&) = delete;
+
+    // Trust an identity from now on (after the user accepted it).
+    void setTrusted(const PublishMemory::TrustedServer& trusted);
+
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+    // remotePath is relative to the location's folder, with '/' between folders.
+    TransferResult upload(const QString& localPath, const QString& remotePath,
+                          const Progress& progress);
+
+    struct Private;
+
+private:
+    Private* d_;
+};
+
+// A remote path a publish may use: relative, no "." or ".." part, no line break.
+bool IsSafeRemotePath(const QString& remotePath);
+
+} // namespace vellaro

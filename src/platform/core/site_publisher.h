@@ -1,0 +1,98 @@
+#pragma once
+
+#include "curl_upload_session.h"
+#include "publish_location.h"
+#include "publish_memory.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+namespace vellaro {
+
+// One file a publish may send: a built page or a static file.
+struct PublishFile {
+    QString remotePath; // relative to the location's folder, '/' between folders
+    QString localPath;  // the file to send
+    QString digest;     // decides whether the file changed since the last publish
+    QString failure;    // not empty: the file cannot be published, and why
+};
+
+struct PublishRequest {
+    PublishLocation location;
+    QString user;
+    QString password;
+    QList<PublishFile> files;
+    // Where the digests of this location are remembered; empty: nothing is remembered, so
+    // every file is sent.
+    QString stateKey;
+    bool all = false;    // send unchanged files too
+    bool dryRun = false; // tell what would be sent, connect to nothing
+    // A server identity the user accepted for this run ("--trust", or the window's question).
+    QString acceptFingerprint;
+    TransferTimeouts timeouts;
+};
+
+enum class FileOutcome {
+    Uploaded,
+    Unchanged,
+    WouldUpload, // dry run
+    Failed,
+    NotSent, // the publish stopped before this file
+};
+
+struct PublishSummary {
+    enum Ending { Completed, Cancelled, Stopped, NeedsTrust, TrustRefused };
+    Ending ending = Completed;
+    int uploaded = 0;
+    int unchanged = 0;
+    int wouldUpload = 0;
+    int failed = 0;
+    int notSent = 0;
+    QString message; // why the publish stopped, if it did
+    // The identity to ask the user about, for NeedsTrust.
+    PublishMemory::TrustedServer presented;
+
+    // Every file is on the server: uploaded now or unchanged since the last publish.
+    bool everyFileArrived() const;
+    QString line() const;
+};
+
+// Sends a site's files to its location. run() blocks; call it on a worker thread for a window
+// (its signals then arrive queued) or directly from the command line. cancel() may be called
+// from any thread.
+class SitePublisher : public QObject {
+    Q_OBJECT
+
+public:
+    SitePublisher(PublishRequest request, PublishMemory memory, QObject* parent = nullptr);
+
+    void run();
+    void cancel() { cancelled_ = true; }
+    bool isCancelled() const { return cancelled_; }
+    const PublishSummary& summary() const { return summary_; }
+    const PublishRequest& request() const { return request_; }
+
+    static QString outcomeText(FileOutcome outcome);
+
+signals:
+    void fileStarted(int index);
+    void fileProgress(int index, qint64 sent, qint64 total);
+    void fileFinished(int index, vellaro::FileOutcome outcome, const QString& reason);
+    void finished(const vellaro::PublishSummary& summary);
+
+private:
+    void finish(int index, FileOutcome outcome, const QString& reason);
+    void stopRemaining(int from, const QString& reason);
+
+    PublishRequest request_;
+    PublishMemory memory_;
+    PublishSummary summary_;
+    std::atomic_bool cancelled_ = false;
+};
+
+} // namespace vellaro
+
+Q_DECLARE_METATYPE(vellaro::FileOutcome)
+Q_DECLARE_METATYPE(vellaro::PublishSummary)

@@ -1,0 +1,211 @@
+#include "publish_window.h"
+
+#include "product.h"
+#include "prompts.h"
+#include "text_helpers.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vellaro {
+
+namespace {
+enum Column { FileColumn = 0, OutcomeColumn = 1 };
+}
+
+PublishWindow::PublishWindow(const QString& title, std::function<PreparedPublish()> prepare,
+                             PublishMemory memory, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), prepare_(std::move(prepare)), memory_(std::move(memory)),
+      prompts_(prompts), heading_(new QLabel(this)), progress_(new QProgressBar(this)),
+      files_(new QTreeWidget(this)), summaryLabel_(new QLabel(this)),
+      publishAllButton_(new QPushButton(QStringLiteral("Publish all"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
+      closeButton_(new QPushButton(QStringLiteral("Close"), this)) {
+    setObjectName(QStringLiteral("PublishWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+
+    heading_->setObjectName(QStringLiteral("heading"));
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setWordWrap(true);
+    progress_->setObjectName(QStringLiteral("progress"));
+    files_->setObjectName(QStringLiteral("files"));
+    files_->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Outcome")});
+    files_->setRootIsDecorated(false);
+    files_->setUniformRowHeights(true);
+    files_->header()->setSectionResizeMode(FileColumn, QHeaderView::ResizeToContents);
+    files_->header()->setStretchLastSection(true);
+    files_->setMinimumSize(560, 260);
+    summaryLabel_->setObjectName(QStringLiteral("summary"));
+    summaryLabel_->setTextFormat(Qt::PlainText);
+    summaryLabel_->setWordWrap(true);
+    summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    publishAllButton_->setObjectName(QStringLiteral("publishAll"));
+    publishAllButton_->setToolTip(QStringLiteral("Upload every file, changed or not"));
+    cancelButton_->setObjectName(QStringLiteral("cancel"));
+    closeButton_->setObjectName(QStringLiteral("close"));
+    connect(publishAllButton_, &QPushButton::clicked, this, [this] { start(true); });
+    connect(cancelButton_, &QPushButton::clicked, this, &PublishWindow::cancel);
+    connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(summaryLabel_, 1);
+    buttons->addWidget(publishAllButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading_);
+    layout->addWidget(progress_);
+    layout->addWidget(files_, 1);
+    layout->addLayout(buttons);
+    setRunning(false);
+}
+
+PublishWindow::~PublishWindow() {
+    if (thread_) {
+        publisher_->cancel();
+        thread_->wait();
+    }
+    RemoveSiteBuild(build_);
+}
+
+QString PublishWindow::summaryText() const {
+    return summaryLabel_->text();
+}
+
+void PublishWindow::setRunning(bool running) {
+    publishAllButton_->setEnabled(!running);
+    cancelButton_->setEnabled(running);
+    closeButton_->setEnabled(!running);
+}
+
+void PublishWindow::start(bool all) {
+    if (thread_)
+        return;
+    all_ = all;
+    acceptFingerprint_.clear();
+    run(prepare_());
+}
+
+void PublishWindow::run(const PreparedPublish& prepared) {
+    RemoveSiteBuild(build_);
+    build_ = prepared.build;
+    files_->clear();
+    done_ = 0;
+    summary_ = PublishSummary();
+    if (!prepared.problem.isEmpty()) {
+        heading_->setText(prepared.problem);
+        progress_->setRange(0, 1);
+        progress_->setValue(0);
+        summaryLabel_->setText(QStringLiteral("Nothing was published."));
+        summary_.ending = PublishSummary::Stopped;
+        summary_.message = prepared.problem;
+        emit publishEnded();
+        return;
+    }
+    PublishRequest request = prepared.request;
+    request.all = all_;
+    request.acceptFingerprint = acceptFingerprint_;
+    heading_->setText(FormatText(all_ ? QStringLiteral("Publishing every file to %%")
+                                      : QStringLiteral("Publishing changed files to %%"),
+                                 {request.location.key()}));
+    for (const PublishFile& file : request.files)
+        new QTreeWidgetItem(files_, {file.remotePath, QString()});
+    progress_->setRange(0, qMax(1, static_cast<int>(request.files.size())));
+    progress_->setValue(0);
+    summaryLabel_->setText(QStringLiteral("Publishing..."));
+
+    publisher_ = new SitePublisher(request, memory_);
+    connect(publisher_, &SitePublisher::fileStarted, this, &PublishWindow::onFileStarted);
+    connect(publisher_, &SitePublisher::fileProgress, this, &PublishWindow::onFileProgress);
+    connect(publisher_, &SitePublisher::fileFinished, this, &PublishWindow::onFileFinished);
+    connect(publisher_, &SitePublisher::finished, this, &PublishWindow::onFinished);
+    SitePublisher* publisher = publisher_;
+    thread_ = QThread::create([publisher] { publisher->run(); });
+    setRunning(true);
+    thread_->start();
+}
+
+void PublishWindow::cancel() {
+    if (publisher_)
+        publisher_->cancel();
+    cancelButton_->setEnabled(false);
+    summaryLabel_->setText(QStringLiteral("Cancelling..."));
+}
+
+void PublishWindow::onFileStarted(int index) {
+    if (QTreeWidgetItem* row = files_->topLevelItem(index)) {
+        row->setText(OutcomeColumn, QStringLiteral("sending"));
+        files_->scrollToItem(row);
+    }
+}
+
+void PublishWindow::onFileProgress(int index, qint64 sent, qint64 total) {
+    QTreeWidgetItem* row = files_->topLevelItem(index);
+    if (row && total > 0)
+        row->setText(OutcomeColumn,
+                     QStringLiteral("sending %1%").arg(static_cast<int>(sent * 100 / total)));
+}
+
+void PublishWindow::onFileFinished(int index, FileOutcome outcome, const QString& reason) {
+    QTreeWidgetItem* row = files_->topLevelItem(index);
+    if (row) {
+        QString text = SitePublisher::outcomeText(outcome);
+        if (!reason.isEmpty())
+            text += QStringLiteral(": ") + reason;
+        row->setText(OutcomeColumn, text);
+        row->setToolTip(OutcomeColumn, text);
+    }
+    progress_->setValue(++done_);
+}
+
+void PublishWindow::onFinished(const PublishSummary& summary) {
+    summary_ = summary;
+    thread_->wait();
+    thread_->deleteLater();
+    thread_ = nullptr;
+    publisher_->deleteLater();
+    publisher_ = nullptr;
+    setRunning(false);
+    QString text = summary.line();
+    if (!summary.message.isEmpty())
+        text += u' ' + summary.message;
+    summaryLabel_->setText(text);
+
+    if (summary.ending == PublishSummary::NeedsTrust && !summary.presented.fingerprint.isEmpty()) {
+        const QString question = FormatText(
+            QStringLiteral("%%\n\nCheck this fingerprint with the server's administrator. Do "
+                           "you trust this server and publish to it? It will be remembered for "
+                           "this location."),
+            {summary.message});
+        if (prompts_.message(this, QString::fromLatin1(ProductName), question,
+                             Prompts::Icon::Question,
+                             Prompts::Buttons::YesNo) == Prompts::Answer::Yes) {
+            acceptFingerprint_ = summary.presented.fingerprint;
+            run(prepare_());
+            return;
+        }
+    }
+    emit publishEnded();
+}
+
+void PublishWindow::closeEvent(QCloseEvent* event) {
+    if (thread_) {
+        // Closing while files go up cancels them; the window goes once the worker stopped.
+        cancel();
+        connect(this, &PublishWindow::publishEnded, this, &QWidget::close,
+                Qt::SingleShotConnection);
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace vellaro

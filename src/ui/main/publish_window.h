@@ -1,0 +1,81 @@
+#pragma once
+
+#include "site_build.h"
+#include "site_publisher.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QTreeWidget;
+
+namespace vellaro {
+
+class Prompts;
+
+// What one run of a publish needs: the site built afresh and where it goes. problem, when not
+// empty, says why nothing can be published.
+struct PreparedPublish {
+    PublishRequest request;
+    SiteBuild build;
+    QString problem;
+};
+
+// Publishes one site: the files with their outcomes, a progress bar, Cancel, and a one-line
+// summary at the end. Transfers run on a worker thread, so the program stays responsive. Not
+// modal, deleted when closed.
+class PublishWindow : public QWidget {
+    Q_OBJECT
+public:
+    // prepare builds the site for each run (the first, a repeat after trusting a server, and
+    // "Publish all"); memory is where trust and digests are remembered.
+    PublishWindow(const QString& title, std::function<PreparedPublish()> prepare,
+                  PublishMemory memory, Prompts& prompts, QWidget* parent = nullptr);
+    ~PublishWindow() override;
+
+    // Starts a run: only changed files, or every file.
+    void start(bool all);
+    void cancel();
+    bool isRunning() const { return thread_ != nullptr; }
+    const PublishSummary& lastSummary() const { return summary_; }
+    QString summaryText() const;
+
+signals:
+    void publishEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void run(const PreparedPublish& prepared);
+    void onFileStarted(int index);
+    void onFileProgress(int index, qint64 sent, qint64 total);
+    void onFileFinished(int index, FileOutcome outcome, const QString& reason);
+    void onFinished(const PublishSummary& summary);
+    void setRunning(bool running);
+
+    std::function<PreparedPublish()> prepare_;
+    PublishMemory memory_;
+    Prompts& prompts_;
+    bool all_ = false;
+    QString acceptFingerprint_;
+    SiteBuild build_;
+    PublishSummary summary_;
+    SitePublisher* publisher_ = nullptr;
+    QThread* thread_ = nullptr;
+    int done_ = 0;
+
+    QLabel* heading_;
+    QProgressBar* progress_;
+    QTreeWidget* files_;
+    QLabel* summaryLabel_;
+    QPushButton* publishAllButton_;
+    QPushButton* cancelButton_;
+    QPushButton* closeButton_;
+};
+
+} // namespace vellaro

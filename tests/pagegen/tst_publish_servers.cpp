@@ -1,0 +1,377 @@
+// Publish site against real servers on 127.0.0.1: pyftpdlib (FTP), vsftpd (FTPS) and sshd
+// (SFTP), through the command-line companion and through the publisher itself.
+#include "file_bytes.h"
+#include "local_servers.h"
+#include "publish_fixture.h"
+#include "site_build.h"
+#include "site_publisher.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QtTest>
+#include <thread>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+
+const QString FtpUser = QStringLiteral("vellaro");
+const QString Password = QStringLiteral("Pw-for-tests-1");
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Every file below root, relative path -> bytes.
+QMap<QString, QByteArray> filesBelow(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), FileBytes(path));
+    }
+    return files;
+}
+
+QStringList linesStartingWith(const QString& text, const QString& word) {
+    QStringList found;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(word + u' '))
+            found << line.mid(word.size()).trimmed();
+    return found;
+}
+
+} // namespace
+
+class TestPublishServers : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void publishesOnlyWhatChanged_data();
+    void publishesOnlyWhatChanged();
+    void wrongPasswordFailsClearly_data();
+    void wrongPasswordFailsClearly();
+    void changedHostKeyIsRefused_data();
+    void changedHostKeyIsRefused();
+    void silentServerFailsWithinTimeouts_data();
+    void silentServerFailsWithinTimeouts();
+    void cancelStopsAtOnce();
+    void passwordFileMustBeOwnerOnly();
+
+private:
+    // Starts the server of a transport serving root; the site's location goes to location.
+    bool startServer(const QString& transport, const QString& root, QString& location,
+                     QString& user);
+    CliRun cli(const QStringList& arguments, const QByteArray& epoch = "1700000000",
+               const QString& password = Password);
+    PublishRequest request(const QString& location, const QString& user, int connectMs,
+                           int stallSeconds);
+
+    QString cliPath_;
+    std::unique_ptr<QTemporaryDir> work_;
+    std::unique_ptr<QTemporaryDir> server_;
+    std::unique_ptr<LocalServer> running_;
+    QString fingerprint_; // what the server shows, for --trust
+};
+
+void TestPublishServers::initTestCase() {
+    cliPath_ = QStringLiteral(VELLARO_BINARY_DIR "/src/vellaro-cli");
+    QVERIFY2(QFileInfo(cliPath_).isExecutable(), "build the vellaro-cli target first");
+}
+
+void TestPublishServers::init() {
+    running_.reset();
+    work_ = std::make_unique<QTemporaryDir>();
+    server_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(work_->isValid() && server_->isValid());
+    // The FTPS test user must reach its home inside the folder.
+    QFile::setPermissions(server_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadOther | QFile::ExeOther |
+                                               QFile::ReadGroup | QFile::ExeGroup);
+    QFile::remove(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"));
+    fingerprint_.clear();
+}
+
+bool TestPublishServers::startServer(const QString& transport, const QString& root,
+                                     QString& location, QString& user) {
+    if (transport == QLatin1String("ftp")) {
+        auto server = std::make_unique<PyFtpdServer>();
+        if (!server->start(root, FtpUser, Password))
+            return false;
+        location = QStringLiteral("ftp://127.0.0.1:%1/site").arg(server->port());
+        user = FtpUser;
+        running_ = std::move(server);
+        return true;
+    }
+    if (transport == QLatin1String("ftps")) {
+        auto server = std::make_unique<VsftpdServer>();
+        if (!server->start(root, Password))
+            return false;
+        location = QStringLiteral("ftps://127.0.0.1:%1/site").arg(server->port());
+        user = VsftpdServer::userName();
+        QByteArray output;
+        if (!RunTool(
+                QStringLiteral("openssl"),
+                {"x509", "-noout", "-fingerprint", "-sha256", "-in", server->certificatePath()}, {},
+                &output))
+            return false;
+        fingerprint_ = QString::fromLatin1(output).section(u'=', 1).trimmed();
+        running_ = std::move(server);
+        return true;
+    }
+    auto server = std::make_unique<SshdServer>();
+    if (!server->start())
+        return false;
+    location = QStringLiteral("sftp://127.0.0.1:%1%2/site").arg(server->port()).arg(root);
+    user = QStringLiteral("root");
+    fingerprint_ = server->hostKeyFingerprint();
+    running_ = std::move(server);
+    return true;
+}
+
+CliRun TestPublishServers::cli(const QStringList& arguments, const QByteArray& epoch,
+                               const QString& password) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
+    // What the companion remembers stays in this test's folder.
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), work_->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), password);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work_->path());
+    process.start(cliPath_, arguments);
+    CliRun run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+PublishRequest TestPublishServers::request(const QString& location, const QString& user,
+                                           int connectMs, int stallSeconds) {
+    PublishRequest r;
+    QString reason;
+    r.location = *ParsePublishLocation(location, 0, &reason);
+    r.user = user;
+    r.password = Password;
+    r.timeouts = {connectMs, stallSeconds};
+    PublishFile file;
+    file.remotePath = QStringLiteral("big.bin");
+    file.localPath = work_->filePath(QStringLiteral("big.bin"));
+    file.digest = QStringLiteral("d");
+    WriteFixture(file.localPath, QByteArray(200000, 'x'));
+    r.files = {file};
+    return r;
+}
+
+void TestPublishServers::publishesOnlyWhatChanged_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("ftp") << "ftp";
+    QTest::newRow("ftps") << "ftps";
+    QTest::newRow("sftp") << "sftp";
+}
+
+void TestPublishServers::publishesOnlyWhatChanged() {
+    QFETCH(QString, transport);
+    if (transport == QLatin1String("ftps") && !VsftpdServer::available())
+        QSKIP("vsftpd and root are needed for the FTPS server");
+    if (transport == QLatin1String("sftp") && !SshdServer::available())
+        QSKIP("sshd and root are needed for the SFTP server");
+    QString location, user;
+    QVERIFY(startServer(transport, server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    const QString remote = server_->filePath(QStringLiteral("site"));
+    const QStringList publish{"publish", "site.vl", "--site", "Demo site"};
+
+    if (!fingerprint_.isEmpty()) {
+        // An identity nobody vouched for: refused, its fingerprint shown, nothing sent.
+        const CliRun refused = cli(publish);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(fingerprint_), qPrintable(refused.err));
+        QVERIFY(filesBelow(remote).isEmpty());
+    }
+
+    // First publish: every page and static file, byte for byte as a build makes them.
+    QStringList first = publish;
+    if (!fingerprint_.isEmpty())
+        first << "--trust" << fingerprint_;
+    const CliRun initial = cli(first);
+    QVERIFY2(initial.exitCode == 0, qPrintable(initial.out + initial.err));
+    const CliRun built = cli({"build", "site.vl", "--site", "2", "--output-dir", "expected"});
+    QCOMPARE(built.exitCode, 0);
+    const QMap<QString, QByteArray> expected = filesBelow(work_->filePath("expected"));
+    QCOMPARE(expected.size(), 5);
+    QCOMPARE(filesBelow(remote), expected);
+    QCOMPARE(linesStartingWith(initial.out, "uploaded").size(), 5);
+
+    // Second publish, built at another moment and trusting from memory: nothing goes up.
+    const CliRun second = cli(publish, "1800000000");
+    QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
+    QVERIFY2(linesStartingWith(second.out, "uploaded").isEmpty(), qPrintable(second.out));
+    QCOMPARE(linesStartingWith(second.out, "unchanged").size(), 5);
+    QCOMPARE(filesBelow(remote), expected);
+
+    // A changed item: only its page goes up.
+    QVERIFY(PublishFixture::changeNews(work_->path(), QStringLiteral("Fresh news")));
+    const CliRun third = cli(publish);
+    QCOMPARE(third.exitCode, 0);
+    QCOMPARE(linesStartingWith(third.out, "uploaded"), QStringList{"news/latest.html"});
+    QVERIFY(FileBytes(remote + QStringLiteral("/news/latest.html")).contains("Fresh news"));
+
+    // A dry run tells, and changes nothing on the server or in memory.
+    QVERIFY(PublishFixture::changeNews(work_->path(), QStringLiteral("Later news")));
+    const QMap<QString, QByteArray> before = filesBelow(remote);
+    const CliRun dry = cli(publish + QStringList{"--dry-run"});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(linesStartingWith(dry.out, "to upload"), QStringList{"news/latest.html"});
+    QCOMPARE(filesBelow(remote), before);
+    const CliRun afterDry = cli(publish + QStringList{"--all"});
+    QCOMPARE(afterDry.exitCode, 0);
+    QCOMPARE(linesStartingWith(afterDry.out, "uploaded").size(), 5);
+    QVERIFY(FileBytes(remote + QStringLiteral("/news/latest.html")).contains("Later news"));
+    // No temporary upload names are left behind.
+    for (const QString& name : filesBelow(remote).keys())
+        QVERIFY2(!name.contains(QLatin1String(".vellaro-part")), qPrintable(name));
+}
+
+void TestPublishServers::wrongPasswordFailsClearly_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("ftp") << "ftp";
+    QTest::newRow("ftps") << "ftps";
+}
+
+void TestPublishServers::wrongPasswordFailsClearly() {
+    QFETCH(QString, transport);
+    if (transport == QLatin1String("ftps") && !VsftpdServer::available())
+        QSKIP("vsftpd and root are needed for the FTPS server");
+    QString location, user;
+    QVERIFY(startServer(transport, server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    WriteFixture(server_->filePath(QStringLiteral("keep.txt")), "as it was");
+    QStringList arguments{"publish", "site.vl", "--site", "Demo site"};
+    if (!fingerprint_.isEmpty())
+        arguments << "--trust" << fingerprint_;
+    const CliRun run = cli(arguments, "1700000000", QStringLiteral("wrong"));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("refused the user name or password")),
+             qPrintable(run.err));
+    QCOMPARE(filesBelow(server_->path()).keys(), QStringList{"keep.txt"});
+}
+
+void TestPublishServers::changedHostKeyIsRefused_data() {
+    QTest::addColumn<bool>("inKnownHosts");
+    QTest::newRow("trusted earlier") << false;
+    QTest::newRow("in known_hosts") << true;
+}
+
+void TestPublishServers::changedHostKeyIsRefused() {
+    QFETCH(bool, inKnownHosts);
+    if (!SshdServer::available())
+        QSKIP("sshd and root are needed for the SFTP server");
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("sftp"), server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    // Another server's key, as a server that was replaced would show.
+    const QString otherKey = work_->filePath(QStringLiteral("other_key"));
+    QVERIFY(
+        RunTool(QStringLiteral("ssh-keygen"), {"-q", "-t", "ed25519", "-N", "", "-f", otherKey}));
+    const QString other = QString::fromLatin1(FileBytes(otherKey + ".pub")).section(u' ', 0, 1);
+    const QString port = location.section(u':', 2).section(u'/', 0, 0);
+    if (inKnownHosts) {
+        WriteFixture(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"),
+                     QStringLiteral("[127.0.0.1]:%1 %2\n").arg(port, other).toUtf8());
+    } else {
+        PublishMemory memory(work_->filePath(QStringLiteral("data/Vellaro")));
+        QVERIFY(memory.trustServer(
+            QStringLiteral("sftp://127.0.0.1:%1").arg(port),
+            {QStringLiteral("SHA256:c3RhbGUga2V5IG9mIGFub3RoZXIgc2VydmVy"), QString()}, nullptr));
+    }
+    const CliRun run = cli({"publish", "site.vl", "--site", "Demo site"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("publishing was refused")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(fingerprint_), qPrintable(run.err));
+    QVERIFY(filesBelow(server_->filePath(QStringLiteral("site"))).isEmpty());
+}
+
+void TestPublishServers::silentServerFailsWithinTimeouts_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<bool>("freezeBeforeConnect");
+    QTest::newRow("ftp, silent from the start") << "ftp" << true;
+    QTest::newRow("sftp, silent from the start") << "sftp" << true;
+}
+
+void TestPublishServers::silentServerFailsWithinTimeouts() {
+    QFETCH(QString, transport);
+    QFETCH(bool, freezeBeforeConnect);
+    if (transport == QLatin1String("sftp") && !SshdServer::available())
+        QSKIP("sshd and root are needed for the SFTP server");
+    QString location, user;
+    QVERIFY(startServer(transport, server_->path(), location, user));
+    PublishRequest r = request(location, user, 1500, 2);
+    r.acceptFingerprint = fingerprint_;
+    if (freezeBeforeConnect)
+        running_->freeze();
+    SitePublisher publisher(r, PublishMemory(work_->filePath(QStringLiteral("memory"))));
+    QElapsedTimer clock;
+    clock.start();
+    publisher.run();
+    running_->thaw();
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(publisher.summary().ending, PublishSummary::Stopped);
+    QVERIFY2(publisher.summary().message.contains(QLatin1String("did not answer in time")),
+             qPrintable(publisher.summary().message));
+    QVERIFY(!publisher.summary().everyFileArrived());
+    QVERIFY(filesBelow(server_->filePath(QStringLiteral("site"))).isEmpty());
+}
+
+void TestPublishServers::cancelStopsAtOnce() {
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("ftp"), server_->path(), location, user));
+    PublishRequest r = request(location, user, 60000, 60);
+    running_->freeze();
+    SitePublisher publisher(r, PublishMemory(work_->filePath(QStringLiteral("memory"))));
+    QElapsedTimer clock;
+    clock.start();
+    std::thread canceller([&publisher] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        publisher.cancel();
+    });
+    publisher.run();
+    canceller.join();
+    running_->thaw();
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(publisher.summary().ending, PublishSummary::Cancelled);
+    QCOMPARE(publisher.summary().notSent, 1);
+    QVERIFY(filesBelow(server_->filePath(QStringLiteral("site"))).isEmpty());
+}
+
+void TestPublishServers::passwordFileMustBeOwnerOnly() {
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("ftp"), server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    const QString passwordFile = work_->filePath(QStringLiteral("password"));
+    WriteFixture(passwordFile, Password.toUtf8() + "\n");
+    const QStringList arguments{"publish", "site.vl",         "--site",
+                                "2",       "--password-file", passwordFile};
+
+    QFile::setPermissions(passwordFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const CliRun shared = cli(arguments, "1700000000", QStringLiteral("wrong"));
+    QCOMPARE(shared.exitCode, 1);
+    QVERIFY2(shared.err.contains(QLatin1String("readable by you alone")), qPrintable(shared.err));
+    QVERIFY(filesBelow(server_->path()).isEmpty());
+
+    // Owner-only: used, and it wins over the environment's wrong password.
+    QFile::setPermissions(passwordFile, QFile::ReadOwner | QFile::WriteOwner);
+    const CliRun owned = cli(arguments, "1700000000", QStringLiteral("wrong"));
+    QVERIFY2(owned.exitCode == 0, qPrintable(owned.out + owned.err));
+    QCOMPARE(filesBelow(server_->filePath(QStringLiteral("site"))).size(), 5);
+}
+
+QTEST_GUILESS_MAIN(TestPublishServers)
+#include "tst_publish_servers.moc"
