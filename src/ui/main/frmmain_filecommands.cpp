@@ -47,6 +47,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
     const bool ok = LoadCompilation(loaded, chosen, format, &passwordStore(), &error);
     if (ok) {
         table() = std::move(loaded);
+        ClearHistory();
         CompilationPath = chosen;
         compilationFile_ = chosen;
         const int root = table().FindRoot();
@@ -70,14 +71,16 @@ void frmMain::SaveCompilationFile() {
     }
     // The path chosen in the dialog is not kept. Only a written file clears the mark: a
     // cancelled dialog or a failed write leaves the changes unsaved, and the mark says so.
-    if (!target.isEmpty() && writeCompilationTo(target))
+    if (!target.isEmpty() && writeCompilationTo(target)) {
         Modified = false;
+        MarkClean();
+    }
     UpdateCaption();
 }
 
 bool frmMain::ConfirmDiscardChanges() {
     FlushPendingEdit();
-    if (!Modified)
+    if (!HasUnsavedChanges())
         return true;
     const Prompts::Answer answer =
         prompts().message(this, QStringLiteral("Changes confirmation"),
@@ -120,6 +123,7 @@ void frmMain::mnuFileNew_Click() {
         return;
     // The user has agreed to lose the changes; NewCompilation must not ask a second time.
     Modified = false;
+    ClearHistory();
     NewCompilation();
     // The new compilation has no file yet: Save asks for a name instead of writing over the
     // file that was open, and the caption stops naming that file.

@@ -3,6 +3,7 @@
 // that it stays in view when the item rows scroll.
 #include "frmmain.h"
 #include "structure_table.h"
+#include "table_change_command.h"
 #include "text_helpers.h"
 #include "twips.h"
 #include "value_editor.h"
@@ -188,7 +189,7 @@ void frmMain::CommitCell(QPlainTextEdit* editor) {
         const qint32 itemId = LeadingInteger(GetToken(tag, QStringLiteral(","), 1));
         const qint32 attributeId = LeadingInteger(GetToken(tag, QStringLiteral(","), 2));
         const QString value = EditorValue(editor);
-        if (table().SetItemValue(itemId, attributeId, value)) {
+        if (StoreItemValue(itemId, attributeId, value)) {
             if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol)) {
                 cell->setText(value);
                 cell->setBackground(StoredBack);
@@ -211,7 +212,7 @@ void frmMain::FlushPendingEdit() {
     const QString value = EditorValue(tb);
     if (!table().GetItemValue(itemId, attributeId, stored) || stored == value)
         return;
-    table().SetItemValue(itemId, attributeId, value);
+    StoreItemValue(itemId, attributeId, value);
     if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
         cell->setText(value);
     Modified = true;
@@ -224,13 +225,19 @@ bool frmMain::lv_KeyDown(QKeyEvent* event) {
     if (key != Qt::Key_Plus && key != Qt::Key_Minus)
         return false;
     const qint32 itemId = GridRowId(lv->currentRow());
-    const bool exchanged = key == Qt::Key_Plus ? table().MoveUp(itemId) : table().MoveDown(itemId);
-    if (exchanged) {
+    RecordChange([&] {
+        const bool up = key == Qt::Key_Plus;
+        if (!(up ? table().MoveUp(itemId) : table().MoveDown(itemId)))
+            return QString();
         // The exchanged numbers are saved with the compilation.
         Modified = true;
         if (const qint32 page = SelectedPageId(); page > 0)
             FillGrid(page);
-    }
+        const StructRecord* item = table().find(itemId);
+        return NamedStepText(up ? QStringLiteral("Raise Item order")
+                                : QStringLiteral("Lower Item order"),
+                             item ? item->Name : QString());
+    });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "frmProperties.h"
 #include "frmmain.h"
 #include "structure_table.h"
+#include "table_change_command.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -130,6 +131,10 @@ bool frmMain::RefillKeepingSelection(QWidget* list, qint32 kind, qint32 parent) 
     return selectedIndex(list) >= 0;
 }
 
+void frmMain::SelectEntryQuietly(QWidget* list, int index) {
+    setSelectedIndex(list, index);
+}
+
 void frmMain::SelectListEntry(QWidget* list, int index) {
     setSelectedIndex(list, index);
     if (selectedIndex(list) < 0)
@@ -205,32 +210,39 @@ void frmMain::lb_Click(int index) {
 void frmMain::lb_DblClick(int index) {
     if (index < 0 || index > 2 || lb[index]->currentRow() < 0)
         return;
-    frmProperties properties(table(), prompts(), this);
-    bool confirmed = false;
-    switch (index) {
-    case 0:
-        confirmed = properties.OpenItemType(SelectedItemTypeId());
-        break;
-    case 1:
-        confirmed = properties.OpenAttribute(SelectedAttributeId());
-        break;
-    default:
-        if (cb->currentIndex() < 0)
-            return;
-        confirmed = properties.OpenPage(SelectedPageId());
-        break;
-    }
-    if (!confirmed)
+    if (index == 2 && cb->currentIndex() < 0)
         return;
-    // A renamed record or a changed template is a change to save.
-    Modified = true;
-    UpdateCaption();
-    if (index == 0)
-        FillItemTypeList();
-    else if (index == 1)
-        FillAttributeList();
-    else
-        FillPageList();
+    RecordChange([&] {
+        frmProperties properties(table(), prompts(), this);
+        QString what;
+        bool confirmed = false;
+        switch (index) {
+        case 0:
+            what = QStringLiteral("Item Type properties");
+            confirmed = properties.OpenItemType(SelectedItemTypeId());
+            break;
+        case 1:
+            what = QStringLiteral("Attribute properties");
+            confirmed = properties.OpenAttribute(SelectedAttributeId());
+            break;
+        default:
+            what = QStringLiteral("Page properties");
+            confirmed = properties.OpenPage(SelectedPageId());
+            break;
+        }
+        if (!confirmed)
+            return QString();
+        // A renamed record or a changed template is a change to save.
+        Modified = true;
+        UpdateCaption();
+        if (index == 0)
+            FillItemTypeList();
+        else if (index == 1)
+            FillAttributeList();
+        else
+            FillPageList();
+        return NamedStepText(what, properties.NameBefore());
+    });
 }
 
 bool frmMain::lb_MouseDown(int index, QMouseEvent* event) {
@@ -245,12 +257,15 @@ bool frmMain::lb_MouseDown(int index, QMouseEvent* event) {
 void frmMain::mnuSiteProp_Click() {
     if (cb->currentIndex() < 0)
         return;
-    frmProperties properties(table(), prompts(), this);
-    if (!properties.OpenSite(SelectedSiteId()))
-        return;
-    Modified = true;
-    UpdateCaption();
-    FillSiteList();
+    RecordChange([&] {
+        frmProperties properties(table(), prompts(), this);
+        if (!properties.OpenSite(SelectedSiteId()))
+            return QString();
+        Modified = true;
+        UpdateCaption();
+        FillSiteList();
+        return NamedStepText(QStringLiteral("Site properties"), properties.NameBefore());
+    });
 }
 
 void frmMain::mnuPageProp_Click() {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ float readWindowValue(const char* key, float defaultValue, const QLocale& locale
 frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWidget* parent)
     : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
+    UndoStack = new QUndoStack(this);
     createControls();
     createMenus();
     connectControls();
@@ -106,6 +108,7 @@ void frmMain::NewCompilation() {
         root->Name = QStringLiteral("New Compilation");
     }
     table().counters = KindCounters{};
+    ClearHistory();
     // The new compilation has no file yet, so that Save asks for a name instead of writing
     // over the file that was open before.
     CompilationPath.clear();
