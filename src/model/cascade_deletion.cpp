@@ -124,11 +124,16 @@ void StructureTable::DeleteRecord(qint32 id) {
         for (const qint32 itemId : ListItemsWithAttribute(id)) {
             const int itemPosition = FindRecord(itemId);
             const int k = FindAttributePosition(records_[itemPosition].TypeId, id);
+            if (k >= 1 && k <= records_[itemPosition].Values.size())
+                noteEdit(itemPosition);
             RemoveValueAt(records_[itemPosition].Values, k);
         }
-        for (int q = 1; q <= StructureCount(); ++q)
-            if (records_[q].Kind == StructKind::ItemType)
-                RemoveIdFromList(records_[q].AttributeIds, id);
+        for (int q = 1; q <= StructureCount(); ++q) {
+            if (records_[q].Kind != StructKind::ItemType || !records_[q].AttributeIds.contains(id))
+                continue;
+            noteEdit(q);
+            RemoveIdFromList(records_[q].AttributeIds, id);
+        }
         RemoveRecord(id);
         break;
     }
@@ -141,6 +146,10 @@ void StructureTable::RemoveRecord(qint32 id) {
     const int p = FindRecord(id);
     if (p == 0)
         return;
+    if (recording_) {
+        recording_->noteRemoved({p}, takeRecords({p}));
+        return;
+    }
     records_.erase(records_.begin() + p);
     positionsShifted();
     maxIdValid_ = false;

@@ -44,6 +44,8 @@ const StructRecord* StructureTable::alignValues(int itemPosition) {
     StructRecord& item = records_[itemPosition];
     const StructRecord* type = find(item.TypeId);
     const int n = type ? IdListCount(type->AttributeIds) : 0;
+    if (item.Values.size() != n)
+        noteEdit(itemPosition);
     if (item.Values.size() > n)
         item.Values.resize(n);
     while (item.Values.size() < n)
@@ -74,6 +76,8 @@ bool StructureTable::SetItemValue(qint32 itemId, qint32 attributeId, const QStri
     const int k = itemValueIndex(itemId, attributeId, p);
     if (k < 0)
         return false;
+    if (records_[p].Values.at(k) != value)
+        noteEdit(p);
     records_[p].Values[k] = value;
     return true;
 }
@@ -100,6 +104,8 @@ bool StructureTable::exchangeOrder(qint32 id, int step) {
     const int q = FindSiblingByOrder(static_cast<qint32>(wanted), records_[p].ParentId);
     if (q == 0)
         return false;
+    noteEdit(p);
+    noteEdit(q);
     std::swap(records_[p].Order, records_[q].Order);
     return true;
 }

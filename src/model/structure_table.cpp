@@ -18,6 +18,12 @@ StructureTable::StructureTable() {
 }
 
 void StructureTable::ClearStructures() {
+    if (recording_ && StructureCount() > 0) {
+        std::vector<int> all(StructureCount());
+        for (int p = 1; p <= StructureCount(); ++p)
+            all[p - 1] = p;
+        recording_->noteRemoved(all, takeRecords(all));
+    }
     records_.clear();
     records_.emplace_back();
     firstPositionById_.clear();
@@ -80,6 +86,7 @@ const StructRecord& StructureTable::record(int position) const {
 
 StructRecord& StructureTable::edit(int position) {
     Q_ASSERT(position >= 1 && position <= StructureCount());
+    noteEdit(position);
     parentIndexValid_ = false;
     return records_[position];
 }
@@ -108,6 +115,8 @@ int StructureTable::AppendRecord(StructRecord record) {
         positionsByParent_[records_[position].ParentId].push_back(position);
     if (maxIdValid_)
         maxId_ = std::max(maxId_, id);
+    if (recording_)
+        recording_->noteInserted(position);
     return position;
 }
 
@@ -115,8 +124,7 @@ void StructureTable::MoveLastTo(int position) {
     const int last = StructureCount();
     if (position < 1 || position >= last)
         return;
-    std::rotate(records_.begin() + position, records_.begin() + last, records_.end());
-    positionsShifted();
+    moveRecord(last, position);
 }
 
 void StructureTable::SwapRecords(int first, int second) {
@@ -125,6 +133,83 @@ void StructureTable::SwapRecords(int first, int second) {
         return;
     std::swap(records_[first], records_[second]);
     positionsShifted();
+    if (recording_)
+        recording_->noteExchange(first, second);
+}
+
+void StructureTable::moveRecord(int from, int to) {
+    const int count = StructureCount();
+    if (from < 1 || to < 1 || from > count || to > count || from == to)
+        return;
+    const auto first = records_.begin();
+    if (from > to)
+        std::rotate(first + to, first + from, first + from + 1);
+    else
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    positionsShifted();
+    if (recording_)
+        recording_->noteMove(from, to);
+}
+
+void StructureTable::noteEdit(int position) {
+    if (recording_)
+        recording_->noteFieldsBefore(position, records_[position]);
+}
+
+std::vector<StructRecord> StructureTable::takeRecords(const std::vector<int>& positions) {
+    std::vector<StructRecord> taken;
+    if (positions.empty())
+        return taken;
+    taken.reserve(positions.size());
+    std::size_t next = 0;
+    std::size_t kept = positions.front();
+    for (std::size_t p = positions.front(); p < records_.size(); ++p) {
+        if (next < positions.size() && std::size_t(positions[next]) == p) {
+            taken.push_back(std::move(records_[p]));
+            ++next;
+            continue;
+        }
+        records_[kept++] = std::move(records_[p]);
+    }
+    records_.resize(kept);
+    positionsShifted();
+    maxIdValid_ = false;
+    return taken;
+}
+
+void StructureTable::putRecords(const std::vector<int>& positions,
+                                std::vector<StructRecord>& records) {
+    if (positions.empty())
+        return;
+    Q_ASSERT(positions.size() == records.size());
+    const std::size_t oldSize = records_.size();
+    records_.resize(oldSize + positions.size());
+    // Filled from the end, so that every record moves once.
+    std::ptrdiff_t next = std::ptrdiff_t(positions.size()) - 1;
+    std::size_t source = oldSize;
+    for (std::size_t p = records_.size(); p-- > std::size_t(positions.front());) {
+        if (next >= 0 && std::size_t(positions[next]) == p)
+            records_[p] = std::move(records[next--]);
+        else
+            records_[p] = std::move(records_[--source]);
+    }
+    records.clear();
+    positionsShifted();
+    maxIdValid_ = false;
+}
+
+void StructureTable::swapStoredFields(int position, StructRecord& other) {
+    StructRecord& record = records_[position];
+    const bool idChanges = record.Id != other.Id;
+    std::swap(record, other);
+    // The template element and the last build's file stay with the record in the table.
+    std::swap(record.Element, other.Element);
+    std::swap(record.OutputFile, other.OutputFile);
+    parentIndexValid_ = false;
+    if (idChanges) {
+        idIndexValid_ = false;
+        maxIdValid_ = false;
+    }
 }
 
 void StructureTable::positionsShifted() {
@@ -160,6 +245,14 @@ void StructureTable::ensureParentIndex() const {
 }
 
 void StructureTable::removePositions(const std::vector<bool>& removed) {
+    if (recording_) {
+        std::vector<int> positions;
+        for (std::size_t p = 1; p < removed.size() && p < records_.size(); ++p)
+            if (removed[p])
+                positions.push_back(int(p));
+        recording_->noteRemoved(positions, takeRecords(positions));
+        return;
+    }
     std::size_t kept = 1;
     for (std::size_t p = 1; p < records_.size(); ++p) {
         if (removed[p])

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "struct_record.h"
+#include "table_change.h"
 
 #include <QHash>
 #include <vector>
@@ -29,7 +30,9 @@ public:
 
     // Read access to any position 0..StructureCount (0 is the empty record).
     const StructRecord& record(int position) const;
-    // Write access to a position 1..StructureCount. The Id must not be changed through it.
+    // Write access to a position 1..StructureCount. The Id must not be changed through it. While
+    // a TableRecording runs, the record's stored fields are noted first, so that whatever the
+    // caller writes can be undone.
     StructRecord& edit(int position);
     // The record with that Id, or nullptr; the write form has the same rule as edit().
     const StructRecord* find(qint32 id) const;
@@ -66,6 +69,16 @@ public:
 
 private:
     friend class DeletionPass;
+    friend class TableChange;
+    friend class TableRecording;
+
+    // The primitives that TableChange uses to take a change back and forward again. Positions are
+    // ascending; takeRecords and putRecords shift the table once, whatever their number.
+    std::vector<StructRecord> takeRecords(const std::vector<int>& positions);
+    void putRecords(const std::vector<int>& positions, std::vector<StructRecord>& records);
+    void swapStoredFields(int position, StructRecord& other);
+    void moveRecord(int from, int to);
+    void noteEdit(int position);
 
     bool exchangeOrder(qint32 id, int step);
     // Brings an Item's values to its type's attribute count; returns the type (or nullptr).
@@ -88,6 +101,8 @@ private:
     mutable bool parentIndexValid_ = false;
     mutable qint32 maxId_ = 0;
     mutable bool maxIdValid_ = true;
+    // The change being recorded, if any (see TableRecording).
+    TableChange* recording_ = nullptr;
 };
 
 } // namespace vellaro

@@ -671,7 +671,10 @@ void TestFileCommands::newCompilationCommand() {
     FileWindow f;
     frmMain& window = f.create(path);
     if (changed) {
-        site(f.table).Name = "Edited";
+        window.RecordChange([&] {
+            site(f.table).Name = "Edited";
+            return QStringLiteral("Rename site");
+        });
         window.MarkChanged();
         window.UpdateCaption();
     }

@@ -23,14 +23,14 @@ private slots:
     void initTestCase() { IsolateSettings(); }
     void init() { ClearSettings(); }
 
-    void menuBarHoldsSixMenusInOrder();
+    void menuBarHoldsItsMenusInOrder();
     void menuEntries_data();
     void menuEntries();
     void shortcutsRunTheirEntries_data();
     void shortcutsRunTheirEntries();
 };
 
-void TestMainMenus::menuBarHoldsSixMenusInOrder() {
+void TestMainMenus::menuBarHoldsItsMenusInOrder() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     QStringList titles;
@@ -40,9 +40,10 @@ void TestMainMenus::menuBarHoldsSixMenusInOrder() {
         names << (action->menu() ? action->menu()->objectName() : QString());
         QVERIFY(action->isVisible());
     }
-    QCOMPARE(titles, (QStringList{"&File", "&Site", "&Page", "&Item", "&View", "&Help"}));
-    QCOMPARE(names,
-             (QStringList{"mnuFile", "mnuSite", "mnuPage", "mnuItem", "mnuView", "mnuHelp"}));
+    // Edit, with Undo and Redo, stands between File and Site.
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Site", "&Page", "&Item", "&View", "&Help"}));
+    QCOMPARE(names, (QStringList{"mnuFile", "mnuEdit", "mnuSite", "mnuPage", "mnuItem", "mnuView",
+                                 "mnuHelp"}));
 }
 
 void TestMainMenus::menuEntries_data() {

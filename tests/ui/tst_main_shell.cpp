@@ -312,9 +312,17 @@ void TestMainShell::newCompilationAsksBeforeDroppingChanges() {
     QFETCH(bool, replaced);
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    const qint32 site = fixture.table.AddRecord(window.RootId);
-    fixture.table.findForEdit(site)->Kind = StructKind::Site;
-    fixture.table.counters.Sites = 1;
+    const auto addSite = [&] {
+        const qint32 site = fixture.table.AddRecord(window.RootId);
+        fixture.table.findForEdit(site)->Kind = StructKind::Site;
+        fixture.table.counters.Sites = 1;
+        return QStringLiteral("Add Site");
+    };
+    // Unsaved changes are those made through the window since the compilation was created.
+    if (modified)
+        window.RecordChange(addSite);
+    else
+        addSite();
     window.CompilationPath = QStringLiteral("/tmp/open.vl");
     if (modified)
         window.MarkChanged();

@@ -169,6 +169,7 @@ bool frmProperties::openRecord(qint32 id, StructKind kind, Panel panel, const QS
         return false;
 
     setWindowTitle(caption);
+    nameBefore_ = table_.record(RecordIndex).Name;
     loadFields(table_.record(RecordIndex));
     for (int p = 0; p < 4; ++p)
         pic_[p]->setVisible(p == panel);

@@ -32,6 +32,9 @@ public:
     bool OpenItemType(qint32 id);
     bool OpenAttribute(qint32 id);
 
+    // The record's name as the dialog found it.
+    QString NameBefore() const { return nameBefore_; }
+
     // Templates chosen below this folder are stored relative to it. Defaults to the folder of
     // the program's executable.
     void SetProgramFolder(const QString& folder);
@@ -79,6 +82,7 @@ private:
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 
+    QString nameBefore_;
     bool Confirmed = false;
     int RecordIndex = 0;
 };

@@ -4,12 +4,14 @@
 #include "main_services.h"
 #include "secret_store.h"
 #include "selection_list.h"
+#include "view_state.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
 #include <array>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -20,6 +22,7 @@ class QMenu;
 class QMouseEvent;
 class QPlainTextEdit;
 class QTableWidget;
+class QUndoStack;
 
 namespace vellaro {
 
@@ -47,13 +50,8 @@ public:
     qint32 RootId = 0;       // Id of the Compilation record
     bool Modified = false;   // changes not saved yet
 
-    // ---- Unsaved changes: what the changes question follows (frmmain_shell.cpp) ----
-    // Whether the user changed anything since the compilation was created, opened or saved.
-    // Unlike Modified, an untouched new compilation has none.
-    bool HasUnsavedChanges() const;
-    // The compilation as it stands was just created, opened or saved.
-    void MarkClean();
-    // The user changed the compilation; sets Modified as the editing commands always did.
+    // The user changed the compilation; sets Modified as the editing commands always did. Whether
+    // there are unsaved changes follows the undo stack (HasUnsavedChanges, frmmain_undo.cpp).
     void MarkChanged();
 
     // ---- Shell: start-up, closing, caption, status bar, window settings (frmmain_shell.cpp) ----
@@ -137,6 +135,8 @@ public:
     // Refills cb or a list and selects the entry with the index selected before (entry 0 when
     // none was). Returns whether an entry is selected; the click behaviour is not run.
     bool RefillKeepingSelection(QWidget* list, qint32 kind, qint32 parent);
+    // Selects entry index (-1: none) of cb or of a list without running its click behaviour.
+    void SelectEntryQuietly(QWidget* list, int index);
 
     // ---- Item grid and value editor (frmmain_grid.cpp) ----
     void FillGrid(qint32 pageId);
@@ -194,6 +194,33 @@ public:
     // counter has reached its limit (kindName names the kind in that message).
     qint32 CreateRecord(qint32 kind, qint32 parentId, const QString& namePattern, qint32& counter,
                         const QString& kindName);
+
+    // ---- Undo and redo (frmmain_undo.cpp) ----
+    // Makes one undoable step of whatever change does to the table: change makes the change
+    // (and may refresh the views), and returns the text that names it in the Edit menu. Nothing
+    // is pushed when the table did not change. A pending value edit is stored first, as a step of
+    // its own.
+    void RecordChange(const std::function<QString()>& change);
+    // As RecordChange, with the views to show on undo and redo given; without after, the views as
+    // change leaves them. No pending edit is stored first.
+    void RecordChangeAt(const ViewState& before, const std::function<QString()>& change,
+                        const ViewState* after = nullptr);
+    // Stores an item value as an undoable "Edit value" step; false when the table refuses it.
+    bool StoreItemValue(qint32 itemId, qint32 attributeId, const QString& value);
+    ViewState CaptureView() const;
+    // Refills the lists and the grid and selects what the state names.
+    void ShowView(const ViewState& state);
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    void UpdateEditMenu();
+    // Changes since the compilation was created, opened or last saved: the undo stack is not at
+    // its clean state. Undoing back to the saved state leaves none.
+    bool HasUnsavedChanges() const;
+    // The compilation now matches its file (saved).
+    void MarkClean();
+    // A compilation was created or opened: no history, nothing unsaved.
+    void ClearHistory();
+    QUndoStack* UndoStack = nullptr;
 
     // ---- Compilation file commands (frmmain_filecommands.cpp) ----
     bool OpenCompilationFile(const QString& path);
@@ -254,6 +281,9 @@ public:
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAs = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditRedo = nullptr;
     QMenu* mnuSite = nullptr;
     QAction* mnuSiteAdd = nullptr;
     QAction* mnuSiteDel = nullptr;
@@ -303,6 +333,10 @@ private:
     void createMenus();
     void connectControls();
 
+    // The value editor's own undo comes first; without any, Ctrl+Z undoes the last change
+    // (frmmain_undo.cpp).
+    bool tbShortcutOverride(QKeyEvent* event);
+
     // Layout helpers (frmmain_layout.cpp).
     void Form_Resize();
     bool splitterEventFilter(QObject* watched, QEvent* event);
@@ -336,7 +370,6 @@ private:
 
     MainServices services_;
     QString caption_;
-    bool unsavedChanges_ = false;
     QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips
     QRectF windowTwips_;                   // the outer frame last set, in screen twips
     QSize requestedClientSize_;            // what the last placement asked of the window

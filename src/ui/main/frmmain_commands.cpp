@@ -6,6 +6,7 @@
 #include "prompts.h"
 #include "selection_list.h"
 #include "structure_table.h"
+#include "table_change_command.h"
 #include "text_helpers.h"
 
 #include <QComboBox>
@@ -47,13 +48,26 @@ qint32 frmMain::CreateRecord(qint32 kind, qint32 parentId, const QString& namePa
     return id;
 }
 
+namespace {
+
+QString stepText(const QString& what, const StructureTable& table, qint32 id) {
+    const StructRecord* record = table.find(id);
+    return NamedStepText(what, record ? record->Name : QString());
+}
+
+} // namespace
+
 void frmMain::AddSite() {
-    if (CreateRecord(StructKind::Site, RootId, QStringLiteral("New Site%%"), table().counters.Sites,
-                     QStringLiteral("site")) == 0)
-        return;
-    FillSiteList();
-    if (lb[2]->selectedRow() >= 0)
-        FillGrid(SelectedPageId());
+    RecordChange([&] {
+        const qint32 site = CreateRecord(StructKind::Site, RootId, QStringLiteral("New Site%%"),
+                                         table().counters.Sites, QStringLiteral("site"));
+        if (site == 0)
+            return QString();
+        FillSiteList();
+        if (lb[2]->selectedRow() >= 0)
+            FillGrid(SelectedPageId());
+        return stepText(QStringLiteral("Add Site"), table(), site);
+    });
 }
 
 void frmMain::DeleteSite() {
@@ -64,23 +78,31 @@ void frmMain::DeleteSite() {
     if (prompts().message(this, ProductName, question, Prompts::Icon::Question,
                           Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
         return;
-    table().DeleteRecord(SelectedSiteId());
-    FillSiteList();
-    MarkChanged();
+    RecordChange([&] {
+        const qint32 site = SelectedSiteId();
+        const QString text = stepText(QStringLiteral("Delete Site"), table(), site);
+        table().DeleteRecord(site);
+        FillSiteList();
+        MarkChanged();
+        return text;
+    });
 }
 
 void frmMain::AddPage() {
     if (cb->currentIndex() < 0)
         return;
-    const qint32 page =
-        CreateRecord(StructKind::Page, SelectedSiteId(), QStringLiteral("New Page%%"),
-                     table().counters.Pages, QStringLiteral("page"));
-    if (page == 0)
-        return;
-    FillPageList();
-    // Pages are listed in table order, so the new page is the last entry.
-    SelectListEntry(lb[2], lb[2]->count() - 1);
-    FillGrid(page);
+    RecordChange([&] {
+        const qint32 page =
+            CreateRecord(StructKind::Page, SelectedSiteId(), QStringLiteral("New Page%%"),
+                         table().counters.Pages, QStringLiteral("page"));
+        if (page == 0)
+            return QString();
+        FillPageList();
+        // Pages are listed in table order, so the new page is the last entry.
+        SelectListEntry(lb[2], lb[2]->count() - 1);
+        FillGrid(page);
+        return stepText(QStringLiteral("Add Page"), table(), page);
+    });
 }
 
 void frmMain::DeletePage() {
@@ -89,10 +111,14 @@ void frmMain::DeletePage() {
     const qint32 page = SelectedPageId();
     if (page <= 0)
         return;
-    table().DeleteRecord(page);
-    MarkChanged();
-    UpdateCaption();
-    FillPageList();
+    RecordChange([&] {
+        const QString text = stepText(QStringLiteral("Delete Page"), table(), page);
+        table().DeleteRecord(page);
+        MarkChanged();
+        UpdateCaption();
+        FillPageList();
+        return text;
+    });
 }
 
 void frmMain::AddItem(qint32 itemTypeId) {
@@ -115,21 +141,24 @@ void frmMain::AddItem(qint32 itemTypeId) {
         return;
     const qsizetype attributeCount = type->AttributeIds.size();
 
-    const qint32 item = CreateRecord(StructKind::Item, page, QStringLiteral("New Item%%"),
-                                     table().counters.Items, QStringLiteral("item"));
-    if (item == 0)
-        return;
-    StructRecord& record = table().edit(table().FindRecord(item));
-    record.TypeId = itemTypeId;
-    record.Values = QStringList(attributeCount, QString());
+    RecordChange([&] {
+        const qint32 item = CreateRecord(StructKind::Item, page, QStringLiteral("New Item%%"),
+                                         table().counters.Items, QStringLiteral("item"));
+        if (item == 0)
+            return QString();
+        StructRecord& record = table().edit(table().FindRecord(item));
+        record.TypeId = itemTypeId;
+        record.Values = QStringList(attributeCount, QString());
 
-    // The new item takes the place of the current row's item; without one it stays last.
-    if (lv->rowCount() > 1) {
-        const int here = table().FindRecord(GridRowId(lv->currentRow()));
-        if (here > 0)
-            table().MoveLastTo(here);
-    }
-    FillGrid(page);
+        // The new item takes the place of the current row's item; without one it stays last.
+        if (lv->rowCount() > 1) {
+            const int here = table().FindRecord(GridRowId(lv->currentRow()));
+            if (here > 0)
+                table().MoveLastTo(here);
+        }
+        FillGrid(page);
+        return stepText(QStringLiteral("Add Item"), table(), item);
+    });
 }
 
 void frmMain::DeleteItem() {
@@ -138,21 +167,30 @@ void frmMain::DeleteItem() {
     const qint32 item = GridRowId(lv->currentRow());
     if (item <= 0)
         return;
-    table().DeleteRecord(item);
-    MarkChanged();
-    UpdateCaption();
-    if (lb[2]->selectedRow() >= 0)
-        FillGrid(SelectedPageId());
+    RecordChange([&] {
+        const QString text = stepText(QStringLiteral("Delete Item"), table(), item);
+        table().DeleteRecord(item);
+        MarkChanged();
+        UpdateCaption();
+        if (lb[2]->selectedRow() >= 0)
+            FillGrid(SelectedPageId());
+        return text;
+    });
 }
 
 void frmMain::AddAttribute() {
     if (lb[2]->selectedRow() < 0)
         return;
-    if (CreateRecord(StructKind::Attribute, SelectedPageId(), QStringLiteral("New Attribute%%"),
-                     table().counters.Attributes, QStringLiteral("attribute")) == 0)
-        return;
-    // The grid gets the new column at its next fill.
-    FillAttributeList();
+    RecordChange([&] {
+        const qint32 attribute =
+            CreateRecord(StructKind::Attribute, SelectedPageId(), QStringLiteral("New Attribute%%"),
+                         table().counters.Attributes, QStringLiteral("attribute"));
+        if (attribute == 0)
+            return QString();
+        // The grid gets the new column at its next fill.
+        FillAttributeList();
+        return stepText(QStringLiteral("Add Attribute"), table(), attribute);
+    });
 }
 
 void frmMain::DeleteAttribute() {
@@ -161,21 +199,30 @@ void frmMain::DeleteAttribute() {
     const qint32 attribute = SelectedAttributeId();
     if (attribute <= 0)
         return;
-    table().DeleteRecord(attribute);
-    MarkChanged();
-    FillAttributeList();
-    if (lb[2]->selectedRow() >= 0)
-        FillGrid(SelectedPageId());
+    RecordChange([&] {
+        const QString text = stepText(QStringLiteral("Delete Attribute"), table(), attribute);
+        table().DeleteRecord(attribute);
+        MarkChanged();
+        FillAttributeList();
+        if (lb[2]->selectedRow() >= 0)
+            FillGrid(SelectedPageId());
+        return text;
+    });
 }
 
 void frmMain::AddItemType() {
     if (lb[2]->selectedRow() < 0)
         return;
-    if (CreateRecord(StructKind::ItemType, SelectedPageId(), QStringLiteral("New Item Type%%"),
-                     table().counters.ItemTypes, QStringLiteral("item type")) == 0)
-        return;
-    FillItemTypeList();
-    FillGrid(SelectedPageId());
+    RecordChange([&] {
+        const qint32 itemType =
+            CreateRecord(StructKind::ItemType, SelectedPageId(), QStringLiteral("New Item Type%%"),
+                         table().counters.ItemTypes, QStringLiteral("item type"));
+        if (itemType == 0)
+            return QString();
+        FillItemTypeList();
+        FillGrid(SelectedPageId());
+        return stepText(QStringLiteral("Add Item type"), table(), itemType);
+    });
 }
 
 void frmMain::DeleteItemType() {
@@ -184,11 +231,15 @@ void frmMain::DeleteItemType() {
     const qint32 itemType = SelectedItemTypeId();
     if (itemType <= 0)
         return;
-    table().DeleteRecord(itemType);
-    MarkChanged();
-    FillItemTypeList();
-    if (lb[2]->selectedRow() >= 0)
-        FillGrid(SelectedPageId());
+    RecordChange([&] {
+        const QString text = stepText(QStringLiteral("Delete Item type"), table(), itemType);
+        table().DeleteRecord(itemType);
+        MarkChanged();
+        FillItemTypeList();
+        if (lb[2]->selectedRow() >= 0)
+            FillGrid(SelectedPageId());
+        return text;
+    });
 }
 
 void frmMain::MoveItemUp() {
@@ -200,12 +251,15 @@ void frmMain::MoveItemUp() {
     const qint32 other = GridRowId(row - 1);
     if (moved <= 0 || other <= 0)
         return;
-    table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
-    // The page's order is saved with the compilation; the status bar mark follows at the next
-    // caption update.
-    MarkChanged();
-    FillGrid(SelectedPageId());
-    lv->setCurrentCell(row - 1, column);
+    RecordChange([&] {
+        table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
+        // The page's order is saved with the compilation; the status bar mark follows at the
+        // next caption update.
+        MarkChanged();
+        FillGrid(SelectedPageId());
+        lv->setCurrentCell(row - 1, column);
+        return stepText(QStringLiteral("Move Item Up"), table(), moved);
+    });
 }
 
 void frmMain::MoveItemDown() {
@@ -217,10 +271,13 @@ void frmMain::MoveItemDown() {
     const qint32 other = GridRowId(row + 1);
     if (moved <= 0 || other <= 0)
         return;
-    table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
-    MarkChanged();
-    FillGrid(SelectedPageId());
-    lv->setCurrentCell(row + 1, column);
+    RecordChange([&] {
+        table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
+        MarkChanged();
+        FillGrid(SelectedPageId());
+        lv->setCurrentCell(row + 1, column);
+        return stepText(QStringLiteral("Move Item Down"), table(), moved);
+    });
 }
 
 void frmMain::mnuSiteAdd_Click() {

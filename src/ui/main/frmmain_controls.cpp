@@ -108,6 +108,7 @@ void frmMain::connectControls() {
     connect(lv, &QTableWidget::currentCellChanged, this, [this] { lv_EnterCell(); });
     lv->installEventFilter(this);
     lv->viewport()->installEventFilter(this);
+    tb->installEventFilter(this);
     for (int i = 0; i < 2; ++i)
         connect(TabBlock[i], &TabStrip::clicked, this, [this, i] { TabBlock_Click(i); });
     for (QWidget* hitArea : imgSplitter)
@@ -139,6 +140,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         return QMainWindow::eventFilter(watched, event);
     }
+    if (watched == tb && type == QEvent::ShortcutOverride)
+        return tbShortcutOverride(static_cast<QKeyEvent*>(event));
     if (watched == lv && type == QEvent::KeyPress)
         return lv_KeyDown(static_cast<QKeyEvent*>(event));
     if (watched == lv->viewport() &&

@@ -49,6 +49,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
         // Stored and ended before the table is replaced: the edit's Ids belong to the old one.
         StorePendingEdit();
         table() = std::move(loaded);
+        ClearHistory();
         CompilationPath = chosen;
         compilationFile_ = chosen;
         const int root = table().FindRoot();

@@ -4,6 +4,7 @@
 #include "frmmain.h"
 #include "selection_list.h"
 #include "structure_table.h"
+#include "table_change_command.h"
 #include "text_helpers.h"
 #include "twips.h"
 #include "value_editor.h"
@@ -190,12 +191,7 @@ void frmMain::CommitCell(QPlainTextEdit* editor) {
         const qint32 itemId = LeadingInteger(GetToken(tag, QStringLiteral(","), 1));
         const qint32 attributeId = LeadingInteger(GetToken(tag, QStringLiteral(","), 2));
         const QString value = EditorValue(editor);
-        QString before;
-        const bool known = table().GetItemValue(itemId, attributeId, before);
-        if (table().SetItemValue(itemId, attributeId, value)) {
-            // Passing through a cell without typing is no change worth a question.
-            if (!known || before != value)
-                MarkChanged();
+        if (StoreItemValue(itemId, attributeId, value)) {
             if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol)) {
                 cell->setText(value);
                 cell->setBackground(StoredBack);
@@ -218,7 +214,7 @@ bool frmMain::storeEditorValue() {
     const QString value = EditorValue(tb);
     if (!table().GetItemValue(itemId, attributeId, stored) || stored == value)
         return false;
-    table().SetItemValue(itemId, attributeId, value);
+    StoreItemValue(itemId, attributeId, value);
     if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
         cell->setText(value);
     MarkChanged();
@@ -250,13 +246,19 @@ bool frmMain::lv_KeyDown(QKeyEvent* event) {
     if (key != Qt::Key_Plus && key != Qt::Key_Minus)
         return false;
     const qint32 itemId = GridRowId(lv->currentRow());
-    const bool exchanged = key == Qt::Key_Plus ? table().MoveUp(itemId) : table().MoveDown(itemId);
-    if (exchanged) {
+    RecordChange([&] {
+        const bool up = key == Qt::Key_Plus;
+        if (!(up ? table().MoveUp(itemId) : table().MoveDown(itemId)))
+            return QString();
         // The exchanged numbers are saved with the compilation.
         MarkChanged();
         if (const qint32 page = SelectedPageId(); page > 0)
             FillGrid(page);
-    }
+        const StructRecord* item = table().find(itemId);
+        return NamedStepText(up ? QStringLiteral("Raise Item order")
+                                : QStringLiteral("Lower Item order"),
+                             item ? item->Name : QString());
+    });
     return true;
 }
 

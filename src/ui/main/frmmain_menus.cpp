@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QUndoStack>
 
 namespace vellaro {
 
@@ -37,6 +38,20 @@ void frmMain::createMenus() {
                         &frmMain::mnuFileSave_Click, QKeySequence(Qt::Key_F2));
     mnuFileSaveAs = entry(mnuFile, "mnuFileSaveAs", QStringLiteral("Save &as..."),
                           &frmMain::mnuFileSaveAs_Click);
+
+    // Undo and Redo name the change they act on and are enabled only when there is one.
+    mnuEdit = newMenu(this, "mnuEdit", QStringLiteral("&Edit"));
+    mnuEditUndo = entry(mnuEdit, "mnuEditUndo", QStringLiteral("&Undo"),
+                        &frmMain::mnuEditUndo_Click, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuEditRedo = entry(mnuEdit, "mnuEditRedo", QStringLiteral("&Redo"),
+                        &frmMain::mnuEditRedo_Click, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuEditRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
+        connect(UndoStack, changed, this, &frmMain::UpdateEditMenu);
+    for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
+        connect(UndoStack, changed, this, &frmMain::UpdateEditMenu);
+    UpdateEditMenu();
 
     mnuSite = newMenu(this, "mnuSite", QStringLiteral("&Site"));
     mnuSiteAdd =
@@ -89,7 +104,7 @@ void frmMain::createMenus() {
     for (QAction* hidden : {mnuhDump, mnuhKillLog, mnuhImport})
         hidden->setVisible(false);
 
-    for (QMenu* menu : {mnuFile, mnuSite, mnuPage, mnuItem, mnuView, mnuHelp})
+    for (QMenu* menu : {mnuFile, mnuEdit, mnuSite, mnuPage, mnuItem, mnuView, mnuHelp})
         menuBar()->addMenu(menu);
 
     mnupItemType = newMenu(this, "mnupItemType", QStringLiteral("<itemtype>"));

@@ -4,6 +4,7 @@
 #include "frmmain.h"
 #include "selection_list.h"
 #include "structure_table.h"
+#include "table_change_command.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -131,6 +132,10 @@ bool frmMain::RefillKeepingSelection(QWidget* list, qint32 kind, qint32 parent) 
     return selectedIndex(list) >= 0;
 }
 
+void frmMain::SelectEntryQuietly(QWidget* list, int index) {
+    setSelectedIndex(list, index);
+}
+
 void frmMain::SelectListEntry(QWidget* list, int index) {
     setSelectedIndex(list, index);
     if (selectedIndex(list) < 0)
@@ -207,32 +212,39 @@ void frmMain::lb_Click(int index) {
 void frmMain::lb_DblClick(int index) {
     if (index < 0 || index > 2 || lb[index]->selectedRow() < 0)
         return;
-    frmProperties properties(table(), prompts(), this);
-    bool confirmed = false;
-    switch (index) {
-    case 0:
-        confirmed = properties.OpenItemType(SelectedItemTypeId());
-        break;
-    case 1:
-        confirmed = properties.OpenAttribute(SelectedAttributeId());
-        break;
-    default:
-        if (cb->currentIndex() < 0)
-            return;
-        confirmed = properties.OpenPage(SelectedPageId());
-        break;
-    }
-    if (!confirmed)
+    if (index == 2 && cb->currentIndex() < 0)
         return;
-    // A renamed record or a changed template is a change to save.
-    MarkChanged();
-    UpdateCaption();
-    if (index == 0)
-        FillItemTypeList();
-    else if (index == 1)
-        FillAttributeList();
-    else
-        FillPageList();
+    RecordChange([&] {
+        frmProperties properties(table(), prompts(), this);
+        QString what;
+        bool confirmed = false;
+        switch (index) {
+        case 0:
+            what = QStringLiteral("Item Type properties");
+            confirmed = properties.OpenItemType(SelectedItemTypeId());
+            break;
+        case 1:
+            what = QStringLiteral("Attribute properties");
+            confirmed = properties.OpenAttribute(SelectedAttributeId());
+            break;
+        default:
+            what = QStringLiteral("Page properties");
+            confirmed = properties.OpenPage(SelectedPageId());
+            break;
+        }
+        if (!confirmed)
+            return QString();
+        // A renamed record or a changed template is a change to save.
+        MarkChanged();
+        UpdateCaption();
+        if (index == 0)
+            FillItemTypeList();
+        else if (index == 1)
+            FillAttributeList();
+        else
+            FillPageList();
+        return NamedStepText(what, properties.NameBefore());
+    });
 }
 
 bool frmMain::lb_MouseDown(int index, QMouseEvent* event) {
@@ -247,12 +259,15 @@ bool frmMain::lb_MouseDown(int index, QMouseEvent* event) {
 void frmMain::mnuSiteProp_Click() {
     if (cb->currentIndex() < 0)
         return;
-    frmProperties properties(table(), prompts(), this);
-    if (!properties.OpenSite(SelectedSiteId()))
-        return;
-    MarkChanged();
-    UpdateCaption();
-    FillSiteList();
+    RecordChange([&] {
+        frmProperties properties(table(), prompts(), this);
+        if (!properties.OpenSite(SelectedSiteId()))
+            return QString();
+        MarkChanged();
+        UpdateCaption();
+        FillSiteList();
+        return NamedStepText(QStringLiteral("Site properties"), properties.NameBefore());
+    });
 }
 
 void frmMain::mnuPageProp_Click() {

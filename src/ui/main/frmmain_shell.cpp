@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTableWidget>
+#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ float readWindowValue(const char* key, float defaultValue, const QLocale& locale
 frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWidget* parent)
     : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
+    UndoStack = new QUndoStack(this);
     createControls();
     createMenus();
     connectControls();
@@ -83,17 +85,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool frmMain::HasUnsavedChanges() const {
-    return unsavedChanges_;
-}
-
-void frmMain::MarkClean() {
-    unsavedChanges_ = false;
-}
-
+// What counts as unsaved follows the undo stack (frmmain_undo.cpp); every change is recorded there.
 void frmMain::MarkChanged() {
     Modified = true;
-    unsavedChanges_ = true;
 }
 
 void frmMain::RefreshAll() {
@@ -125,6 +119,7 @@ void frmMain::NewCompilation() {
         root->Name = QStringLiteral("New Compilation");
     }
     table().counters = KindCounters{};
+    ClearHistory();
     // The new compilation has no file yet, so that Save asks for a name instead of writing
     // over the file that was open before.
     CompilationPath.clear();
