@@ -1,9 +1,10 @@
 #include "copy_file.h"
 
+#include "safe_file_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vellaro::cli {
 
@@ -20,13 +21,11 @@ bool CopyFileTo(const QString& from, const QString& to, QString& reason) {
         return false;
     }
     const QByteArray bytes = source.readAll();
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
-        !target.commit()) {
-        reason = target.errorString();
+    if (source.error() != QFileDevice::NoError) {
+        reason = source.errorString();
         return false;
     }
-    return true;
+    return WriteFileSafely(to, bytes, &reason);
 }
 
 } // namespace vellaro::cli

@@ -1,11 +1,12 @@
 #include "publish_memory.h"
 
+#include "safe_file_writer.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vellaro {
@@ -25,12 +26,14 @@ bool writeObject(const QString& path, const QJsonObject& object, QString* reason
                           .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(object).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The trust list and the digests are the user's own business: owner-only, like the settings.
+    WriteOptions options;
+    options.newFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QString why;
+    if (!WriteFileSafely(path, QJsonDocument(object).toJson(), &why, options)) {
         if (reason)
-            *reason = QStringLiteral("Cannot write %1: %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString());
+            *reason =
+                QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     return true;
