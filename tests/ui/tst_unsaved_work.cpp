@@ -127,9 +127,12 @@ void TestUnsavedWork::closeAsksOnlyAboutUnsavedChanges() {
             window.lv->setCurrentCell(1, 2);
     }
     if (before == QLatin1String("rename")) {
-        // What OK in the properties dialog does to the window.
-        window.table().findForEdit(HomeId)->Name = QStringLiteral("Start");
-        window.MarkChanged();
+        // What OK in the properties dialog does to the window: one recorded change.
+        window.RecordChange([&] {
+            window.table().findForEdit(HomeId)->Name = QStringLiteral("Start");
+            window.MarkChanged();
+            return QStringLiteral("Page properties");
+        });
     }
     const qsizetype askedBefore = fixture.prompts.asked.size();
     const QList<qint32> sitesBefore = comboIds(window.cb);

@@ -85,6 +85,10 @@ ViewState frmMain::CaptureView() const {
 }
 
 void frmMain::ShowView(const ViewState& state) {
+    // The value box's text was stored before the undo or redo began; what it still shows belongs
+    // to the state being left, so the refill must not store it over the restored value.
+    SetEditorTag(tb, QString());
+    tb->clear();
     FillStructureList(cb, StructKind::Site, 0);
     SelectEntryQuietly(cb, state.site);
     FillStructureList(lb[2], StructKind::Page, SelectedSiteId());
