@@ -469,7 +469,7 @@ void TestUndo::undoToTheSavedStateLeavesNoUnsavedChanges() {
     QVERIFY(window.ConfirmDiscardChanges());
     QCOMPARE(f.prompts.asked.size(), 1);
 
-    // The spec's flag still says modified, so F2 writes to the open file without a dialog.
+    // The Modified flag still says modified, so F2 writes to the open file without a dialog.
     QVERIFY(window.Modified);
     QTest::keyClick(&window, Qt::Key_F2);
     QVERIFY(f.prompts.askedOfKind(ScriptedPrompts::Kind::Save).isEmpty());
