@@ -2,17 +2,26 @@
 
 #include "clselement.h"
 #include "generator_banner.h"
+#include "page_writer.h"
+#include "safe_file_writer.h"
 #include "temp_files.h"
 #include "text_helpers.h"
 
 #include <QDir>
-#include <QSet>
+#include <QFile>
+#include <QHash>
+#include <memory>
 
 namespace vellaro {
 
 namespace {
 
 const char* MarkerPattern = "<!--VLRO:%%-->";
+const QString LineBreak = QStringLiteral("\r\n");
+
+QString markerOf(const QString& tag) {
+    return FormatText(QString::fromUtf8(MarkerPattern), {tag});
+}
 
 // The record's element, made on first use and kept with the record.
 clsElement& elementOf(StructRecord& record) {
@@ -24,33 +33,40 @@ clsElement& elementOf(StructRecord& record) {
     return *element;
 }
 
-class ProblemList {
+// Each template of a build is read once, however many items use it; a template that cannot be
+// read is noted once.
+class TemplateReads {
 public:
-    explicit ProblemList(QList<TemplateProblem>& problems) : problems_(problems) {}
+    explicit TemplateReads(QList<TemplateProblem>& problems) : problems_(problems) {}
 
-    // Reads the template into the element, noting a failure once per template.
-    bool load(clsElement& element, const QString& path, qint32 recordId) {
-        if (element.setFileName(path))
-            return true;
-        if (!reported_.contains(path)) {
-            reported_.insert(path);
-            problems_.append({recordId, path, element.ErrMsg()});
+    const TemplateFile& read(const QString& path, qint32 recordId) {
+        auto found = reads_.constFind(path);
+        if (found == reads_.cend()) {
+            found = reads_.insert(path, ReadTemplateFile(path));
+            if (!found->read)
+                problems_.append({recordId, path, found->error});
         }
-        return false;
+        return *found;
+    }
+
+    const TemplateFile& load(clsElement& element, const QString& path, qint32 recordId) {
+        const TemplateFile& file = read(path, recordId);
+        element.assign(path, file);
+        return file;
     }
 
 private:
     QList<TemplateProblem>& problems_;
-    QSet<QString> reported_;
+    QHash<QString, TemplateFile> reads_;
 };
 
 // The encodings of the item templates of one build that are not plain ASCII.
 class ItemEncodings {
 public:
-    void note(const clsElement& element) {
-        if (element.PlainAscii())
+    void note(const TemplateFile& file) {
+        if (!file.read || file.plainAscii)
             return;
-        (element.Encoding() == TemplateEncoding::Utf8 ? utf8_ : windows1252_) = true;
+        (file.encoding == TemplateEncoding::Utf8 ? utf8_ : windows1252_) = true;
     }
     // A page template of plain ASCII says nothing about the page's encoding; item templates
     // that all agree do, and their bytes must reach the page unchanged.
@@ -64,85 +80,295 @@ private:
     bool windows1252_ = false;
 };
 
-// Fills one item's element from its type's template; the item's text for the body.
-QString fillItem(StructureTable& table, qint32 itemId, ProblemList& problems,
-                 ItemEncodings& encodings) {
-    StructRecord* item = table.findForEdit(itemId);
-    if (!item)
-        return QString();
-    clsElement& element = elementOf(*item);
-    const StructRecord* type = table.find(item->TypeId);
-    if (!type) {
-        // No type: neither template nor attributes, so the item adds nothing.
-        element.setFileName(QString());
-        return QString();
-    }
-    if (problems.load(element, type->Template, type->Id))
-        encodings.note(element);
-    const QList<qint32> attributeIds = type->AttributeIds;
-    for (qsizetype j = 0; j < attributeIds.size(); ++j) {
-        const StructRecord* attribute = table.find(attributeIds.at(j));
-        // An Id left behind by a removed attribute names no tag, so it has no marker.
-        if (!attribute)
-            continue;
-        QString value;
-        if (!table.GetItemValue(itemId, attributeIds.at(j), value))
-            continue;
-        // Value j, not the first match: a type may list one attribute twice.
-        element.Substitute(FormatText(QString::fromUtf8(MarkerPattern), {attribute->Tag}),
-                           item->Values.at(j));
-    }
-    return element.Source();
+// Every marker starts so; a marker can only be found where these characters stand.
+const QString MarkerStart = QStringLiteral("<!--VLRO:");
+
+// Whether text from position at on could be the start of a marker, should more text follow.
+bool mayStartMarker(QStringView text, qsizetype at) {
+    const QStringView rest = text.mid(at);
+    return rest.startsWith(MarkerStart) || QStringView(MarkerStart).startsWith(rest);
 }
+
+// Whether no marker can begin in text and reach into what follows it.
+bool closedToMarkers(QStringView text) {
+    for (qsizetype at = 0; (at = text.indexOf(u'<', at)) >= 0; ++at)
+        if (mayStartMarker(text, at))
+            return false;
+    return true;
+}
+
+// An item template with its markers found once: each line a sequence of template text and
+// places for value j. Filling an item then copies pieces instead of searching its lines once per
+// attribute. This gives what the substitutions give only as long as no marker can be found
+// across a piece's border or inside a value, which the fill checks: at every step the template
+// text before each place (closed), and every value, must be unable to begin a marker; otherwise
+// the item is filled by the substitutions themselves.
+struct FillPlan {
+    struct Piece {
+        QString text;
+        qsizetype value = -1; // a place for value `value`, or template text
+    };
+    QList<QList<Piece>> lines;
+    bool closed = true;
+
+    FillPlan(const QStringList& templateLines,
+             const QList<std::pair<qsizetype, QString>>& markers) {
+        for (const QString& line : templateLines) {
+            QList<Piece> pieces{{line, -1}};
+            // The substitutions in their order; text put in for a value is never searched.
+            for (const auto& [j, marker] : markers) {
+                QList<Piece> split;
+                for (const Piece& piece : pieces) {
+                    if (piece.value >= 0) {
+                        split.append(piece);
+                        continue;
+                    }
+                    qsizetype from = 0;
+                    for (qsizetype at; (at = FindMarker(piece.text, marker, from)) >= 0;
+                         from = at + marker.size()) {
+                        split.append({piece.text.mid(from, at - from), -1});
+                        split.append({QString(), j});
+                    }
+                    split.append({piece.text.mid(from), -1});
+                }
+                pieces = split;
+                // Checked after every substitution, since a later one searches this text as it
+                // stands now.
+                for (qsizetype k = 0; k + 1 < pieces.size(); ++k)
+                    if (pieces.at(k).value < 0 && pieces.at(k + 1).value >= 0 &&
+                        !closedToMarkers(pieces.at(k).text))
+                        closed = false;
+            }
+            lines.append(pieces);
+        }
+    }
+};
+
+// What filling the items of one type needs, worked out once per build.
+struct TypeFill {
+    const StructRecord* type = nullptr;
+    // Position in the type's list and marker of each attribute that exists, in list order.
+    QList<std::pair<qsizetype, QString>> markers;
+    // An attribute whose value lookup brings an item's values to the type's length.
+    qint32 firstAttributeId = 0;
+    std::shared_ptr<const FillPlan> plan;
+};
+
+// Fills the items of a page one after the other and hands each item's text to a consumer.
+class ItemFiller {
+public:
+    ItemFiller(StructureTable& table, TemplateReads& templates)
+        : table_(table), templates_(templates) {}
+
+    template <typename Consumer> void fill(qint32 itemId, Consumer&& consume) {
+        StructRecord* item = table_.findForEdit(itemId);
+        if (!item)
+            return;
+        clsElement& element = elementOf(*item);
+        TypeFill& fill = fillFor(item->TypeId);
+        if (!fill.type) {
+            // No type: neither template nor attributes, so the item adds nothing.
+            element.setFileName(QString());
+            return;
+        }
+        const TemplateFile& file = templates_.load(element, fill.type->Template, fill.type->Id);
+        if (fill.firstAttributeId != 0) {
+            QString value;
+            table_.GetItemValue(itemId, fill.firstAttributeId, value);
+        }
+        if (!fill.plan)
+            fill.plan = std::make_shared<const FillPlan>(file.lines, fill.markers);
+        if (fill.plan->closed && valuesClosed(*item, fill.markers)) {
+            for (qsizetype k = 0; k < fill.plan->lines.size(); ++k) {
+                if (k > 0)
+                    consume(QStringView(LineBreak));
+                for (const FillPlan::Piece& piece : fill.plan->lines.at(k))
+                    consume(
+                        QStringView(piece.value >= 0 ? item->Values.at(piece.value) : piece.text));
+            }
+            element.releaseLines();
+            return;
+        }
+        // Value j, not the first match: a type may list one attribute twice.
+        for (const auto& [j, marker] : fill.markers)
+            element.Substitute(marker, item->Values.at(j));
+        const QStringList& lines = element.lineList();
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (k > 0)
+                consume(QStringView(LineBreak));
+            consume(QStringView(lines.at(k)));
+        }
+        // The filled text is in the page now; the next build fills the element afresh.
+        element.releaseLines();
+    }
+
+private:
+    static bool valuesClosed(const StructRecord& item,
+                             const QList<std::pair<qsizetype, QString>>& markers) {
+        for (const auto& marker : markers)
+            if (!closedToMarkers(item.Values.at(marker.first)))
+                return false;
+        return true;
+    }
+
+    TypeFill& fillFor(qint32 typeId) {
+        auto found = fills_.find(typeId);
+        if (found != fills_.end())
+            return *found;
+        TypeFill fill;
+        fill.type = table_.find(typeId);
+        if (fill.type) {
+            const QList<qint32>& ids = fill.type->AttributeIds;
+            for (qsizetype j = 0; j < ids.size(); ++j) {
+                // An Id left behind by a removed attribute names no tag, so it has no marker.
+                const StructRecord* attribute = table_.find(ids.at(j));
+                if (!attribute)
+                    continue;
+                if (fill.firstAttributeId == 0)
+                    fill.firstAttributeId = ids.at(j);
+                fill.markers.append({j, markerOf(attribute->Tag)});
+            }
+        }
+        return *fills_.insert(typeId, fill);
+    }
+
+    StructureTable& table_;
+    TemplateReads& templates_;
+    QHash<qint32, TypeFill> fills_;
+};
+
+// A device that takes every byte and keeps none: a build that cannot be written still fills
+// its items and notes its templates.
+class DiscardDevice : public QIODevice {
+public:
+    DiscardDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+};
 
 } // namespace
 
-BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
-                      const PageOpener& opener) {
+BuildResult BuildPageInto(StructureTable& table, qint32 pageId, QIODevice& sink) {
     BuildResult result;
     StructRecord* page = table.findForEdit(pageId);
     if (!page || page->Kind != StructKind::Page) {
         result.reason = FormatText(QStringLiteral("There is no page with the Id %%."), {pageId});
         return result;
     }
-    ProblemList problems(result.templateProblems);
+    TemplateReads templates(result.templateProblems);
     clsElement& pageElement = elementOf(*page);
-    problems.load(pageElement, page->Template, page->Id);
+    templates.load(pageElement, page->Template, page->Id);
 
-    QString tempDir;
-    page->OutputFile = MakeTempFileName(tempDir, QStringLiteral(".htm"));
-    result.outputFile = page->OutputFile;
-
-    QString body = GeneratorBanner(BuildMoment());
+    const QString banner = GeneratorBanner(BuildMoment());
     const QList<qint32> itemIds = table.ListChildren(StructKind::Item, pageId).ids;
+    // The page's encoding may follow its item templates, and the page is written as it is made,
+    // so the item templates are read first.
     ItemEncodings itemEncodings;
-    for (const qint32 itemId : itemIds)
-        body += fillItem(table, itemId, problems, itemEncodings);
-    pageElement.Substitute(FormatText(QString::fromUtf8(MarkerPattern), {"BODY"}), body);
+    for (const qint32 itemId : itemIds) {
+        const StructRecord* item = table.find(itemId);
+        if (const StructRecord* type = item ? table.find(item->TypeId) : nullptr)
+            itemEncodings.note(templates.read(type->Template, type->Id));
+    }
     itemEncodings.applyTo(pageElement);
+    ItemFiller items(table, templates);
+    const QStringList& lines = pageElement.lineList();
+    const QString bodyMarker = markerOf(QStringLiteral("BODY"));
+    int bodies = 0;
+    for (const QString& line : lines)
+        for (qsizetype at = 0; (at = FindMarker(line, bodyMarker, at)) >= 0;
+             at += bodyMarker.size())
+            ++bodies;
 
-    // Without a name, Save would take the template's own path and write over it.
-    if (result.outputFile.isEmpty()) {
+    PageWriter out(sink, pageElement.Encoding());
+    // The body goes straight to the page when it is needed once; otherwise it is made once
+    // and copied to each place (or made for nothing but its effects on the items).
+    QString body;
+    if (bodies != 1) {
+        body = banner;
+        for (const qint32 itemId : itemIds)
+            items.fill(itemId, [&body](QStringView text) { body.append(text); });
+    }
+    const auto writeBody = [&] {
+        if (bodies != 1) {
+            out.write(body);
+            return;
+        }
+        out.write(banner);
+        for (const qint32 itemId : itemIds)
+            items.fill(itemId, [&out](QStringView text) { out.write(text); });
+    };
+    // The body is never searched: a marker inside it reaches the page as it is.
+    for (const QString& line : lines) {
+        qsizetype from = 0;
+        for (qsizetype at; (at = FindMarker(line, bodyMarker, from)) >= 0;
+             from = at + bodyMarker.size()) {
+            out.write(QStringView(line).mid(from, at - from));
+            writeBody();
+        }
+        out.write(QStringView(line).mid(from));
+        out.endLine();
+    }
+    if (!out.finish()) {
+        result.outcome = BuildResult::WriteFailed;
+        result.reason = sink.errorString();
+        return result;
+    }
+    result.outcome = BuildResult::Written;
+    return result;
+}
+
+BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
+                      const PageOpener& opener) {
+    StructRecord* page = table.findForEdit(pageId);
+    if (!page || page->Kind != StructKind::Page) {
+        BuildResult result;
+        result.reason = FormatText(QStringLiteral("There is no page with the Id %%."), {pageId});
+        return result;
+    }
+    QString tempDir;
+    const QString path = MakeTempFileName(tempDir, QStringLiteral(".htm"));
+    page->OutputFile = path;
+
+    // Without a name the page would go over its own template; nothing is written then.
+    if (path.isEmpty()) {
+        DiscardDevice nowhere;
+        BuildResult result = BuildPageInto(table, pageId, nowhere);
+        result.outputFile = path;
         result.outcome = BuildResult::NoTemporaryName;
         result.reason =
             tempDir.isEmpty()
                 ? QStringLiteral("No temporary folder is available; the page was not written.")
-                : FormatText(
-                      QStringLiteral("No temporary file could be created in %%; the page was not "
-                                     "written."),
-                      {QDir::toNativeSeparators(tempDir)});
+                : FormatText(QStringLiteral("No temporary file could be created in %%; the page "
+                                            "was not written."),
+                             {QDir::toNativeSeparators(tempDir)});
         return result;
     }
-    QString path = result.outputFile;
+
     // A new file, so that nothing placed under the name beforehand (a link in a shared temporary
     // folder) is followed or replaced.
-    if (!pageElement.Save(path, WriteMode::CreateNew)) {
+    SafeFileWriter file(path, WriteOptions{WriteMode::CreateNew});
+    BuildResult result;
+    if (file.open(QIODevice::WriteOnly)) {
+        result = BuildPageInto(table, pageId, file);
+        if (result.written() && !file.commit()) {
+            result.outcome = BuildResult::WriteFailed;
+            result.reason = file.errorString();
+        }
+    } else {
+        DiscardDevice nowhere;
+        result = BuildPageInto(table, pageId, nowhere);
         result.outcome = BuildResult::WriteFailed;
+        result.reason = file.errorString();
+    }
+    result.outputFile = path;
+    if (!result.written()) {
+        file.discard();
         result.reason = FormatText(QStringLiteral("Cannot write %%: %%"),
-                                   {QDir::toNativeSeparators(path), pageElement.ErrMsg()});
+                                   {QDir::toNativeSeparators(path), result.reason});
         return result;
     }
-    result.outcome = BuildResult::Written;
     if (openAfter && opener)
         opener(path);
     return result;

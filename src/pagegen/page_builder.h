@@ -2,6 +2,7 @@
 
 #include "structure_table.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -40,5 +41,11 @@ struct BuildResult {
 // reread at every build.
 BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
                       const PageOpener& opener = {});
+
+// Builds the page as BuildPage does, but writes it to sink (a file, a buffer in memory) and
+// leaves the page's OutputFile alone. Written once every byte went to the sink; WriteFailed with
+// the sink's reason otherwise. The page's bytes are written as they are made, so a large page
+// is never held whole.
+BuildResult BuildPageInto(StructureTable& table, qint32 pageId, QIODevice& sink);
 
 } // namespace vellaro
