@@ -28,7 +28,10 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	scripts/install-deps --bench
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@echo "== bench/compare.sh"
+	bench/compare.sh $(BUILD_DIR)
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 180

@@ -20,41 +20,6 @@ int usageError(const QString& text) {
     return reportUsageError(Program, text);
 }
 
-// The build leaves its temporary page and the empty file that reserved its name; the command
-// line has no use for either once the page is copied out. After a failed write the page's name
-// may belong to a file the build did not make, so only the reservation goes.
-void removeTemporaryFiles(const QString& builtPage, bool pageWasWritten) {
-    if (pageWasWritten)
-        QFile::remove(builtPage);
-    const qsizetype extension = builtPage.lastIndexOf(u'.');
-    if (extension > 0)
-        QFile::remove(builtPage.left(extension));
-}
-
-// "-" stands for standard output, where the page goes as it is, for a pipe.
-bool copyOut(const QString& from, const QString& to, QString& reason) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        reason = source.errorString();
-        return false;
-    }
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) {
-        reason = source.errorString();
-        return false;
-    }
-    if (to == QLatin1String("-")) {
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
-            !out.flush()) {
-            reason = out.errorString();
-            return false;
-        }
-        return true;
-    }
-    return WriteFileSafely(to, bytes, &reason);
-}
-
 int runSiteBuild(const QString& compilation, const QString& siteText, bool pageOptionsGiven,
                  const QString& outputDir) {
     if (pageOptionsGiven)
@@ -128,24 +93,37 @@ int runBuild(const QStringList& arguments) {
         ResolveRecordArgument(table, StructKind::Page, parser.value(pageOption));
     if (page.id == 0)
         return usageError(
-            QStringLiteral("%1: %2").arg(parser.positionalArguments().at(0), page.error));
+            QStringLiteral("--page: %1 in %2").arg(page.error, parser.positionalArguments().at(0)));
     const qint32 pageId = page.id;
 
-    const BuildResult result = BuildPage(table, pageId, false);
-    for (const TemplateProblem& problem : result.templateProblems)
-        err << Program << ": " << DescribeTemplateProblem(table, problem) << "\n";
-    if (!result.written()) {
-        err << Program << ": " << result.reason << "\n";
-        if (result.outcome == BuildResult::WriteFailed)
-            removeTemporaryFiles(result.outputFile, false);
+    // The page goes to its place as it is made: to standard output as it is, for a pipe ("-"),
+    // or into a file written aside and renamed over PATH once whole.
+    const QString output = parser.value(outputOption);
+    const bool toStandardOutput = output == QLatin1String("-");
+    QFile standardOutput;
+    SafeFileWriter target(output);
+    QIODevice& sink = toStandardOutput ? static_cast<QIODevice&>(standardOutput) : target;
+    if (!(toStandardOutput ? standardOutput.open(stdout, QIODevice::WriteOnly)
+                           : target.open(QIODevice::WriteOnly))) {
+        err << Program << ": cannot write " << output << ": " << sink.errorString() << "\n";
         return ExitFileError;
     }
-    QString reason;
-    const QString output = parser.value(outputOption);
-    const bool copied = copyOut(result.outputFile, output, reason);
-    removeTemporaryFiles(result.outputFile, true);
-    if (!copied) {
-        err << Program << ": cannot write " << output << ": " << reason << "\n";
+    const BuildResult result = BuildPageInto(table, pageId, sink);
+    for (const TemplateProblem& problem : result.templateProblems)
+        err << Program << ": " << DescribeTemplateProblem(table, problem) << "\n";
+    if (result.outcome == BuildResult::TemplateUnreadable) {
+        if (!toStandardOutput)
+            target.discard();
+        err << Program << ": " << result.reason << "\n";
+        return ExitFileError;
+    }
+    const bool done =
+        result.written() && (toStandardOutput ? standardOutput.flush() : target.commit());
+    if (!done) {
+        if (!toStandardOutput)
+            target.discard();
+        err << Program << ": cannot write " << output << ": "
+            << (result.written() ? sink.errorString() : result.reason) << "\n";
         return ExitFileError;
     }
     return ExitOk;

@@ -54,12 +54,7 @@ public:
             record.AttributeIds.append(file.Number);
             break;
         case CodeValue:
-            // Values are trimmed once complete (see finish()), so that spaces at the borders
-            // between a value's records survive.
-            if (file.Continued == 0)
-                record.Values.append(DecodeWindows1252(file.Text));
-            else if (!record.Values.isEmpty())
-                record.Values.last() += DecodeWindows1252(file.Text);
+            addValuePiece(position, record, file);
             break;
         case CodeFtpPassword:
             record.FtpPassword = trimmedText(file);
@@ -75,18 +70,47 @@ public:
     }
 
     void finish(ReadOutcome& outcome) {
-        for (int p = 1; p <= table_.StructureCount(); ++p) {
-            if (table_.record(p).Values.isEmpty())
-                continue;
-            for (QString& value : table_.edit(p).Values)
-                value = TrimSpaces(value);
-        }
         for (int p = 1; p < static_cast<int>(passwordInStore_.size()); ++p)
             if (passwordInStore_[p] && table_.record(p).Kind == StructKind::Site)
                 outcome.storedPasswordSites.append(p);
     }
 
 private:
+    // A value is the trimmed concatenation of its records, so spaces at the borders between
+    // them survive. Each value is kept trimmed as it grows, without the 200-character records
+    // ever being held whole; the spaces cut from the end of the last value of each record are
+    // counted, and put back should a further record of that value follow.
+    void addValuePiece(int position, StructRecord& record, const FileRecord& file) {
+        const char* bytes = file.Text.constData();
+        const qsizetype size = file.Text.size();
+        qsizetype end = size;
+        while (end > 0 && bytes[end - 1] == ' ')
+            --end;
+        int& trailing = trailingSpaces_[position];
+        if (file.Continued == 0) {
+            record.Values.append(DecodeTrimmed(bytes, end));
+            trailing = end > 0 ? static_cast<int>(size - end) : 0;
+            return;
+        }
+        if (record.Values.isEmpty())
+            return;
+        QString& value = record.Values.last();
+        if (end == 0) {
+            // All spaces: inside the value only if something follows.
+            if (!value.isEmpty())
+                trailing += static_cast<int>(size);
+            return;
+        }
+        if (value.isEmpty()) {
+            value = DecodeTrimmed(bytes, end);
+        } else {
+            value.reserve(value.size() + trailing + end);
+            value.append(QString(trailing, QLatin1Char(' ')));
+            value.append(DecodeWindows1252(QByteArrayView(bytes, end)));
+        }
+        trailing = static_cast<int>(size - end);
+    }
+
     void startRecord(const FileRecord& file) {
         StructRecord record;
         record.Kind = file.Code;
@@ -98,11 +122,14 @@ private:
             record.TypeId = file.Number;
         table_.AppendRecord(std::move(record));
         passwordInStore_.push_back(false);
+        trailingSpaces_.push_back(0);
     }
 
     StructureTable& table_;
     // Per position: whether the last password record of that record was empty.
     std::vector<bool> passwordInStore_{false};
+    // Per position: the spaces cut from the end of its last value so far.
+    std::vector<int> trailingSpaces_{0};
 };
 } // namespace
 

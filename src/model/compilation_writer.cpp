@@ -5,6 +5,8 @@
 #include "record_groups.h"
 #include "text_helpers.h"
 
+#include <algorithm>
+
 namespace vellaro {
 
 namespace {
@@ -13,7 +15,9 @@ constexpr qsizetype FlushBytes = 1024 * 1024;
 
 class GroupWriter {
 public:
-    explicit GroupWriter(QIODevice& device) : device_(device) {}
+    explicit GroupWriter(QIODevice& device) : device_(device) {
+        buffer_.reserve(FlushBytes + FileRecordSize);
+    }
 
     void add(const FileRecord& record) {
         AppendFileRecord(buffer_, record);
@@ -25,15 +29,20 @@ public:
         if (!failed_ && !buffer_.isEmpty() &&
             device_.write(buffer_.constData(), buffer_.size()) != buffer_.size())
             failed_ = true;
-        buffer_.clear();
+        // Kept allocated for the next block.
+        buffer_.resize(0);
         return !failed_;
     }
 
     bool failed() const { return failed_; }
 
+    // Scratch room for encoding one value, kept between values.
+    QByteArray& scratch() { return scratch_; }
+
 private:
     QIODevice& device_;
     QByteArray buffer_;
+    QByteArray scratch_;
     bool failed_ = false;
 };
 
@@ -49,17 +58,20 @@ FileRecord startOf(const StructRecord& record, qint32 code) {
 // The text cut to its first 200 characters, a character above U+FFFF counting as one: cut after
 // encoding, which writes such a character as one '?'. 400 UTF-16 units hold 200 characters.
 QByteArray fieldText(const QString& text) {
-    return EncodeWindows1252(text.left(2 * FileTextSize)).left(FileTextSize);
+    return EncodeWindows1252(QStringView(text).left(2 * FileTextSize)).left(FileTextSize);
 }
 
 void writeValue(GroupWriter& out, const StructRecord& item, const QString& value, int position) {
     FileRecord piece = startOf(item, CodeValue);
     piece.Order = position;
-    const QByteArray bytes = EncodeWindows1252(value);
+    QByteArray& bytes = out.scratch();
+    bytes.resize(value.size());
+    bytes.resize(EncodeWindows1252Into(value, bytes.data()));
     // An empty value still takes one record.
     qsizetype at = 0;
     do {
-        piece.Text = bytes.mid(at, FileTextSize);
+        piece.Text = QByteArray::fromRawData(bytes.constData() + at,
+                                             std::min<qsizetype>(FileTextSize, bytes.size() - at));
         piece.Continued = at == 0 ? 0 : ContinuedFlag;
         out.add(piece);
         at += FileTextSize;

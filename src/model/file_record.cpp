@@ -58,7 +58,7 @@ QString DecodeTrimmed(const char* bytes, qsizetype size) {
         ++first;
     while (size > first && bytes[size - 1] == ' ')
         --size;
-    return DecodeWindows1252(QByteArray::fromRawData(bytes + first, size - first));
+    return DecodeWindows1252(QByteArrayView(bytes + first, size - first));
 }
 
 } // namespace vellaro

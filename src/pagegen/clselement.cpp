@@ -1,5 +1,6 @@
 #include "clselement.h"
 
+#include "page_writer.h"
 #include "safe_file_writer.h"
 
 #include <QFile>
@@ -41,39 +42,82 @@ bool clsElement::setFileName(const QString& path) {
     return Reload();
 }
 
-bool clsElement::Reload() {
-    lines_.clear();
-    if (fileName_.isEmpty()) {
+TemplateFile ReadTemplateFile(const QString& path) {
+    TemplateFile result;
+    if (path.isEmpty()) {
         // An item type without a template is common; QFile would warn about it on every read.
-        errMsg_ = QStringLiteral("No file name specified");
-        return false;
+        result.error = QStringLiteral("No file name specified");
+        return result;
     }
     // A compilation file may name a device or a pipe, which could feed a template without end.
-    const QFileInfo info(fileName_);
+    const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
-        errMsg_ = QStringLiteral("Not a regular file");
-        return false;
+        result.error = QStringLiteral("Not a regular file");
+        return result;
     }
-    QFile file(fileName_);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        errMsg_ = file.errorString();
-        return false;
+        result.error = file.errorString();
+        return result;
     }
     const QByteArray bytes = file.readAll();
     const bool failed = file.error() != QFileDevice::NoError;
     const DecodedTemplate decoded = DecodeTemplate(bytes);
     if (failed) {
         // What was read before the failure stays, up to the last complete line.
-        errMsg_ = file.errorString();
+        result.error = file.errorString();
         const qsizetype lastBreak = decoded.text.lastIndexOf(u'\r');
         if (lastBreak >= 0)
-            lines_ = splitLines(decoded.text.left(lastBreak + 1));
+            result.lines = splitLines(decoded.text.left(lastBreak + 1));
+        return result;
+    }
+    result.lines = splitLines(decoded.text);
+    result.encoding = decoded.encoding;
+    // Valid UTF-8 of one character per byte is ASCII (a byte order mark takes three bytes).
+    result.plainAscii =
+        decoded.encoding == TemplateEncoding::Utf8 && decoded.text.size() == bytes.size();
+    result.read = true;
+    return result;
+}
+
+qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from) {
+    if (marker.isEmpty())
+        return -1;
+    // Looking for the first character alone is fast; templates hold few of them.
+    const QChar first = marker.front();
+    const qsizetype length = marker.size();
+    while (true) {
+        const qsizetype at = text.indexOf(first, from);
+        if (at < 0 || text.size() - at < length)
+            return -1;
+        if (text.mid(at, length) == marker)
+            return at;
+        from = at + 1;
+    }
+}
+
+void ReplaceMarker(QString& text, QStringView marker, QStringView replacement) {
+    qsizetype from = 0;
+    qsizetype at;
+    while ((at = FindMarker(text, marker, from)) >= 0) {
+        text.replace(at, marker.size(), replacement.data(), replacement.size());
+        from = at + replacement.size();
+    }
+}
+
+bool clsElement::Reload() {
+    return assign(fileName_, ReadTemplateFile(fileName_));
+}
+
+bool clsElement::assign(const QString& path, const TemplateFile& file) {
+    fileName_ = path;
+    lines_ = file.lines;
+    if (!file.read) {
+        errMsg_ = file.error;
         return false;
     }
-    lines_ = splitLines(decoded.text);
-    encoding_ = decoded.encoding;
-    // Valid UTF-8 of one character per byte is ASCII (a byte order mark takes three bytes).
-    plainAscii_ = encoding_ == TemplateEncoding::Utf8 && decoded.text.size() == bytes.size();
+    encoding_ = file.encoding;
+    plainAscii_ = file.plainAscii;
     loaded_ = true;
     return true;
 }
@@ -81,24 +125,26 @@ bool clsElement::Reload() {
 bool clsElement::Save(QString& path, WriteMode mode) {
     if (path.isEmpty())
         path = fileName_;
-    QByteArray bytes;
-    for (const QString& line : lines_) {
-        bytes += EncodeTemplateText(line, encoding_);
-        bytes += "\r\n";
+    SafeFileWriter file(path, WriteOptions{mode});
+    if (file.open(QIODevice::WriteOnly)) {
+        PageWriter out(file, encoding_);
+        for (const QString& line : lines_) {
+            out.write(line);
+            out.endLine();
+        }
+        if (out.finish() && file.commit())
+            return true;
     }
-    WriteOptions options;
-    options.mode = mode;
-    return WriteFileSafely(path, bytes, &errMsg_, options);
+    errMsg_ = file.errorString();
+    file.discard();
+    return false;
 }
 
 void clsElement::Substitute(const QString& marker, const QString& replacement) {
     if (marker.isEmpty())
         return;
-    // QString::replace takes occurrences from the left without overlap and does not search
-    // what it has inserted.
     for (QString& line : lines_)
-        if (line.contains(marker))
-            line.replace(marker, replacement, Qt::CaseSensitive);
+        ReplaceMarker(line, marker, replacement);
 }
 
 void clsElement::ClearLines() {

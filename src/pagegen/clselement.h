@@ -9,6 +9,26 @@
 
 namespace vellaro {
 
+// What reading one template file gave: its lines (those before a failure, when it failed), and
+// the reason of a failure.
+struct TemplateFile {
+    QStringList lines;
+    TemplateEncoding encoding = TemplateEncoding::Utf8;
+    // ASCII only, which reads the same in either encoding.
+    bool plainAscii = false;
+    bool read = false;
+    QString error;
+};
+
+// Reads a template file as clsElement reads it.
+TemplateFile ReadTemplateFile(const QString& path);
+
+// Replaces every occurrence of marker in text, from the left and without overlap, never searching
+// the inserted text again; an empty marker changes nothing.
+void ReplaceMarker(QString& text, QStringView marker, QStringView replacement);
+// The first occurrence of marker in text at or after from, or -1.
+qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from);
+
 // One template file held as numbered lines, with marker substitution. A Page or Item record owns
 // one (its Element field) for the life of the record.
 class clsElement : public RecordElement {
@@ -34,6 +54,12 @@ public:
     bool PlainAscii() const { return plainAscii_; }
 
     bool Reload();
+    // Takes a file already read from path as assigning FileName would read it (the page builder
+    // reads each template once per build).
+    bool assign(const QString& path, const TemplateFile& file);
+    const QStringList& lineList() const { return lines_; }
+    // Lets go of the lines once they have been written, keeping the rest of the state.
+    void releaseLines() { lines_.clear(); }
     // An empty path means FileName, and is handed back filled in. A failed write leaves the
     // previous file as it was and its reason in ErrMsg.
     bool Save(QString& path, WriteMode mode = WriteMode::Replace);

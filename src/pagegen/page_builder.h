@@ -2,6 +2,7 @@
 
 #include "structure_table.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -48,5 +49,12 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
 QString DescribeTemplateProblem(const StructureTable& table, const TemplateProblem& problem);
 // Every problem of a build, one per line.
 QString DescribeTemplateProblems(const StructureTable& table, const BuildResult& result);
+
+// Builds the page as BuildPage does, but writes it to sink (a file, a buffer in memory) and
+// leaves the page's OutputFile alone. Written once every byte went to the sink; WriteFailed with
+// the sink's reason otherwise; TemplateUnreadable, with nothing written to the sink, when a
+// template cannot be read. The page's bytes are written as they are made, so a large page
+// is never held whole.
+BuildResult BuildPageInto(StructureTable& table, qint32 pageId, QIODevice& sink);
 
 } // namespace vellaro

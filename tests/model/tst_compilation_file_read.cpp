@@ -1,10 +1,13 @@
 #include "compilation_file.h"
+#include "compilation_reader.h"
 #include "table_builder.h"
 #include "vl_file_bytes.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cstring>
 
 using namespace vellaro;
 using namespace vellaro::test;
@@ -36,6 +39,10 @@ private slots:
     void unknownCodesAreSkipped();
     void orphanAndLeadingContinuedValuesAreDropped();
     void valuesKeepSpacesBetweenTheirRecords();
+    void valuePiecesAreTrimmedAsAWhole_data();
+    void valuePiecesAreTrimmedAsAWhole();
+    void recordsAcrossReadBlocks_data();
+    void recordsAcrossReadBlocks();
     void zeroRecordReadsAsEmptyCompilation();
     void partialLastRecordIsIgnored();
     void passwords();
@@ -267,6 +274,111 @@ void TestCompilationFileRead::valuesKeepSpacesBetweenTheirRecords() {
     const QString joined = QString::fromLatin1(a + b + "  c");
     QCOMPARE(table.record(1).Values, (QStringList{joined, QStringLiteral("late")}));
     QCOMPARE(table.record(2).Values, QStringList{QStringLiteral("spaced")});
+}
+
+void TestCompilationFileRead::valuePiecesAreTrimmedAsAWhole_data() {
+    // Each value's pieces go to records of item 3, one after the other; a piece that starts with
+    // '+' continues the value. Item 4 gets a value between the pieces when asked by '|'.
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QString>("expected");
+    const QByteArray spaces(200, ' ');
+    const QByteArray a = "a" + QByteArray(199, ' ');
+    QTest::newRow("trailing spaces before a piece")
+        << QList<QByteArray>{a, "+b"} << QString("a" + QString(199, ' ') + "b");
+    QTest::newRow("spaces only, then text") << QList<QByteArray>{spaces, "+  x  "} << "x";
+    QTest::newRow("a piece of spaces inside")
+        << QList<QByteArray>{"a", "+" + spaces, "+b"} << QString("a" + QString(399, ' ') + "b");
+    QTest::newRow("a piece of spaces at the end") << QList<QByteArray>{" a", "+" + spaces} << "a";
+    QTest::newRow("empty pieces") << QList<QByteArray>{"", "+", "+  b"} << "b";
+    QTest::newRow("another item's value between")
+        << QList<QByteArray>{a, "|", "+b "} << QString("a" + QString(199, ' ') + "b");
+    QTest::newRow("spaces inside a piece stay") << QList<QByteArray>{"  a  b  "} << "a  b";
+    QTest::newRow("high bytes") << QList<QByteArray>{"\x80 ", "+\x9f\xff"}
+                                << QString(QChar(0x20AC)) + QString(199, ' ') + QChar(0x0178) +
+                                       QChar(0xFF);
+}
+
+void TestCompilationFileRead::valuePiecesAreTrimmedAsAWhole() {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QString, expected);
+    QByteArray bytes =
+        PlainHeader + v12Record(3, 3, 1, 0, "Item", 0, 0) + v12Record(3, 4, 1, 0, "Other", 0, 0);
+    for (const QByteArray& piece : pieces) {
+        if (piece == "|")
+            bytes += v12Record(7, 4, 1, 0, "  between  ", 0, 1);
+        else if (piece.startsWith('+'))
+            bytes += v12Record(7, 3, 1, 0, piece.mid(1), -1, 1);
+        else
+            bytes += v12Record(7, 3, 1, 0, piece, 0, 1);
+    }
+    StructureTable table;
+    QVERIFY(load(table, bytes));
+    QCOMPARE(table.record(1).Values, QStringList{expected});
+}
+
+namespace {
+// Hands its data out in small, uneven reads, as a pipe or a slow disk may.
+class TrickleDevice : public QIODevice {
+public:
+    explicit TrickleDevice(QByteArray data, qint64 step) : data_(std::move(data)), step_(step) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override {
+        const qint64 n = std::min({maxSize, step_ + (at_ % 7), qint64(data_.size()) - at_});
+        std::memcpy(out, data_.constData() + at_, static_cast<std::size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 step_;
+    qint64 at_ = 0;
+};
+} // namespace
+
+void TestCompilationFileRead::recordsAcrossReadBlocks_data() {
+    QTest::addColumn<qint64>("step");
+    QTest::newRow("whole file") << qint64(0);
+    QTest::newRow("reads of about 1000 bytes") << qint64(1000);
+    QTest::newRow("reads of about 100 bytes") << qint64(100);
+}
+
+void TestCompilationFileRead::recordsAcrossReadBlocks() {
+    QFETCH(qint64, step);
+    // Enough records that blocks of any size up to 1 MB end inside a record, and inside values
+    // that take several records.
+    constexpr int Items = 2000;
+    QByteArray bytes = PlainHeader;
+    QList<QStringList> expected;
+    for (int i = 0; i < Items; ++i) {
+        const qint32 id = i + 1;
+        bytes += v12Record(3, id, 0, 0, "Item " + QByteArray::number(i), 0, i);
+        const QByteArray number = QByteArray::number(i);
+        const QByteArray longValue =
+            number + QByteArray(200 - number.size(), ' ') + number + QByteArray(200, ' ') + "end";
+        bytes += v12Record(7, id, 0, 0, " " + number, 0, 1);
+        bytes += v12Record(7, id, 0, 0, longValue.left(200), 0, 2);
+        bytes += v12Record(7, id, 0, 0, longValue.mid(200, 200), -1, 2);
+        bytes += v12Record(7, id, 0, 0, longValue.mid(400), -1, 2);
+        expected.append({QString::fromLatin1(number), QString::fromLatin1(longValue)});
+    }
+    StructureTable table;
+    if (step == 0) {
+        QVERIFY(load(table, bytes));
+    } else {
+        TrickleDevice device(bytes, step);
+        QCOMPARE(ReadCompilationV12(device, table).status, ReadOutcome::Read);
+    }
+    QCOMPARE(table.StructureCount(), Items);
+    for (int i = 0; i < Items; ++i) {
+        QCOMPARE(table.record(i + 1).Name, QStringLiteral("Item %1").arg(i));
+        QCOMPARE(table.record(i + 1).Values, expected.at(i));
+    }
 }
 
 void TestCompilationFileRead::zeroRecordReadsAsEmptyCompilation() {

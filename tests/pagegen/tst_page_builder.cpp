@@ -4,6 +4,8 @@
 #include "page_builder.h"
 #include "table_builder.h"
 
+#include <QBuffer>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace vellaro;
@@ -19,6 +21,22 @@ constexpr qint64 FixedEpoch = 1700000000; // 2023-11-14 22:13:20 UTC
 
 QByteArray fixedBanner() {
     return GeneratorBanner(QDateTime::fromSecsSinceEpoch(FixedEpoch, Qt::UTC)).toUtf8();
+}
+
+// Items of two values each, and the page they give with the template of "many items".
+QList<QStringList> manyItems(int count) {
+    QList<QStringList> items;
+    for (int i = 0; i < count; ++i)
+        items.append({QStringLiteral("Item %1 \u00e9").arg(i), QStringLiteral("value %1").arg(i)});
+    return items;
+}
+
+QByteArray manyItemsPage(int count) {
+    QByteArray page = "<table>\r\n{B}";
+    for (int i = 0; i < count; ++i)
+        page += "<tr><td>Item " + QByteArray::number(i) + " \xc3\xa9</td><td>value " +
+                QByteArray::number(i) + "</td></tr>";
+    return page + "\r\n</table>\r\n";
 }
 
 // "{B}" in an expected text stands for the banner of the fixed build moment.
@@ -55,6 +73,7 @@ private slots:
     void windows1252TemplateKeepsItsBytes();
     void plainAsciiPageTakesTheItemTemplatesEncoding_data();
     void plainAsciiPageTakesTheItemTemplatesEncoding();
+    void itemsFilledAsTheSubstitutionsFillThem();
 
     void bannerTakesSourceDateEpoch();
     void bannerTakesNowOtherwise_data();
@@ -172,6 +191,26 @@ void TestPageBuilder::builds_data() {
         << QByteArray("<li>\r\n<!--VLRO:t-->\r\n</li>") << QStringList{"t"}
         << QList<QStringList>{{"one\r\ntwo"}, {"three"}}
         << QByteArray("<ul>\r\n{B}<li>\r\none\r\ntwo\r\n</li><li>\r\nthree\r\n</li>\r\n</ul>\r\n");
+    // The page is written piece by piece; a character whose two halves come from two items
+    // is whole in the page, as it would be in the line written at once.
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    QTest::newRow("character split between items")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("<!--VLRO:t-->") << QStringList{"t"}
+        << QList<QStringList>{{"a" + high}, {low + "b"}}
+        << QByteArray("{B}a\xf0\x9f\x98\x80"
+                      "b\r\n");
+    QTest::newRow("character split between body and page")
+        << QByteArray("<!--VLRO:BODY-->x") << QByteArray("<!--VLRO:t-->") << QStringList{"t"}
+        << QList<QStringList>{{high}} << QByteArray("{B}&#55357;x\r\n");
+    QTest::newRow("half a character at the end of a line")
+        << QByteArray("<!--VLRO:BODY-->|<!--VLRO:BODY-->") << QByteArray("<!--VLRO:t-->")
+        << QStringList{"t"} << QList<QStringList>{{high}, {low + high}}
+        << QByteArray("{B}\xf0\x9f\x98\x80&#55357;|{B}\xf0\x9f\x98\x80&#55357;\r\n");
+    QTest::newRow("many items") << QByteArray("<table>\r\n<!--VLRO:BODY-->\r\n</table>")
+                                << QByteArray(
+                                       "<tr><td><!--VLRO:a--></td><td><!--VLRO:b--></td></tr>\r\n")
+                                << QStringList{"a", "b"} << manyItems(3000) << manyItemsPage(3000);
 }
 
 void TestPageBuilder::builds() {
@@ -185,6 +224,17 @@ void TestPageBuilder::builds() {
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
     QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
+
+    // Built into a device in memory, the page has the same bytes, and no file is made.
+    const QStringList filesBefore = tempFiles();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const BuildResult intoBuffer = BuildPageInto(table_, PageId, buffer);
+    QCOMPARE(intoBuffer.outcome, BuildResult::Written);
+    QVERIFY(intoBuffer.outputFile.isEmpty());
+    QCOMPARE(buffer.data(), withBanner(expected));
+    QCOMPARE(tempFiles(), filesBefore);
+    QCOMPARE(table_.find(PageId)->OutputFile, result.outputFile);
 }
 
 void TestPageBuilder::valuesFollowTheType() {
@@ -272,6 +322,11 @@ void TestPageBuilder::missingTemplates() {
     QVERIFY(table_.find(PageId)->OutputFile.isEmpty());
     // Not even a reserved temporary name is left behind.
     QCOMPARE(tempFiles(), filesBefore);
+    // Streamed to a device, not one byte goes out before the templates are known to be readable.
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    QCOMPARE(BuildPageInto(table_, PageId, sink).outcome, BuildResult::TemplateUnreadable);
+    QVERIFY(sink.data().isEmpty());
     // Each unreadable template is reported once, although two items use the item template.
     QCOMPARE(result.templateProblems.size(), problemIds.size());
     const QStringList described = DescribeTemplateProblems(table_, result).split(u'\n');
@@ -496,6 +551,54 @@ void TestPageBuilder::plainAsciiPageTakesTheItemTemplatesEncoding() {
     const BuildResult result = BuildPage(table_, PageId, false);
     QVERIFY(result.written());
     QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
+}
+
+// Templates, tags and values made of marker pieces, so that markers hide in values, form across
+// a value's borders and overlap: the page must hold what the substitutions of each item's
+// template, attribute by attribute, give.
+void TestPageBuilder::itemsFilledAsTheSubstitutionsFillThem() {
+    QRandomGenerator random(131);
+    const QStringList tokens = {"<!--VLRO:",    "a",  "b",    "-->",           "<",
+                                "<!-",          "x",  "\r\n", "<!--VLRO:a-->", "<!--VLRO:b-->",
+                                "<!--VLRO:-->", "<p>"};
+    const auto randomText = [&](int maxTokens) {
+        QString text;
+        const int count = static_cast<int>(random.bounded(maxTokens + 1));
+        for (int i = 0; i < count; ++i)
+            text += tokens.at(static_cast<int>(random.bounded(tokens.size())));
+        return text;
+    };
+    const QStringList tagChoices = {"a", "b", "", "a-->x", "<!--VLRO:a-->", "b--><!--VLRO:a"};
+    for (int round = 0; round < 300; ++round) {
+        cleanup();
+        init();
+        QStringList tags;
+        for (int t = 0, n = 1 + static_cast<int>(random.bounded(3)); t < n; ++t)
+            tags << tagChoices.at(static_cast<int>(random.bounded(tagChoices.size())));
+        const QString itemTemplate = randomText(8);
+        QList<QStringList> items;
+        for (int i = 0; i < 4; ++i) {
+            QStringList values;
+            for (int t = 0; t < tags.size(); ++t)
+                values << (random.bounded(3) == 0 ? randomText(4) : QStringLiteral("v%1").arg(t));
+            items << values;
+        }
+        makePage("<!--VLRO:BODY-->", itemTemplate.toUtf8(), tags, items);
+
+        QString body;
+        for (const QStringList& values : items) {
+            clsElement element;
+            element.setFileName(templatePath(QStringLiteral("item.htm")));
+            for (qsizetype t = 0; t < tags.size(); ++t)
+                element.Substitute("<!--VLRO:" + tags.at(t) + "-->", values.at(t));
+            body += element.Source();
+        }
+        QBuffer page;
+        page.open(QIODevice::WriteOnly);
+        QVERIFY(BuildPageInto(table_, PageId, page).written());
+        QCOMPARE(QString::fromUtf8(page.data()),
+                 QString::fromUtf8(fixedBanner()) + body + QStringLiteral("\r\n"));
+    }
 }
 
 void TestPageBuilder::bannerTakesSourceDateEpoch() {

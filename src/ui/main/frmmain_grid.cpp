@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace vellaro {
@@ -122,6 +123,9 @@ void frmMain::FillGrid(qint32 pageId) {
 
     int lastMissingRow = -1;
     int lastMissingColumn = -1;
+    // Every cell put in would tell the view and the window that it changed; the hidden grid is
+    // drawn whole when it is shown again, so the cells go in quietly.
+    QSignalBlocker quietCells(lv->model());
     for (int i = 1; i <= m; ++i) {
         const qint32 itemId = items.ids.at(i - 1);
         const StructRecord* item = table().find(itemId);
@@ -144,6 +148,9 @@ void frmMain::FillGrid(qint32 pageId) {
             }
         }
     }
+
+    quietCells.unblock();
+    lv->viewport()->update();
 
     // The current cell ends where formatting the cells one by one would leave it.
     if (lastMissingRow > 0)

@@ -148,9 +148,12 @@ void frmMain::SelectListEntry(QWidget* list, int index) {
 }
 
 void frmMain::FillSiteList() {
+    // Selecting a site runs FillPageList already; running it again would only fill the grid of a
+    // large page a second time.
     if (RefillKeepingSelection(cb, StructKind::Site, 0))
         cb_Click();
-    FillPageList();
+    else
+        FillPageList();
 }
 
 void frmMain::FillPageList() {
