@@ -13,5 +13,6 @@ inline constexpr int ExitUsage = 2;
 int runDump(const QStringList& arguments);
 int runConvert(const QStringList& arguments);
 int runBuild(const QStringList& arguments);
+int runImport(const QStringList& arguments);
 
 } // namespace vellaro::cli

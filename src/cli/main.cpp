@@ -14,6 +14,8 @@ const char* Usage = "Usage: vellaro-cli <command> [options]\n"
                     "  convert IN OUT [--format 1|2]        write IN as a v1.2 compilation file\n"
                     "  build FILE --page ID|NAME --output PATH|-\n"
                     "                                       build one page into PATH\n"
+                    "  import FILE --page NAME|ID --type NAME|ID ITEMS.csv [--output OUT]\n"
+                    "                                       add one item per CSV row\n"
                     "\n"
                     "--format 1 reads v1.2 files (the default), --format 2 v1.1 files.\n"
                     "Run 'vellaro-cli <command> --help' for the options of one command.\n";
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
         return cli::runConvert(arguments);
     if (command == QLatin1String("build"))
         return cli::runBuild(arguments);
+    if (command == QLatin1String("import"))
+        return cli::runImport(arguments);
     err << "vellaro-cli: unknown command '" << command << "'\n\n" << Usage;
     return cli::ExitUsage;
 }

@@ -95,23 +95,15 @@ QString fillItem(StructureTable& table, qint32 itemId, ProblemList& problems,
     return element.Source();
 }
 
-} // namespace
-
-BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
-                      const PageOpener& opener) {
-    BuildResult result;
+// Fills the page's element: the page template with the banner and the filled items in place of
+// the body marker. Null when pageId names no Page.
+clsElement* fillPage(StructureTable& table, qint32 pageId, QList<TemplateProblem>& problemList) {
     StructRecord* page = table.findForEdit(pageId);
-    if (!page || page->Kind != StructKind::Page) {
-        result.reason = FormatText(QStringLiteral("There is no page with the Id %%."), {pageId});
-        return result;
-    }
-    ProblemList problems(result.templateProblems);
+    if (!page || page->Kind != StructKind::Page)
+        return nullptr;
+    ProblemList problems(problemList);
     clsElement& pageElement = elementOf(*page);
     problems.load(pageElement, page->Template, page->Id);
-
-    QString tempDir;
-    page->OutputFile = MakeTempFileName(tempDir, QStringLiteral(".htm"));
-    result.outputFile = page->OutputFile;
 
     QString body = GeneratorBanner(BuildMoment());
     const QList<qint32> itemIds = table.ListChildren(StructKind::Item, pageId).ids;
@@ -120,6 +112,29 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
         body += fillItem(table, itemId, problems, itemEncodings);
     pageElement.Substitute(FormatText(QString::fromUtf8(MarkerPattern), {"BODY"}), body);
     itemEncodings.applyTo(pageElement);
+    return &pageElement;
+}
+
+QString noPageReason(qint32 pageId) {
+    return FormatText(QStringLiteral("There is no page with the Id %%."), {pageId});
+}
+
+} // namespace
+
+BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
+                      const PageOpener& opener) {
+    BuildResult result;
+    clsElement* filled = fillPage(table, pageId, result.templateProblems);
+    if (!filled) {
+        result.reason = noPageReason(pageId);
+        return result;
+    }
+    clsElement& pageElement = *filled;
+    StructRecord* page = table.findForEdit(pageId);
+
+    QString tempDir;
+    page->OutputFile = MakeTempFileName(tempDir, QStringLiteral(".htm"));
+    result.outputFile = page->OutputFile;
 
     // Without a name, Save would take the template's own path and write over it.
     if (result.outputFile.isEmpty()) {
@@ -146,6 +161,19 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
     if (openAfter && opener)
         opener(path);
     return result;
+}
+
+PageText BuildPageText(StructureTable& table, qint32 pageId) {
+    PageText built;
+    clsElement* filled = fillPage(table, pageId, built.templateProblems);
+    if (!filled) {
+        built.reason = noPageReason(pageId);
+        return built;
+    }
+    built.found = true;
+    // As Save writes it: every line followed by CR LF.
+    built.text = filled->Lines() > 0 ? filled->Source() + QStringLiteral("\r\n") : QString();
+    return built;
 }
 
 } // namespace vellaro

@@ -41,4 +41,14 @@ struct BuildResult {
 BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
                       const PageOpener& opener = {});
 
+// A page built in memory, as the built file would hold it (lines joined and ended by CR LF),
+// for showing it without writing a file.
+struct PageText {
+    bool found = false; // false when the Id names no Page
+    QString text;
+    QString reason;
+    QList<TemplateProblem> templateProblems;
+};
+PageText BuildPageText(StructureTable& table, qint32 pageId);
+
 } // namespace vellaro

@@ -46,9 +46,10 @@ void frmMain::createControls() {
     TabBlock[0] =
         named(new TabStrip({QStringLiteral("Item types"), QStringLiteral("Attributes")}, client),
               QStringLiteral("TabBlock_0"));
-    TabBlock[1] =
-        named(new TabStrip({QStringLiteral("HTML Code"), QStringLiteral("Preview")}, client),
-              QStringLiteral("TabBlock_1"));
+    TabBlock[1] = named(new TabStrip({QStringLiteral("HTML Code"), QStringLiteral("Preview"),
+                                      QStringLiteral("Page")},
+                                     client),
+                        QStringLiteral("TabBlock_1"));
 
     for (int i = 0; i < 2; ++i) {
         lb[i] = named(new QListWidget(client), QStringLiteral("lb_%1").arg(i));

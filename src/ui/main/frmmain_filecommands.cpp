@@ -49,6 +49,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
         table() = std::move(loaded);
         CompilationPath = chosen;
         compilationFile_ = chosen;
+        RememberCompilation(chosen);
         const int root = table().FindRoot();
         RootId = root > 0 ? table().record(root).Id : 0;
         RefreshAll();
@@ -166,6 +167,7 @@ bool frmMain::writeCompilationTo(const QString& path) {
     }
     compilationFile_ = path;
     tellIfPasswordsNotKept();
+    RememberCompilation(path);
     return true;
 }
 

@@ -153,6 +153,8 @@ void frmMain::FillGrid(qint32 pageId) {
     if (!wasHidden)
         lv->show();
     GridBusy = false;
+    ApplyFilter();
+    PageChanged();
 }
 
 void frmMain::lv_EnterCell() {
@@ -195,6 +197,7 @@ void frmMain::CommitCell(QPlainTextEdit* editor) {
             }
             SetEditorTag(editor, QString());
             editor->clear();
+            PageChanged();
         }
     }
     GridBusy = false;
@@ -215,6 +218,7 @@ void frmMain::FlushPendingEdit() {
     if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
         cell->setText(value);
     Modified = true;
+    PageChanged();
 }
 
 bool frmMain::lv_KeyDown(QKeyEvent* event) {
