@@ -274,8 +274,8 @@ void TestCli::convertTellsOfAPasswordOnlyWhenNotStored() {
     const QString in = fixture(QStringLiteral("passwords.vl"), bytes);
     const QString out = writable ? dir_.filePath(QStringLiteral("passwords-out.vl"))
                                  : in + QStringLiteral("/out.vl");
-    const Run run =
-        runCli({QStringLiteral("convert"), in, out, QStringLiteral("--format"), format});
+    const CliRun run =
+        RunCli({QStringLiteral("convert"), in, out, QStringLiteral("--format"), format});
     QCOMPARE(run.exitCode, writable ? 0 : 1);
     QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), told.size());
@@ -318,7 +318,7 @@ void TestCli::wrongFormatIsRefusedAndWritesNothing() {
     QStringList arguments{command, in};
     if (command == QLatin1String("convert"))
         arguments << out;
-    const Run run = runCli(arguments + QStringList{QStringLiteral("--format"), format});
+    const CliRun run = RunCli(arguments + QStringList{QStringLiteral("--format"), format});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
     QVERIFY2(run.err.contains(QStringLiteral("Unsupported file %1 version! Version is newer than "
@@ -330,7 +330,7 @@ void TestCli::wrongFormatIsRefusedAndWritesNothing() {
 
     // The right format reads the same file.
     const QString right = format == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
-    QCOMPARE(runCli({QStringLiteral("dump"), in, QStringLiteral("--format"), right}).exitCode, 0);
+    QCOMPARE(RunCli({QStringLiteral("dump"), in, QStringLiteral("--format"), right}).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

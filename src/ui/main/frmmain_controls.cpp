@@ -135,8 +135,19 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         return QMainWindow::eventFilter(watched, event);
     }
-    if (watched == lv && type == QEvent::KeyPress)
-        return lv_KeyDown(static_cast<QKeyEvent*>(event));
+    if (watched == lv && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+        // The view would take these keys for its own one-cell copy; the grid's are the rows'.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool copy = key->matches(QKeySequence::Copy);
+        if (copy || key->matches(QKeySequence::Paste)) {
+            if (type == QEvent::KeyPress)
+                copy ? CopyCells() : PasteCells();
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress)
+            return lv_KeyDown(key);
+    }
     if (watched == lv->viewport() &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
