@@ -19,5 +19,6 @@ int runPublish(const QStringList& arguments);
 
 // Builds every page of the site and copies its static files into outputDir; one line per file.
 int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir);
+int runImport(const QStringList& arguments);
 
 } // namespace vellaro::cli

@@ -18,6 +18,8 @@ const char* Usage = "Usage: vellaro-cli <command> [options]\n"
                     "                                       build a site's pages and static files\n"
                     "  publish FILE --site NAME|ID [--all] [--dry-run] [--trust FP]\n"
                     "          [--password-file PATH]       upload a site's changed files\n"
+                    "  import FILE --page NAME|ID --type NAME|ID ITEMS.csv [--output OUT]\n"
+                    "                                       add one item per CSV row\n"
                     "\n"
                     "--format 1 reads v1.2 files (the default), --format 2 v1.1 files.\n"
                     "Run 'vellaro-cli <command> --help' for the options of one command.\n";
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
         return cli::runBuild(arguments);
     if (command == QLatin1String("publish"))
         return cli::runPublish(arguments);
+    if (command == QLatin1String("import"))
+        return cli::runImport(arguments);
     err << "vellaro-cli: unknown command '" << command << "'\n\n" << Usage;
     return cli::ExitUsage;
 }

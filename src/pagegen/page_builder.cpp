@@ -1,12 +1,14 @@
 #include "page_builder.h"
 
 #include "clselement.h"
+#include "code_page.h"
 #include "generator_banner.h"
 #include "page_writer.h"
 #include "safe_file_writer.h"
 #include "temp_files.h"
 #include "text_helpers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -447,6 +449,23 @@ QString DescribeTemplateProblems(const StructureTable& table, const BuildResult&
     for (const TemplateProblem& problem : result.templateProblems)
         lines.append(DescribeTemplateProblem(table, problem));
     return lines.join(QLatin1Char('\n'));
+}
+
+PageText BuildPageText(StructureTable& table, qint32 pageId) {
+    PageText built;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const BuildResult result = BuildPageInto(table, pageId, buffer);
+    built.found = result.outcome != BuildResult::NoSuchPage;
+    built.reason = result.reason;
+    built.templateProblems = result.templateProblems;
+    if (!result.written())
+        return built;
+    const auto* page = dynamic_cast<const clsElement*>(table.find(pageId)->Element.get());
+    built.text = page && page->Encoding() == TemplateEncoding::Windows1252
+                     ? DecodeWindows1252(buffer.data())
+                     : QString::fromUtf8(buffer.data());
+    return built;
 }
 
 } // namespace vellaro

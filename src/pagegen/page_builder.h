@@ -57,4 +57,14 @@ QString DescribeTemplateProblems(const StructureTable& table, const BuildResult&
 // is never held whole.
 BuildResult BuildPageInto(StructureTable& table, qint32 pageId, QIODevice& sink);
 
+// A page built in memory, as the built file would hold it, for showing it without writing a
+// file. When a template cannot be read, text is empty and templateProblems says why.
+struct PageText {
+    bool found = false; // false when the Id names no Page
+    QString text;
+    QString reason;
+    QList<TemplateProblem> templateProblems;
+};
+PageText BuildPageText(StructureTable& table, qint32 pageId);
+
 } // namespace vellaro

@@ -1,3 +1,4 @@
+#include "cli_run.h"
 #include "compilation_file.h"
 #include "table_builder.h"
 #include "vl_file_bytes.h"
@@ -13,30 +14,6 @@ using namespace vellaro;
 using namespace vellaro::test;
 
 namespace {
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs vellaro-cli without a reachable secret service, so that no test touches a real one.
-Run runCli(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=/nonexistent/vellaro-test-bus"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELLARO_BINARY_DIR "/src/vellaro-cli"), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 const QByteArray SmallFile =
     v12Header("VLRO,1,0,0,0,0") + v12Record(0, 1, 0, 0, "Book", 0, 0) +
     v12Record(1, 2, 1, 0, "Site", 0, 1) + v12Record(9, 2, 1, 0, "ftp.example.org", 0, 1) +
@@ -77,8 +54,8 @@ QString TestCli::fixture(const QString& name, const QByteArray& bytes) {
 }
 
 void TestCli::dumpPrintsTheCompilation() {
-    const Run run =
-        runCli({QStringLiteral("dump"), fixture(QStringLiteral("small.vl"), SmallFile)});
+    const CliRun run =
+        RunCli({QStringLiteral("dump"), fixture(QStringLiteral("small.vl"), SmallFile)});
     QCOMPARE(run.exitCode, 0);
     const QString expected = QStringLiteral(
         "{\n"
@@ -112,8 +89,8 @@ void TestCli::dumpShowsEveryField() {
     QString message;
     QVERIFY(SaveCompilation(table, path, nullptr, &message));
 
-    const Run run =
-        runCli({QStringLiteral("dump"), path, QStringLiteral("--format"), QStringLiteral("1")});
+    const CliRun run =
+        RunCli({QStringLiteral("dump"), path, QStringLiteral("--format"), QStringLiteral("1")});
     QCOMPARE(run.exitCode, 0);
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(run.out.toUtf8(), &error);
@@ -186,7 +163,7 @@ void TestCli::exitStatuses() {
     };
     for (QString& argument : arguments)
         argument = resolve(argument);
-    const Run run = runCli(arguments);
+    const CliRun run = RunCli(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.out.contains(resolve(expectedOutput)), qPrintable(run.out));
     if (expectedOutput.isEmpty())
@@ -225,7 +202,7 @@ void TestCli::convertWritesV12WithoutPasswords() {
                 header.bytes() + root.bytes() + site.bytes() + type.bytes() + item.bytes());
     const QString out = dir_.filePath(QStringLiteral("new.vl"));
 
-    const Run run = runCli(
+    const CliRun run = RunCli(
         {QStringLiteral("convert"), in, out, QStringLiteral("--format"), QStringLiteral("2")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.isEmpty());
@@ -250,7 +227,7 @@ void TestCli::convertWritesV12WithoutPasswords() {
 void TestCli::convertReportsAFailedWrite() {
     const QString small = fixture(QStringLiteral("small.vl"), SmallFile);
     const QString blocked = small + QStringLiteral("/out.vl");
-    const Run run = runCli({QStringLiteral("convert"), small, blocked});
+    const CliRun run = RunCli({QStringLiteral("convert"), small, blocked});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(
         run.err.contains(QStringLiteral("Cannot save compilation file %1! Error:").arg(blocked)),
@@ -297,8 +274,8 @@ void TestCli::convertTellsOfAPasswordOnlyWhenNotStored() {
     const QString in = fixture(QStringLiteral("passwords.vl"), bytes);
     const QString out = writable ? dir_.filePath(QStringLiteral("passwords-out.vl"))
                                  : in + QStringLiteral("/out.vl");
-    const Run run =
-        runCli({QStringLiteral("convert"), in, out, QStringLiteral("--format"), format});
+    const CliRun run =
+        RunCli({QStringLiteral("convert"), in, out, QStringLiteral("--format"), format});
     QCOMPARE(run.exitCode, writable ? 0 : 1);
     QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), told.size());
@@ -341,7 +318,7 @@ void TestCli::wrongFormatIsRefusedAndWritesNothing() {
     QStringList arguments{command, in};
     if (command == QLatin1String("convert"))
         arguments << out;
-    const Run run = runCli(arguments + QStringList{QStringLiteral("--format"), format});
+    const CliRun run = RunCli(arguments + QStringList{QStringLiteral("--format"), format});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
     QVERIFY2(run.err.contains(QStringLiteral("Unsupported file %1 version! Version is newer than "
@@ -353,7 +330,7 @@ void TestCli::wrongFormatIsRefusedAndWritesNothing() {
 
     // The right format reads the same file.
     const QString right = format == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1");
-    QCOMPARE(runCli({QStringLiteral("dump"), in, QStringLiteral("--format"), right}).exitCode, 0);
+    QCOMPARE(RunCli({QStringLiteral("dump"), in, QStringLiteral("--format"), right}).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

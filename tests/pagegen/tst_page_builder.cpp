@@ -74,6 +74,7 @@ private slots:
     void plainAsciiPageTakesTheItemTemplatesEncoding_data();
     void plainAsciiPageTakesTheItemTemplatesEncoding();
     void itemsFilledAsTheSubstitutionsFillThem();
+    void inMemoryBuildMatchesTheFileAndWritesNothing();
 
     void bannerTakesSourceDateEpoch();
     void bannerTakesNowOtherwise_data();
@@ -127,6 +128,24 @@ void TestPageBuilder::makePage(const QByteArray& pageTemplate, const QByteArray&
     }
     for (qsizetype k = 0; k < items.size(); ++k)
         addItem(table_, FirstItemId + qint32(k), PageId, TypeId, items.at(k));
+}
+
+void TestPageBuilder::inMemoryBuildMatchesTheFileAndWritesNothing() {
+    makePage("P1\r\n<!--VLRO:BODY-->\r\nP3", "<i><!--VLRO:t--></i>", {"t"},
+             {{QString::fromUtf8("caf\u00e9")}, {"two\r\nlines"}});
+    const PageText text = BuildPageText(table_, PageId);
+    QVERIFY(text.found);
+    QVERIFY(text.templateProblems.isEmpty());
+    QVERIFY(tempFiles().isEmpty());
+    const BuildResult written = BuildPage(table_, PageId, false);
+    QCOMPARE(text.text.toUtf8(), FileBytes(written.outputFile));
+
+    table_.findForEdit(TypeId)->Template = templatePath(QStringLiteral("gone.htm"));
+    const PageText withProblem = BuildPageText(table_, PageId);
+    QCOMPARE(withProblem.templateProblems.size(), 1);
+    QCOMPARE(withProblem.templateProblems.at(0).recordId, TypeId);
+    QVERIFY(!BuildPageText(table_, TypeId).found);
+    QCOMPARE(tempFiles().size(), 2);
 }
 
 QStringList TestPageBuilder::tempFiles() const {

@@ -53,8 +53,13 @@ void TestMainMenus::menuEntries_data() {
     QTest::addColumn<Entries>("entries");
     QTest::newRow("File") << "mnuFile"
                           << "&File" << true
-                          << Entries{"mnuFileNew|&New compilation|", "mnuFileOpen|&Open...|",
-                                     "mnuFileSave|&Save...|F2", "mnuFileSaveAs|Save &as...|"};
+                          << Entries{"mnuFileNew|&New compilation|",
+                                     "mnuFileOpen|&Open...|",
+                                     "mnuFileSave|&Save...|F2",
+                                     "mnuFileSaveAs|Save &as...|",
+                                     "-",
+                                     "-",
+                                     "mnuFileExit|E&xit|Ctrl+Q"};
     QTest::newRow("Site") << "mnuSite"
                           << "&Site" << true
                           << Entries{"mnuSiteAdd|Add Site|",
@@ -70,14 +75,25 @@ void TestMainMenus::menuEntries_data() {
                                      "-",
                                      "mnupPreview|Preview in browser...|Ctrl+P",
                                      "mnupPageUploadFTP|Upload to FTP|F12",
+                                     "mnuPageCheck|Check page|F7",
                                      "-",
                                      "mnuPageProp|Properties|"};
     QTest::newRow("Item") << "mnuItem"
                           << "&Item" << true
-                          << Entries{"mnuItemAdd|Add Item|F4", "mnuItemDel|Delete Item|",
-                                     "mnuItemUp|Move Item Up|", "mnuItemDown|Move Item Down|"};
+                          << Entries{"mnuItemAdd|Add Item|F4",
+                                     "mnuItemDel|Delete Item|",
+                                     "mnuItemUp|Move Item Up|",
+                                     "mnuItemDown|Move Item Down|",
+                                     "-",
+                                     "mnuItemDuplicate|Duplicate item|Ctrl+D",
+                                     "mnuItemSort|Sort items by\u2026|",
+                                     "mnuItemImport|Import items\u2026|Ctrl+I",
+                                     "mnuItemCopy|Copy cells|Ctrl+C",
+                                     "mnuItemPaste|Paste cells|Ctrl+V"};
     QTest::newRow("View") << "mnuView"
-                          << "&View" << true << Entries{"mnuvCodeHTML|Code View / HTML View|F6"};
+                          << "&View" << true
+                          << Entries{"mnuvCodeHTML|Code View / HTML View|F6",
+                                     "mnuvFilter|Filter items|Ctrl+F"};
     QTest::newRow("Help") << "mnuHelp"
                           << "&Help" << true
                           << Entries{"mnuhAbout|About|", "mnuhVisit|Visit homepage|",
@@ -141,6 +157,10 @@ void TestMainMenus::shortcutsRunTheirEntries_data() {
     QTest::newRow("Publish site") << "mnuSitePublish" << QKeySequence(Qt::CTRL | Qt::Key_F12);
     QTest::newRow("Add Item") << "mnuItemAdd" << QKeySequence(Qt::Key_F4);
     QTest::newRow("Code View") << "mnuvCodeHTML" << QKeySequence(Qt::Key_F6);
+    QTest::newRow("Check page") << "mnuPageCheck" << QKeySequence(Qt::Key_F7);
+    QTest::newRow("Duplicate item") << "mnuItemDuplicate" << QKeySequence(Qt::CTRL | Qt::Key_D);
+    QTest::newRow("Import items") << "mnuItemImport" << QKeySequence(Qt::CTRL | Qt::Key_I);
+    QTest::newRow("Filter items") << "mnuvFilter" << QKeySequence(Qt::CTRL | Qt::Key_F);
 }
 
 void TestMainMenus::shortcutsRunTheirEntries() {

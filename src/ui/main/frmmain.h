@@ -16,6 +16,9 @@
 class QAction;
 class QComboBox;
 class QKeyEvent;
+class QLineEdit;
+class QFileSystemWatcher;
+class QTimer;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -26,6 +29,8 @@ class QUndoStack;
 
 namespace vellaro {
 
+class frmCheckPage;
+class HtmlView;
 class Prompts;
 class StructureTable;
 class TabStrip;
@@ -264,6 +269,58 @@ public:
     // program's data folder.
     QString PublishMemoryFolder;
 
+    // ---- Item tools: duplicate, sort, import, copy and paste of cells, the filter
+    // (frmmain_itemtools.cpp, frmmain_cellclipboard.cpp, frmmain_filter.cpp) ----
+    void DuplicateItem();
+    // Asks for an attribute and a direction, then sorts.
+    void SortItems();
+    void SortItemsBy(qint32 attributeId, bool descending);
+    void ImportItems();
+    // Imports the CSV file into new items of the page after showing what would be imported;
+    // the window asks for the file, tests call this with one.
+    void ImportItemsFrom(const QString& csvPath);
+    void CopyCells();
+    void PasteCells();
+    void PasteCellsText(const QString& text);
+    void ApplyFilter();
+    void mnuItemDuplicate_Click();
+    void mnuItemSort_Click();
+    void mnuItemImport_Click();
+    void mnuvFilter_Click();
+    QLineEdit* txtFilter = nullptr; // the filter box above the grid
+    QAction* mnuItemDuplicate = nullptr;
+    QAction* mnuItemSort = nullptr;
+    QAction* mnuItemImport = nullptr;
+    QAction* mnuItemCopy = nullptr;
+    QAction* mnuItemPaste = nullptr;
+    QAction* mnuvFilter = nullptr;
+
+    // ---- The "Page" tab: the selected page as built, kept current (frmmain_pageview.cpp) ----
+    // Rebuilds the page shown soon, when the tab shows it; changes call it.
+    void PageChanged();
+    void RefreshPageView();
+    HtmlView* pageView = nullptr; // created on the first switch to "Page"
+    // The text last shown and the page it belongs to.
+    QString PageViewText;
+    qint32 PageViewPageId = 0;
+
+    // ---- Recent compilations and Exit (frmmain_recent.cpp) ----
+    void RememberCompilation(const QString& path);
+    void FillRecentMenu();
+    void OpenRecentCompilation(const QString& path);
+    void mnuFileExit_Click();
+    QList<QAction*> mnuFileRecent;       // "&1 path" ... "&8 path"
+    QAction* mnuFileRecentEnd = nullptr; // the separator after them
+    QAction* mnuFileExit = nullptr;
+
+    // ---- Check page (frmmain_checkpage.cpp) ----
+    void CheckPage();
+    // Selects the place a finding names: the page, an item type, an attribute or a grid cell.
+    void SelectFindingPlace(qint32 recordId, qint32 attributeId);
+    void mnuPageCheck_Click();
+    QAction* mnuPageCheck = nullptr;
+    frmCheckPage* checkPageWindow = nullptr;
+
     // ---- Controls (created by frmmain_controls.cpp) ----
     std::array<QWidget*, 3> Pic{};         // pane placeholders
     QTableWidget* lv = nullptr;            // the item grid, itself the top-right pane
@@ -373,6 +430,12 @@ private:
     QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips
     QRectF windowTwips_;                   // the outer frame last set, in screen twips
     QSize requestedClientSize_;            // what the last placement asked of the window
+
+    // The "Page" tab's watcher of template files and its refresh timer (frmmain_pageview.cpp).
+    void createItemTools();
+    void createPageViewWatch();
+    QFileSystemWatcher* templateWatcher_ = nullptr;
+    QTimer* pageRefreshTimer_ = nullptr;
     bool frameCorrectionPending_ = false;
 };
 

@@ -45,9 +45,10 @@ void frmMain::createControls() {
     TabBlock[0] =
         named(new TabStrip({QStringLiteral("Item types"), QStringLiteral("Attributes")}, client),
               QStringLiteral("TabBlock_0"));
-    TabBlock[1] =
-        named(new TabStrip({QStringLiteral("HTML Code"), QStringLiteral("Preview")}, client),
-              QStringLiteral("TabBlock_1"));
+    TabBlock[1] = named(new TabStrip({QStringLiteral("HTML Code"), QStringLiteral("Preview"),
+                                      QStringLiteral("Page")},
+                                     client),
+                        QStringLiteral("TabBlock_1"));
 
     for (int i = 0; i < 2; ++i) {
         lb[i] = named(new SelectionList(client), QStringLiteral("lb_%1").arg(i));
@@ -142,8 +143,19 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == tb && type == QEvent::ShortcutOverride)
         return tbShortcutOverride(static_cast<QKeyEvent*>(event));
-    if (watched == lv && type == QEvent::KeyPress)
-        return lv_KeyDown(static_cast<QKeyEvent*>(event));
+    if (watched == lv && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+        // The view would take these keys for its own one-cell copy; the grid's are the rows'.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool copy = key->matches(QKeySequence::Copy);
+        if (copy || key->matches(QKeySequence::Paste)) {
+            if (type == QEvent::KeyPress)
+                copy ? CopyCells() : PasteCells();
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress)
+            return lv_KeyDown(key);
+    }
     if (watched == lv->viewport() &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         auto* mouse = static_cast<QMouseEvent*>(event);

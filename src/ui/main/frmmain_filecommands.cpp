@@ -52,6 +52,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
         ClearHistory();
         CompilationPath = chosen;
         compilationFile_ = chosen;
+        RememberCompilation(chosen);
         const int root = table().FindRoot();
         RootId = root > 0 ? table().record(root).Id : 0;
         MarkClean();
@@ -172,6 +173,7 @@ bool frmMain::writeCompilationTo(const QString& path) {
     }
     compilationFile_ = path;
     tellIfPasswordsNotKept();
+    RememberCompilation(path);
     return true;
 }
 

@@ -163,6 +163,8 @@ void frmMain::FillGrid(qint32 pageId) {
     if (!wasHidden)
         lv->show();
     GridBusy = false;
+    ApplyFilter();
+    PageChanged();
 }
 
 void frmMain::lv_EnterCell() {
@@ -205,6 +207,7 @@ void frmMain::CommitCell(QPlainTextEdit* editor) {
             }
             SetEditorTag(editor, QString());
             editor->clear();
+            PageChanged();
         }
     }
     GridBusy = false;

@@ -1,6 +1,7 @@
 // The four panes, the three splitters and the controls laid over the panes. Positions are kept
 // in twips relative to the client area and turned into pixels only when a control is placed.
 #include "frmmain.h"
+#include "html_view.h"
 #include "tab_strip.h"
 #include "twips.h"
 
@@ -136,6 +137,8 @@ void frmMain::Pic_Resize(int index) {
             placeControl(tb, client);
             if (prev)
                 placeControl(prev, client);
+            if (pageView)
+                placeControl(pageView, client);
         }
         return;
     }

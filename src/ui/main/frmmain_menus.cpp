@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
 #include <QUndoStack>
 
 namespace vellaro {
@@ -38,6 +39,11 @@ void frmMain::createMenus() {
                         &frmMain::mnuFileSave_Click, QKeySequence(Qt::Key_F2));
     mnuFileSaveAs = entry(mnuFile, "mnuFileSaveAs", QStringLiteral("Save &as..."),
                           &frmMain::mnuFileSaveAs_Click);
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileRecentStart"));
+    mnuFileRecentEnd = mnuFile->addSeparator();
+    mnuFileRecentEnd->setObjectName(QStringLiteral("mnuFileRecentEnd"));
+    mnuFileExit = entry(mnuFile, "mnuFileExit", QStringLiteral("E&xit"),
+                        &frmMain::mnuFileExit_Click, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // Undo and Redo name the change they act on and are enabled only when there is one.
     mnuEdit = newMenu(this, "mnuEdit", QStringLiteral("&Edit"));
@@ -52,6 +58,8 @@ void frmMain::createMenus() {
     for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
         connect(UndoStack, changed, this, &frmMain::UpdateEditMenu);
     UpdateEditMenu();
+    // Every change, undo and redo included, passes the stack; the "Page" tab follows them all.
+    connect(UndoStack, &QUndoStack::indexChanged, this, &frmMain::PageChanged);
 
     mnuSite = newMenu(this, "mnuSite", QStringLiteral("&Site"));
     mnuSiteAdd =
@@ -75,6 +83,8 @@ void frmMain::createMenus() {
                         &frmMain::mnupPreview_Click, QKeySequence(Qt::CTRL | Qt::Key_P));
     mnupPageUploadFTP = entry(mnuPage, "mnupPageUploadFTP", QStringLiteral("Upload to FTP"),
                               &frmMain::mnupPageUploadFTP_Click, QKeySequence(Qt::Key_F12));
+    mnuPageCheck = entry(mnuPage, "mnuPageCheck", QStringLiteral("Check page"),
+                         &frmMain::mnuPageCheck_Click, QKeySequence(Qt::Key_F7));
     mnuPage->addSeparator();
     mnuPageProp =
         entry(mnuPage, "mnuPageProp", QStringLiteral("Properties"), &frmMain::mnuPageProp_Click);
@@ -88,10 +98,28 @@ void frmMain::createMenus() {
         entry(mnuItem, "mnuItemUp", QStringLiteral("Move Item Up"), &frmMain::mnuItemUp_Click);
     mnuItemDown = entry(mnuItem, "mnuItemDown", QStringLiteral("Move Item Down"),
                         &frmMain::mnuItemDown_Click);
+    mnuItem->addSeparator();
+    mnuItemDuplicate = entry(mnuItem, "mnuItemDuplicate", QStringLiteral("Duplicate item"),
+                             &frmMain::mnuItemDuplicate_Click, QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuItemSort = entry(mnuItem, "mnuItemSort", QStringLiteral("Sort items by\u2026"),
+                        &frmMain::mnuItemSort_Click);
+    mnuItemImport = entry(mnuItem, "mnuItemImport", QStringLiteral("Import items\u2026"),
+                          &frmMain::mnuItemImport_Click, QKeySequence(Qt::CTRL | Qt::Key_I));
+    // Copy and paste belong to the grid; the value editor keeps its own.
+    mnuItemCopy = entry(mnuItem, "mnuItemCopy", QStringLiteral("Copy cells"), &frmMain::CopyCells,
+                        QKeySequence::Copy);
+    mnuItemPaste = entry(mnuItem, "mnuItemPaste", QStringLiteral("Paste cells"),
+                         &frmMain::PasteCells, QKeySequence::Paste);
+    for (QAction* gridOnly : {mnuItemCopy, mnuItemPaste}) {
+        gridOnly->setShortcutContext(Qt::WidgetShortcut);
+        lv->addAction(gridOnly);
+    }
 
     mnuView = newMenu(this, "mnuView", QStringLiteral("&View"));
     mnuvCodeHTML = entry(mnuView, "mnuvCodeHTML", QStringLiteral("Code View / HTML View"),
                          &frmMain::mnuvCodeHTML_Click, QKeySequence(Qt::Key_F6));
+    mnuvFilter = entry(mnuView, "mnuvFilter", QStringLiteral("Filter items"),
+                       &frmMain::mnuvFilter_Click, QKeySequence(Qt::CTRL | Qt::Key_F));
 
     mnuHelp = newMenu(this, "mnuHelp", QStringLiteral("&Help"));
     mnuhAbout = entry(mnuHelp, "mnuhAbout", QStringLiteral("About"), &frmMain::mnuhAbout_Click);

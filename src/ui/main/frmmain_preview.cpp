@@ -58,6 +58,23 @@ void frmMain::TabBlock_Click(int index) {
     }
     if (index != 1)
         return;
+    if (TabBlock[1]->selectedTab() != 3 && pageView)
+        pageView->hide();
+    if (TabBlock[1]->selectedTab() == 3) {
+        tb->hide();
+        if (prev)
+            prev->hide();
+        if (!pageView) {
+            pageView = new HtmlView(centralWidget());
+            pageView->setObjectName(QStringLiteral("pageView"));
+        }
+        placeControl(pageView, tabClientRectTwips(1));
+        pageView->show();
+        // The page is built with the text still being typed.
+        FlushPendingEdit();
+        RefreshPageView();
+        return;
+    }
     if (TabBlock[1]->selectedTab() == 1) {
         if (prev)
             prev->hide();

@@ -59,6 +59,7 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     createControls();
     createMenus();
     connectControls();
+    createItemTools();
 
     CodeViewShown = true;
     lv->setRowCount(0);

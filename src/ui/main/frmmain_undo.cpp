@@ -48,6 +48,7 @@ void frmMain::RecordChangeAt(const ViewState& before, const std::function<QStrin
     TableChange made = recording.finish();
     if (made.isEmpty())
         return;
+    MarkChanged();
     UndoStack->push(new TableChangeCommand(table(), std::move(made), text, before,
                                            after ? *after : CaptureView(),
                                            [this](const ViewState& state) {

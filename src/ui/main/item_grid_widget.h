@@ -4,9 +4,9 @@
 
 namespace vellaro {
 
-// The item grid's table. It has a current cell but no selection, so nothing paints over the
-// colours the grid gives its cells (the cell being edited, the type names, the missing values)
-// and a fill leaves no cell looking chosen. Typing a letter does not jump to a matching cell,
+// The item grid's table. It has a current cell, and a selection only where a range is chosen with
+// Shift (for copying), so nothing paints over the colours the grid gives its cells (the cell
+// being edited, the type names, the missing values) and a fill leaves no cell looking chosen. Typing a letter does not jump to a matching cell,
 // and a drag with the left button does not carry the current cell along: each cell it crossed
 // would be entered and its edit stored.
 class ItemGridWidget : public QTableWidget {
@@ -17,6 +17,8 @@ public:
     void keyboardSearch(const QString& search) override;
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 

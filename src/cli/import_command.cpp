@@ -1,0 +1,113 @@
+#include "cli_commands.h"
+#include "command_line.h"
+#include "compilation_file.h"
+#include "item_import.h"
+#include "keychain_secret_store.h"
+#include "record_argument.h"
+#include "text_helpers.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace vellaro::cli {
+
+namespace {
+
+const QString Program = QStringLiteral("vellaro-cli import");
+
+int usageError(const QString& text) {
+    QTextStream(stderr) << Program << ": " << text << "\n"
+                        << "Run '" << Program << " --help' for usage.\n";
+    return ExitUsage;
+}
+
+} // namespace
+
+int runImport(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Adds one item of the chosen item type per row of a CSV file (a header row "
+                       "naming attributes by name or tag; UTF-8 or Windows-1252) to a page, as "
+                       "the program's Import items does, and writes the compilation. Nothing is "
+                       "written when a row cannot be read."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The compilation file (v1.2)."));
+    parser.addPositionalArgument(QStringLiteral("ITEMS.csv"), QStringLiteral("The rows."));
+    const QCommandLineOption pageOption(QStringLiteral("page"),
+                                        QStringLiteral("The page: its unique name or its Id."),
+                                        QStringLiteral("NAME|ID"));
+    const QCommandLineOption typeOption(
+        QStringLiteral("type"), QStringLiteral("The item type of the page: its unique name or Id."),
+        QStringLiteral("NAME|ID"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"), QStringLiteral("Write the result here instead of over FILE."),
+        QStringLiteral("OUT"));
+    parser.addOptions({pageOption, typeOption, outputOption});
+    int format = FormatV12;
+    if (const int status =
+            parseCommandLine(parser, QStringLiteral("import"), arguments, 2, &format);
+        status >= 0)
+        return status;
+    if (!parser.isSet(pageOption))
+        return usageError(QStringLiteral("--page NAME|ID is required"));
+    if (!parser.isSet(typeOption))
+        return usageError(QStringLiteral("--type NAME|ID is required"));
+
+    const QString file = parser.positionalArguments().at(0);
+    const QString csvPath = parser.positionalArguments().at(1);
+    const QString output = parser.isSet(outputOption) ? parser.value(outputOption) : file;
+    if (output.isEmpty())
+        return usageError(QStringLiteral("--output needs a file name"));
+
+    QTextStream err(stderr);
+    StructureTable table;
+    KeychainSecretStore secrets;
+    QString message;
+    if (!LoadCompilation(table, file, format, &secrets, &message)) {
+        err << message << "\n";
+        return ExitFileError;
+    }
+    const RecordArgument page =
+        ResolveRecordArgument(table, StructKind::Page, parser.value(pageOption));
+    if (page.id == 0)
+        return usageError(FormatText(QStringLiteral("--page: %%"), {page.error}));
+    const RecordArgument type =
+        ResolveRecordArgument(table, StructKind::ItemType, parser.value(typeOption), page.id);
+    if (type.id == 0)
+        return usageError(FormatText(QStringLiteral("--type: %%"), {type.error}));
+    const qint32 pageId = page.id;
+    const qint32 typeId = type.id;
+
+    QFile csv(csvPath);
+    if (!csv.open(QIODevice::ReadOnly)) {
+        err << Program << ": cannot read " << csvPath << ": " << csv.errorString() << "\n";
+        return ExitFileError;
+    }
+    const QByteArray bytes = csv.readAll();
+    if (csv.error() != QFileDevice::NoError) {
+        err << Program << ": cannot read " << csvPath << ": " << csv.errorString() << "\n";
+        return ExitFileError;
+    }
+    const ItemImportPlan plan = PlanItemImport(table, pageId, typeId, bytes);
+    if (!plan.ok()) {
+        err << Program << ": " << csvPath << ": " << plan.error << "\n";
+        return ExitFileError;
+    }
+    const QList<qint32> added = ApplyItemImport(table, plan);
+    if (!SaveCompilation(table, output, &secrets, &message)) {
+        err << message << "\n";
+        return ExitFileError;
+    }
+    // Only a password handed to the store could have been lost.
+    bool holdsPassword = false;
+    for (int p = 1; p <= table.StructureCount(); ++p)
+        holdsPassword = holdsPassword || !table.record(p).FtpPassword.isEmpty();
+    if (holdsPassword)
+        reportIfStoreUnavailable(secrets, "FTP passwords were not stored; enter them again in "
+                                          "the site properties.");
+    QTextStream(stdout) << added.size() << (added.size() == 1 ? " item" : " items")
+                        << " imported.\n";
+    return ExitOk;
+}
+
+} // namespace vellaro::cli

@@ -1,0 +1,162 @@
+#include "page_check.h"
+
+#include "clselement.h"
+#include "text_helpers.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace vellaro {
+
+namespace {
+
+const QString BodyTag = QStringLiteral("BODY");
+
+struct TemplateMarker {
+    QString tag;
+    int line = 0;
+};
+
+// The markers of a template, line by line; a marker never spans two lines.
+QList<TemplateMarker> markersIn(const clsElement& element) {
+    static const QRegularExpression marker(QStringLiteral("<!--VLRO:(.*?)-->"));
+    QList<TemplateMarker> found;
+    const QStringList lines = element.Source().split(QStringLiteral("\r\n"));
+    for (qsizetype n = 0; n < lines.size() && element.Lines() > 0; ++n) {
+        auto matches = marker.globalMatch(lines.at(n));
+        while (matches.hasNext())
+            found.append({matches.next().captured(1), int(n + 1)});
+    }
+    return found;
+}
+
+QString shownTag(const QString& tag) {
+    return FormatText(QStringLiteral("<!--VLRO:%%-->"), {tag});
+}
+
+} // namespace
+
+QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
+    QList<PageFinding> findings;
+    const StructRecord* page = table.find(pageId);
+    if (!page || page->Kind != StructKind::Page)
+        return findings;
+
+    const auto unreadable = [&](qint32 recordId, const QString& owner, const QString& path,
+                                const QString& reason) {
+        PageFinding finding;
+        finding.kind = PageFinding::MissingTemplate;
+        finding.recordId = recordId;
+        finding.templatePath = path;
+        finding.text = path.isEmpty()
+                           ? FormatText(QStringLiteral("The %% has no template file."), {owner})
+                           : FormatText(QStringLiteral("The template %% of %% cannot be read: %%"),
+                                        {path, owner, reason});
+        findings.append(finding);
+    };
+
+    clsElement pageTemplate;
+    const QString pageOwner = FormatText(QStringLiteral("page %%"), {page->Name});
+    if (!pageTemplate.setFileName(page->Template)) {
+        unreadable(pageId, pageOwner, page->Template, pageTemplate.ErrMsg());
+    } else {
+        bool hasBody = false;
+        for (const TemplateMarker& marker : markersIn(pageTemplate)) {
+            if (marker.tag == BodyTag) {
+                hasBody = true;
+                continue;
+            }
+            // The page template only gets the body; item values never reach it.
+            findings.append(
+                {PageFinding::UnfilledMarker,
+                 FormatText(QStringLiteral("The marker %% in the page template %%, "
+                                           "line %%, is filled by nothing: a page "
+                                           "template only takes %%."),
+                            {shownTag(marker.tag), page->Template, marker.line, shownTag(BodyTag)}),
+                 pageId, 0, page->Template, marker.line});
+        }
+        if (!hasBody)
+            findings.append({PageFinding::UnfilledMarker,
+                             FormatText(QStringLiteral("The page template %% has no %%, so no "
+                                                       "item reaches the page."),
+                                        {page->Template, shownTag(BodyTag)}),
+                             pageId, 0, page->Template, 0});
+    }
+
+    // Tags each item template holds, for the attribute checks below.
+    QHash<qint32, QSet<QString>> tagsOfType;
+    const StructureTable::Children types = table.ListChildren(StructKind::ItemType, pageId);
+    for (const qint32 typeId : types.ids) {
+        const StructRecord* type = table.find(typeId);
+        const QString owner = FormatText(QStringLiteral("item type %%"), {type->Name});
+        clsElement itemTemplate;
+        if (!itemTemplate.setFileName(type->Template)) {
+            unreadable(typeId, owner, type->Template, itemTemplate.ErrMsg());
+            continue;
+        }
+        QSet<QString> filled;
+        for (const qint32 id : type->AttributeIds)
+            if (const StructRecord* attribute = table.find(id))
+                filled.insert(attribute->Tag);
+        QSet<QString>& used = tagsOfType[typeId];
+        for (const TemplateMarker& marker : markersIn(itemTemplate)) {
+            used.insert(marker.tag);
+            if (filled.contains(marker.tag))
+                continue;
+            findings.append(
+                {PageFinding::UnfilledMarker,
+                 FormatText(QStringLiteral("The marker %% in the template %% of item "
+                                           "type %%, line %%, is filled by no "
+                                           "attribute of the type."),
+                            {shownTag(marker.tag), type->Template, type->Name, marker.line}),
+                 typeId, 0, type->Template, marker.line});
+        }
+    }
+
+    const StructureTable::Children attributes = table.ListChildren(StructKind::Attribute, pageId);
+    for (const qint32 attributeId : attributes.ids) {
+        const StructRecord* attribute = table.find(attributeId);
+        if (attribute->Tag.isEmpty()) {
+            findings.append({PageFinding::EmptyTag,
+                             FormatText(QStringLiteral("The attribute %% has an empty tag."),
+                                        {attribute->Name}),
+                             attributeId, 0, QString(), 0});
+            continue;
+        }
+        bool used = false;
+        for (const qint32 typeId : types.ids) {
+            const StructRecord* type = table.find(typeId);
+            if (type->AttributeIds.contains(attributeId) &&
+                tagsOfType.value(typeId).contains(attribute->Tag))
+                used = true;
+        }
+        if (!used)
+            findings.append({PageFinding::UnusedTag,
+                             FormatText(QStringLiteral("The tag %% of the attribute %% is used by "
+                                                       "no item template of its item types."),
+                                        {attribute->Tag, attribute->Name}),
+                             attributeId, 0, QString(), 0});
+    }
+
+    const StructureTable::Children items = table.ListChildren(StructKind::Item, pageId);
+    for (qsizetype row = 0; row < items.ids.size(); ++row) {
+        const StructRecord* item = table.find(items.ids.at(row));
+        const StructRecord* type = table.find(item->TypeId);
+        if (!type)
+            continue;
+        for (qsizetype k = 0; k < type->AttributeIds.size() && k < item->Values.size(); ++k) {
+            if (!item->Values.at(k).contains(QStringLiteral("<!--VLRO:")))
+                continue;
+            const StructRecord* attribute = table.find(type->AttributeIds.at(k));
+            findings.append(
+                {PageFinding::ValueHoldsMarker,
+                 FormatText(QStringLiteral("The value of %% in item %% (row %%) holds a marker."),
+                            {attribute ? attribute->Name : QString(), item->Name, int(row + 1)}),
+                 item->Id, type->AttributeIds.at(k), QString(), 0});
+        }
+    }
+    return findings;
+}
+
+} // namespace vellaro

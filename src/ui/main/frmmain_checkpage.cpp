@@ -1,0 +1,88 @@
+// Page > Check page: the page's template mistakes in a window of their own; double-clicking one
+// selects its place here.
+#include "frmCheckPage.h"
+#include "frmmain.h"
+#include "page_check.h"
+#include "structure_table.h"
+#include "tab_strip.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+
+namespace vellaro {
+
+namespace {
+
+void selectById(QListWidget* list, qint32 id) {
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(Qt::UserRole).toInt() == id)
+            list->setCurrentRow(row);
+}
+
+} // namespace
+
+void frmMain::CheckPage() {
+    const qint32 page = SelectedPageId();
+    if (page <= 0)
+        return;
+    FlushPendingEdit();
+    if (!checkPageWindow) {
+        checkPageWindow = new frmCheckPage(
+            [this](qint32 recordId, qint32 attributeId) {
+                SelectFindingPlace(recordId, attributeId);
+            },
+            this);
+        checkPageWindow->setObjectName(QStringLiteral("frmCheckPage"));
+    }
+    checkPageWindow->ShowFindings(table().find(page)->Name, vellaro::CheckPage(table(), page));
+    checkPageWindow->show();
+    checkPageWindow->raise();
+}
+
+void frmMain::SelectFindingPlace(qint32 recordId, qint32 attributeId) {
+    const StructRecord* record = table().find(recordId);
+    if (!record)
+        return;
+    switch (record->Kind) {
+    case StructKind::Page:
+        selectById(lb[2], recordId);
+        lb[2]->setFocus();
+        break;
+    case StructKind::ItemType:
+    case StructKind::Attribute: {
+        const int tab = record->Kind == StructKind::ItemType ? 1 : 2;
+        TabBlock[0]->selectTab(tab);
+        TabBlock_Click(0);
+        QListWidget* list = lb[tab - 1];
+        selectById(list, recordId);
+        list->setFocus();
+        break;
+    }
+    case StructKind::Item:
+        for (int row = 1; row < lv->rowCount(); ++row) {
+            if (GridRowId(row) != recordId)
+                continue;
+            // A filtered-out row is shown again, so that the place can be seen.
+            if (lv->isRowHidden(row) && txtFilter)
+                txtFilter->clear();
+            int column = 1;
+            for (int c = 1; c < lv->columnCount(); ++c)
+                if (GridColumnId(c) == attributeId)
+                    column = c;
+            lv->setCurrentCell(row, column);
+            lv->setFocus();
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    activateWindow();
+}
+
+void frmMain::mnuPageCheck_Click() {
+    CheckPage();
+}
+
+} // namespace vellaro

@@ -1,0 +1,173 @@
+// Item tools: duplicate the current item, sort the page's items, import items from a CSV file.
+// The work is the model's; these handlers ask, call it and refresh.
+#include "frmImportItems.h"
+#include "frmSortItems.h"
+#include "frmmain.h"
+#include "item_creation.h"
+#include "item_order.h"
+#include "product.h"
+#include "prompts.h"
+#include "structure_table.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTableWidget>
+
+namespace vellaro {
+
+namespace {
+
+const QString ImportTitle = QStringLiteral("Import items");
+const QString ImportFilter =
+    QStringLiteral("CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|All files (*)|*");
+
+} // namespace
+
+void frmMain::createItemTools() {
+    // The filter box sits in the menu bar's free corner, right above the grid.
+    txtFilter = new QLineEdit(this);
+    txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    txtFilter->setPlaceholderText(QStringLiteral("Filter items"));
+    txtFilter->setClearButtonEnabled(true);
+    txtFilter->setMaximumHeight(menuBar()->sizeHint().height());
+    menuBar()->setCornerWidget(txtFilter, Qt::TopRightCorner);
+    connect(txtFilter, &QLineEdit::textChanged, this, &frmMain::ApplyFilter);
+    createPageViewWatch();
+    FillRecentMenu();
+}
+
+void frmMain::DuplicateItem() {
+    const qint32 page = SelectedPageId();
+    const qint32 item = GridRowId(lv->currentRow());
+    if (page <= 0 || item <= 0)
+        return;
+    FlushPendingEdit();
+    if (ItemsLeftToNumber(table()) <= 0) {
+        prompts().message(this, ProductName, ItemCounterExhaustedMessage(),
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        return;
+    }
+    const int column = lv->currentColumn();
+    qint32 copy = 0;
+    RecordChange([&] {
+        copy = vellaro::DuplicateItem(table(), item);
+        return QStringLiteral("Duplicate item");
+    });
+    if (copy == 0)
+        return;
+    UpdateCaption();
+    FillGrid(page);
+    // The copy is current, in the column the original was edited in.
+    for (int row = 1; row < lv->rowCount(); ++row)
+        if (GridRowId(row) == copy)
+            lv->setCurrentCell(row, std::max(column, 0));
+}
+
+void frmMain::SortItems() {
+    const qint32 page = SelectedPageId();
+    if (page <= 0)
+        return;
+    QStringList names;
+    QList<qint32> ids;
+    for (int column = 1; column < lv->columnCount(); ++column) {
+        ids.append(GridColumnId(column));
+        names.append(lv->horizontalHeaderItem(column) ? lv->horizontalHeaderItem(column)->text()
+                                                      : QString());
+    }
+    if (ids.isEmpty())
+        return;
+    frmSortItems dialog(this);
+    qint32 attribute = 0;
+    bool descending = false;
+    if (dialog.ShowSortChoice(names, ids, GridColumnId(lv->currentColumn()), attribute, descending))
+        SortItemsBy(attribute, descending);
+}
+
+void frmMain::SortItemsBy(qint32 attributeId, bool descending) {
+    const qint32 page = SelectedPageId();
+    if (page <= 0)
+        return;
+    FlushPendingEdit();
+    const qint32 current = GridRowId(lv->currentRow());
+    const int column = lv->currentColumn();
+    bool moved = false;
+    // Sorting moves records as the move commands do, and is saved with the compilation.
+    RecordChange([&] {
+        moved = !SortPageItems(table(), page, attributeId, descending).isEmpty();
+        return QStringLiteral("Sort items");
+    });
+    if (!moved)
+        return;
+    UpdateCaption();
+    FillGrid(page);
+    for (int row = 1; row < lv->rowCount() && current > 0; ++row)
+        if (GridRowId(row) == current)
+            lv->setCurrentCell(row, std::max(column, 0));
+}
+
+void frmMain::ImportItems() {
+    if (SelectedPageId() <= 0)
+        return;
+    const Prompts::OpenResult chosen = prompts().openFile(this, ImportTitle, ImportFilter, {});
+    if (!chosen.path.isEmpty())
+        ImportItemsFrom(chosen.path);
+}
+
+void frmMain::ImportItemsFrom(const QString& csvPath) {
+    const qint32 page = SelectedPageId();
+    if (page <= 0)
+        return;
+    if (table().ListChildren(StructKind::ItemType, page).ids.isEmpty()) {
+        prompts().message(this, ImportTitle,
+                          QStringLiteral("The page has no item type; add one before importing "
+                                         "items."),
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        return;
+    }
+    QFile file(csvPath);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        prompts().message(this, ImportTitle,
+                          FormatText(QStringLiteral("Cannot read %%: %%"),
+                                     {QDir::toNativeSeparators(csvPath), file.errorString()}),
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        return;
+    }
+    FlushPendingEdit();
+    const StructRecord* currentItem = table().find(GridRowId(lv->currentRow()));
+    frmImportItems dialog(table(), page, bytes, QFileInfo(csvPath).fileName(), this);
+    ItemImportPlan plan;
+    if (!dialog.ShowImport(currentItem ? currentItem->TypeId : 0, plan))
+        return;
+    QList<qint32> added;
+    RecordChange([&] {
+        added = ApplyItemImport(table(), plan);
+        return QStringLiteral("Import items");
+    });
+    if (added.isEmpty())
+        return;
+    UpdateCaption();
+    FillGrid(page);
+    setStatusPanelText(2, FormatText(QStringLiteral("%% items imported"), {int(added.size())}));
+}
+
+void frmMain::mnuItemDuplicate_Click() {
+    DuplicateItem();
+}
+
+void frmMain::mnuItemSort_Click() {
+    SortItems();
+}
+
+void frmMain::mnuItemImport_Click() {
+    ImportItems();
+}
+
+} // namespace vellaro

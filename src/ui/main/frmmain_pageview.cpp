@@ -1,0 +1,107 @@
+// The "Page" tab: the selected page as built, in the embedded view, built in memory and shown
+// with the page template's folder as its base, so that relative links, styles and images work.
+// Changes to values, items and template files rebuild it, keeping the scroll position.
+#include "frmmain.h"
+#include "html_view.h"
+#include "page_builder.h"
+#include "structure_table.h"
+#include "tab_strip.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSet>
+#include <QTimer>
+#include <QWebEnginePage>
+
+namespace vellaro {
+
+namespace {
+
+constexpr int PageTab = 3;
+// Changes come in bursts (a paste, an editor saving a template); one rebuild serves them all.
+constexpr int RefreshDelayMs = 150;
+
+// The files a page is built from, and their folders (an editor may replace a file, which a
+// watch on the file alone can miss).
+QStringList templatePaths(const StructureTable& table, qint32 pageId) {
+    QSet<QString> paths;
+    const auto add = [&paths](const QString& path) {
+        if (path.isEmpty())
+            return;
+        const QFileInfo info(path);
+        paths.insert(info.absoluteFilePath());
+        paths.insert(info.absolutePath());
+    };
+    if (const StructRecord* page = table.find(pageId))
+        add(page->Template);
+    for (const qint32 typeId : table.ListChildren(StructKind::ItemType, pageId).ids)
+        add(table.find(typeId)->Template);
+    return QStringList(paths.begin(), paths.end());
+}
+
+} // namespace
+
+void frmMain::createPageViewWatch() {
+    templateWatcher_ = new QFileSystemWatcher(this);
+    pageRefreshTimer_ = new QTimer(this);
+    pageRefreshTimer_->setSingleShot(true);
+    pageRefreshTimer_->setInterval(RefreshDelayMs);
+    connect(pageRefreshTimer_, &QTimer::timeout, this, &frmMain::RefreshPageView);
+    connect(templateWatcher_, &QFileSystemWatcher::fileChanged, this, &frmMain::PageChanged);
+    connect(templateWatcher_, &QFileSystemWatcher::directoryChanged, this, &frmMain::PageChanged);
+}
+
+void frmMain::PageChanged() {
+    if (pageRefreshTimer_ && TabBlock[1]->selectedTab() == PageTab)
+        pageRefreshTimer_->start();
+}
+
+void frmMain::RefreshPageView() {
+    if (!pageView || TabBlock[1]->selectedTab() != PageTab)
+        return;
+    const qint32 pageId = SelectedPageId();
+    const QStringList watched = templateWatcher_->files() + templateWatcher_->directories();
+    if (!watched.isEmpty())
+        templateWatcher_->removePaths(watched);
+    if (pageId <= 0) {
+        PageViewPageId = 0;
+        PageViewText.clear();
+        pageView->showEmptyPage();
+        return;
+    }
+    const PageText built = BuildPageText(table(), pageId);
+    if (const QStringList paths = templatePaths(table(), pageId); !paths.isEmpty())
+        templateWatcher_->addPaths(paths);
+
+    // The same page again keeps its place; another page starts at the top.
+    const bool samePage = pageId == PageViewPageId;
+    PageViewPageId = pageId;
+    PageViewText = built.text;
+    const QPointF scroll = samePage ? pageView->page()->scrollPosition() : QPointF();
+    const StructRecord* page = table().find(pageId);
+    const QString templatePath = page ? page->Template : QString();
+    // Relative addresses resolve against the template's own location.
+    const QUrl base = templatePath.isEmpty()
+                          ? QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'))
+                          : QUrl::fromLocalFile(QFileInfo(templatePath).absoluteFilePath());
+    if (!scroll.isNull()) {
+        auto restore = std::make_shared<QMetaObject::Connection>();
+        *restore = connect(pageView, &QWebEngineView::loadFinished, this, [this, scroll, restore] {
+            disconnect(*restore);
+            pageView->page()->runJavaScript(
+                QStringLiteral("window.scrollTo(%1, %2);").arg(scroll.x()).arg(scroll.y()));
+        });
+    }
+    pageView->setHtml(built.text, base);
+    const QString problemPrefix = QStringLiteral("Cannot read template ");
+    if (!built.templateProblems.isEmpty())
+        setStatusPanelText(2, problemPrefix + FormatText(QStringLiteral("%%: %%"),
+                                                         {built.templateProblems.first().path,
+                                                          built.templateProblems.first().reason}));
+    else if (statusPanelText(2).startsWith(problemPrefix))
+        setStatusPanelText(2, QString());
+}
+
+} // namespace vellaro

@@ -1,0 +1,158 @@
+// Importing CSV rows as new items: the column mapping, the values stored, and files that are
+// refused with nothing imported.
+#include "item_import.h"
+#include "table_builder.h"
+
+#include <QtTest>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+
+constexpr qint32 SiteId = 2, PageId = 3, TitleId = 4, DateId = 5, TextId = 6, TypeId = 7,
+                 ShortTypeId = 8, OtherPageId = 9, OtherTypeId = 10, ExistingId = 11;
+
+// Page 3 has the attributes Title (tag "title"), Date ("when") and Text ("body"); the type News
+// lists all three, the type Short only Title. Page 9 has a type of its own.
+void addPage(StructureTable& table) {
+    addWithId(table, 1, StructKind::Compilation, 0, "C");
+    addWithId(table, SiteId, StructKind::Site, 1, "Site");
+    addWithId(table, PageId, StructKind::Page, SiteId, "News page");
+    addWithId(table, TitleId, StructKind::Attribute, PageId, "Title");
+    addWithId(table, DateId, StructKind::Attribute, PageId, "Date");
+    addWithId(table, TextId, StructKind::Attribute, PageId, "Text");
+    table.findForEdit(TitleId)->Tag = "title";
+    table.findForEdit(DateId)->Tag = "when";
+    table.findForEdit(TextId)->Tag = "body";
+    addItemType(table, TypeId, PageId, {TitleId, DateId, TextId}, "News");
+    addItemType(table, ShortTypeId, PageId, {TitleId}, "Short");
+    addItem(table, ExistingId, PageId, TypeId, {"old", "1 May", "x"}, "New Item0");
+    addWithId(table, OtherPageId, StructKind::Page, SiteId, "Other");
+    addItemType(table, OtherTypeId, OtherPageId, {}, "Elsewhere");
+    table.counters.Items = 5;
+}
+
+QStringList valuesOf(const StructureTable& table, qint32 id) {
+    return table.find(id)->Values;
+}
+
+} // namespace
+
+class TestItemImport : public QObject {
+    Q_OBJECT
+private slots:
+    void mapsHeaderToAttributes_data();
+    void mapsHeaderToAttributes();
+    void importsRowsAsNewItems();
+    void refusedFilesImportNothing_data();
+    void refusedFilesImportNothing();
+};
+
+void TestItemImport::mapsHeaderToAttributes_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<qint32>("typeId");
+    QTest::addColumn<QList<qint32>>("mapping");
+
+    QTest::newRow("names in another order")
+        << QByteArray("Text,Title,Date") << TypeId << QList<qint32>{TextId, TitleId, DateId};
+    QTest::newRow("tags, case and blanks ignored")
+        << QByteArray(" BODY ,when,TITLE") << TypeId << QList<qint32>{TextId, DateId, TitleId};
+    QTest::newRow("unknown column is not imported")
+        << QByteArray("Title,Price,Text") << TypeId << QList<qint32>{TitleId, 0, TextId};
+    QTest::newRow("only the type's attributes")
+        << QByteArray("Title,Date") << ShortTypeId << QList<qint32>{TitleId, 0};
+}
+
+void TestItemImport::mapsHeaderToAttributes() {
+    QFETCH(QByteArray, header);
+    QFETCH(qint32, typeId);
+    QFETCH(QList<qint32>, mapping);
+    StructureTable table;
+    addPage(table);
+    const ItemImportPlan plan = PlanItemImport(table, PageId, typeId, header + "\n");
+    QVERIFY2(plan.ok(), qPrintable(plan.error));
+    QCOMPARE(plan.columnAttributeIds, mapping);
+    QVERIFY(plan.rows.isEmpty());
+}
+
+void TestItemImport::importsRowsAsNewItems() {
+    StructureTable table;
+    addPage(table);
+    const QList<qint32> before = idsInOrder(table);
+    const QByteArray csv = "Title,Ignored,Text\r\n"
+                           "\"First, with comma\",zzz,\"two\nlines\"\r\n"
+                           "Caf\xE9,,\r\n";
+    const ItemImportPlan plan = PlanItemImport(table, PageId, TypeId, csv);
+    QVERIFY2(plan.ok(), qPrintable(plan.error));
+    QCOMPARE(plan.encoding, QStringLiteral("Windows-1252"));
+    QCOMPARE(plan.rows.size(), 2);
+    QCOMPARE(plan.attributeNameOf(table, 0), QStringLiteral("Title"));
+    QCOMPARE(plan.attributeNameOf(table, 1), QString());
+
+    const QList<qint32> added = ApplyItemImport(table, plan);
+    QCOMPARE(added.size(), 2);
+    // Appended after every record there was, numbered from the item counter.
+    QCOMPARE(idsInOrder(table), before + added);
+    const StructRecord* first = table.find(added.at(0));
+    QCOMPARE(first->Kind, qint32(StructKind::Item));
+    QCOMPARE(first->ParentId, PageId);
+    QCOMPARE(first->TypeId, TypeId);
+    QCOMPARE(first->Name, QStringLiteral("New Item5"));
+    QCOMPARE(first->Order, 5);
+    QCOMPARE(table.find(added.at(1))->Name, QStringLiteral("New Item6"));
+    QCOMPARE(table.counters.Items, 7);
+    // Line breaks are stored as the value editor stores them; the column not mapped is dropped.
+    QCOMPARE(valuesOf(table, added.at(0)), QStringList({"First, with comma", "", "two\r\nlines"}));
+    QCOMPARE(valuesOf(table, added.at(1)), QStringList({QString::fromUtf8("Café"), "", ""}));
+    QCOMPARE(valuesOf(table, ExistingId), QStringList({"old", "1 May", "x"}));
+}
+
+void TestItemImport::refusedFilesImportNothing_data() {
+    QTest::addColumn<qint32>("pageId");
+    QTest::addColumn<qint32>("typeId");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("row with a field too many")
+        << PageId << TypeId << QByteArray("Title,Text\na,b\nc,d,e\nf,g\n")
+        << "Line 3: the row has 3 fields, the header row 2. Nothing was imported.";
+    QTest::newRow("row with a field too few")
+        << PageId << TypeId << QByteArray("Title,Text\n\"a\nb\",c\nd\n")
+        << "Line 4: the row has 1 fields, the header row 2. Nothing was imported.";
+    QTest::newRow("unclosed quote")
+        << PageId << TypeId << QByteArray("Title\n\"never closed\n")
+        << "Line 2: a quoted field is not closed before the end of the text. Nothing was "
+           "imported.";
+    QTest::newRow("no column matches")
+        << PageId << TypeId << QByteArray("Price,Colour\n1,red\n")
+        << "No column of the header row names an attribute of the item type News (Title, Date, "
+           "Text). Nothing was imported.";
+    QTest::newRow("two columns for one attribute")
+        << PageId << TypeId << QByteArray("Title,title\na,b\n")
+        << "Columns 1 and 2 both name the attribute Title. Nothing was imported.";
+    QTest::newRow("empty file") << PageId << TypeId << QByteArray("\r\n")
+                                << "The file holds no header row. Nothing was imported.";
+    QTest::newRow("type of another page") << PageId << OtherTypeId << QByteArray("Title\na\n")
+                                          << "The page News page has no item type with the Id 10.";
+    QTest::newRow("no page") << TypeId << TypeId << QByteArray("Title\na\n")
+                             << "There is no page with the Id 7.";
+}
+
+void TestItemImport::refusedFilesImportNothing() {
+    QFETCH(qint32, pageId);
+    QFETCH(qint32, typeId);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, error);
+    StructureTable table;
+    addPage(table);
+    const QList<qint32> before = idsInOrder(table);
+    const ItemImportPlan plan = PlanItemImport(table, pageId, typeId, csv);
+    QCOMPARE(plan.error, error);
+    QVERIFY(ApplyItemImport(table, plan).isEmpty());
+    QCOMPARE(idsInOrder(table), before);
+    QCOMPARE(table.counters.Items, 5);
+}
+
+QTEST_GUILESS_MAIN(TestItemImport)
+#include "tst_item_import.moc"

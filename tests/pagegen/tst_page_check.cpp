@@ -1,0 +1,122 @@
+// Check page: each kind of template mistake with where it is, and a clean page that gives none.
+#include "file_bytes.h"
+#include "page_check.h"
+#include "table_builder.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+
+constexpr qint32 SiteId = 2, PageId = 3, TitleId = 4, TextId = 5, TypeId = 6, ItemId = 7;
+
+} // namespace
+
+class TestPageCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanPageHasNoFindings();
+    void findsEachMistake();
+    void unreadableTemplates();
+
+private:
+    // A page whose templates and tags fit: page.htm with the body marker, item.htm with the
+    // markers of Title ("title") and Text ("text").
+    void addCleanPage(StructureTable& table);
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestPageCheck::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    WriteFixture(path("page.htm"), "<html>\r\n<!--VLRO:BODY-->\r\n</html>\r\n");
+    WriteFixture(path("item.htm"), "<h2><!--VLRO:title--></h2>\r\n<p><!--VLRO:text--></p>\r\n");
+}
+
+void TestPageCheck::addCleanPage(StructureTable& table) {
+    addWithId(table, SiteId, StructKind::Site, 1, "Site");
+    addWithId(table, PageId, StructKind::Page, SiteId, "Home");
+    table.findForEdit(PageId)->Template = path("page.htm");
+    addWithId(table, TitleId, StructKind::Attribute, PageId, "Title");
+    addWithId(table, TextId, StructKind::Attribute, PageId, "Text");
+    table.findForEdit(TitleId)->Tag = "title";
+    table.findForEdit(TextId)->Tag = "text";
+    addItemType(table, TypeId, PageId, {TitleId, TextId}, "Entry");
+    table.findForEdit(TypeId)->Template = path("item.htm");
+    addItem(table, ItemId, PageId, TypeId, {"Hello", "World"}, "First");
+}
+
+void TestPageCheck::cleanPageHasNoFindings() {
+    StructureTable table;
+    addCleanPage(table);
+    for (const PageFinding& finding : CheckPage(table, PageId))
+        qWarning() << finding.text;
+    QVERIFY(CheckPage(table, PageId).isEmpty());
+    QVERIFY(CheckPage(table, TypeId).isEmpty());
+}
+
+void TestPageCheck::findsEachMistake() {
+    StructureTable table;
+    addCleanPage(table);
+    WriteFixture(path("page.htm"), "<html>\r\n<title><!--VLRO:title--></title>\r\n</html>\r\n");
+    WriteFixture(path("item.htm"),
+                 "<h2><!--VLRO:title--></h2>\r\n<p><!--VLRO:text--> <!--VLRO:extra--></p>\r\n");
+    addWithId(table, 8, StructKind::Attribute, PageId, "Unused");
+    table.findForEdit(8)->Tag = "nowhere";
+    addWithId(table, 9, StructKind::Attribute, PageId, "Blank");
+    table.findForEdit(ItemId)->Values[1] = "see <!--VLRO:title-->";
+    const QList<PageFinding> findings = CheckPage(table, PageId);
+
+    QCOMPARE(findings.size(), 6);
+    const auto at = [&](int k) { return findings.at(k); };
+    QCOMPARE(at(0).kind, PageFinding::UnfilledMarker);
+    QCOMPARE(at(0).recordId, PageId);
+    QCOMPARE(at(0).line, 2);
+    QCOMPARE(at(0).text,
+             QStringLiteral("The marker <!--VLRO:title--> in the page template %1, line 2, is "
+                            "filled by nothing: a page template only takes <!--VLRO:BODY-->.")
+                 .arg(path("page.htm")));
+    QCOMPARE(at(1).kind, PageFinding::UnfilledMarker);
+    QCOMPARE(at(1).line, 0);
+    QVERIFY(at(1).text.contains("no <!--VLRO:BODY-->"));
+    QCOMPARE(at(2).kind, PageFinding::UnfilledMarker);
+    QCOMPARE(at(2).recordId, TypeId);
+    QCOMPARE(at(2).templatePath, path("item.htm"));
+    QCOMPARE(at(2).line, 2);
+    QVERIFY(at(2).text.contains("<!--VLRO:extra-->"));
+    QCOMPARE(at(3).kind, PageFinding::UnusedTag);
+    QCOMPARE(at(3).recordId, 8);
+    QCOMPARE(at(3).text,
+             QStringLiteral("The tag nowhere of the attribute Unused is used by no item template "
+                            "of its item types."));
+    QCOMPARE(at(4).kind, PageFinding::EmptyTag);
+    QCOMPARE(at(4).recordId, 9);
+    QCOMPARE(at(5).kind, PageFinding::ValueHoldsMarker);
+    QCOMPARE(at(5).recordId, ItemId);
+    QCOMPARE(at(5).attributeId, TextId);
+    QCOMPARE(at(5).text, QStringLiteral("The value of Text in item First (row 1) holds a marker."));
+}
+
+void TestPageCheck::unreadableTemplates() {
+    StructureTable table;
+    addCleanPage(table);
+    table.findForEdit(PageId)->Template = path("missing.htm");
+    addItemType(table, 10, PageId, {}, "Bare");
+    const QList<PageFinding> findings = CheckPage(table, PageId);
+    QCOMPARE(findings.size(), 2);
+    QCOMPARE(findings.at(0).kind, PageFinding::MissingTemplate);
+    QCOMPARE(findings.at(0).recordId, PageId);
+    QVERIFY(findings.at(0).text.startsWith(
+        QStringLiteral("The template %1 of page Home cannot be read: ").arg(path("missing.htm"))));
+    QCOMPARE(findings.at(1).kind, PageFinding::MissingTemplate);
+    QCOMPARE(findings.at(1).recordId, 10);
+    QCOMPARE(findings.at(1).text, QStringLiteral("The item type Bare has no template file."));
+}
+
+QTEST_GUILESS_MAIN(TestPageCheck)
+#include "tst_page_check.moc"
