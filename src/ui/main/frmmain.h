@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_stamp.h"
 #include "main_services.h"
 #include "secret_store.h"
 
@@ -8,6 +9,8 @@
 #include <QRectF>
 #include <QString>
 #include <array>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -18,9 +21,11 @@ class QMenu;
 class QMouseEvent;
 class QPlainTextEdit;
 class QTableWidget;
+class QTimer;
 
 namespace vellaro {
 
+class CrashRecovery;
 class Prompts;
 class StructureTable;
 class TabStrip;
@@ -193,6 +198,17 @@ public:
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
 
+    // ---- Crash recovery and files changed on disk (frmmain_recovery.cpp) ----
+    // Writes the recovery file when the compilation differs from what was opened or saved.
+    void Autosave();
+    // Offers the recovery files of runs that did not end normally; true when one was restored.
+    bool OfferRecovery();
+    // Before Save writes over a file that changed on disk since it was opened or saved: asks.
+    // agreed is the state on disk the user may write over; a Yes moves it to the current one.
+    bool ConfirmOverwriteChangedFile(const QString& path, FileStamp& agreed);
+    QTimer* autosaveTimer() const { return autosaveTimer_; }
+    CrashRecovery& recovery() const { return *recovery_; }
+
     // ---- Code view and preview (frmmain_preview.cpp) ----
     // Acts on the selected tab of TabBlock(index), for a user's click and a program's call alike.
     void TabBlock_Click(int index);
@@ -303,6 +319,21 @@ private:
     // The file the compilation was last read from or written to: saving over it asks nothing,
     // also after Save as has emptied CompilationPath.
     QString compilationFile_;
+
+    // Recovery helpers (frmmain_recovery.cpp).
+    void startRecovery();
+    void endRecovery();
+    // The compilation now matches the file at path (empty: a new compilation without a file).
+    void rememberSavedState(const QString& path);
+    // Runs write unless the user declines to write over a changed file; another instance
+    // saving the same file meanwhile waits for it.
+    bool writeGuarded(const QString& path, const std::function<bool()>& write);
+    std::unique_ptr<CrashRecovery> recovery_;
+    QTimer* autosaveTimer_ = nullptr;
+    QString diskPath_;       // the file last opened or saved
+    FileStamp diskStamp_;    // how it looked on disk then
+    QByteArray savedDigest_; // the compilation as last opened, saved or created
+    QByteArray autosavedDigest_;
 
     MainServices services_;
     QString caption_;

@@ -1,6 +1,7 @@
 // The main window's life: start-up, closing, caption and status bar, the new compilation, the
 // window placement kept in the user's settings, and the Help menu.
 #include "app_settings.h"
+#include "crash_recovery.h"
 #include "frmAbout.h"
 #include "frmmain.h"
 #include "product.h"
@@ -69,13 +70,17 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     }
     TabBlock_Click(0);
     TabBlock_Click(1);
+    startRecovery();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    endRecovery();
+}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // Closing never asks about unsaved changes and is never cancelled.
     SaveWindowSettings();
+    endRecovery();
     event->accept();
 }
 
@@ -112,6 +117,7 @@ void frmMain::NewCompilation() {
     compilationFile_.clear();
     FillSiteList();
     FillGrid(RootId);
+    rememberSavedState(QString());
 }
 
 QString frmMain::statusPanelText(int panel) const {
