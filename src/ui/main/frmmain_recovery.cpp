@@ -142,6 +142,7 @@ bool frmMain::OfferRecovery() {
         const int root = table().FindRoot();
         RootId = root > 0 ? table().record(root).Id : 0;
         CompilationPath = entry.originalPath;
+        compilationFile_ = entry.originalPath;
         // Save asks first when the file changed after the crashed run read or wrote it.
         diskPath_ = entry.originalPath;
         diskStamp_ = entry.originalStamp;
