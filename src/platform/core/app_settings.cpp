@@ -1,5 +1,6 @@
 #include "app_settings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -34,6 +35,11 @@ QString GetSetting(const QString& key, const QString& defaultValue) {
 void SaveSetting(const QString& key, const QString& value) {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, Application, Application);
     store.setValue(keyInSection(key), value);
+}
+
+QString SettingsFolder() {
+    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, Application, Application);
+    return QFileInfo(store.fileName()).absolutePath();
 }
 
 QString HomepageUrl() {

@@ -21,6 +21,9 @@ inline constexpr const char* DefaultHomepage = "https://example.org/vellaro";
 QString GetSetting(const QString& key, const QString& defaultValue);
 void SaveSetting(const QString& key, const QString& value);
 
+// The folder that holds the per-user settings file; other per-user files live beside it.
+QString SettingsFolder();
+
 // The maker's homepage address, used by "Visit homepage" and the about box.
 QString HomepageUrl();
 

@@ -1,25 +1,47 @@
 #include "keychain_secret_store.h"
 
+#include "text_helpers.h"
+
 #include <QEventLoop>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 namespace vellaro {
 
-KeychainSecretStore::KeychainSecretStore(const QString& service) : service_(service) {}
+KeychainSecretStore::KeychainSecretStore(const QString& service,
+                                         std::chrono::milliseconds timeLimit)
+    : service_(service), timeLimit_(timeLimit) {}
 
-bool KeychainSecretStore::run(QKeychain::Job& job) {
-    job.setAutoDelete(false);
-    QEventLoop loop;
+KeychainSecretStore::JobOutcome KeychainSecretStore::run(QKeychain::Job* job) {
+    // A job that outlives its time limit cannot be stopped; it deletes itself whenever it ends,
+    // so it never refers to a store or a loop that has gone.
+    job->setAutoDelete(true);
+    JobOutcome outcome;
     bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
         finished = true;
+        outcome.notFound = done->error() == QKeychain::EntryNotFound;
+        outcome.ok = done->error() == QKeychain::NoError || outcome.notFound;
+        outcome.error = done->errorString();
+        if (const auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+            outcome.text = reader->textData();
         loop.quit();
     });
-    job.start();
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    job->start();
     // A job may finish inside start() (it fails at once without a secret service).
-    if (!finished)
+    if (!finished) {
+        limit.start(timeLimit_);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+    }
+    if (!finished) {
+        outcome.error = FormatText(QStringLiteral("The secret service did not answer within %% s."),
+                                   {static_cast<int>((timeLimit_.count() + 999) / 1000)});
+    }
+    return outcome;
 }
 
 void KeychainSecretStore::fallBack(const QString& reason) {
@@ -30,25 +52,27 @@ void KeychainSecretStore::fallBack(const QString& reason) {
 std::optional<QString> KeychainSecretStore::read(const QString& key) {
     if (fallenBack_)
         return memory_.read(key);
-    QKeychain::ReadPasswordJob job(service_);
-    job.setKey(key);
-    if (!run(job)) {
-        fallBack(job.errorString());
+    auto* job = new QKeychain::ReadPasswordJob(service_);
+    job->setKey(key);
+    const JobOutcome outcome = run(job);
+    if (!outcome.ok) {
+        fallBack(outcome.error);
         return memory_.read(key);
     }
-    if (job.error() == QKeychain::EntryNotFound)
+    if (outcome.notFound)
         return std::nullopt;
-    return job.textData();
+    return outcome.text;
 }
 
 bool KeychainSecretStore::write(const QString& key, const QString& secret) {
     if (fallenBack_)
         return memory_.write(key, secret);
-    QKeychain::WritePasswordJob job(service_);
-    job.setKey(key);
-    job.setTextData(secret);
-    if (!run(job)) {
-        fallBack(job.errorString());
+    auto* job = new QKeychain::WritePasswordJob(service_);
+    job->setKey(key);
+    job->setTextData(secret);
+    const JobOutcome outcome = run(job);
+    if (!outcome.ok) {
+        fallBack(outcome.error);
         return memory_.write(key, secret);
     }
     return true;
@@ -57,10 +81,11 @@ bool KeychainSecretStore::write(const QString& key, const QString& secret) {
 bool KeychainSecretStore::remove(const QString& key) {
     if (fallenBack_)
         return memory_.remove(key);
-    QKeychain::DeletePasswordJob job(service_);
-    job.setKey(key);
-    if (!run(job)) {
-        fallBack(job.errorString());
+    auto* job = new QKeychain::DeletePasswordJob(service_);
+    job->setKey(key);
+    const JobOutcome outcome = run(job);
+    if (!outcome.ok) {
+        fallBack(outcome.error);
         return memory_.remove(key);
     }
     return true;

@@ -3,6 +3,7 @@
 #include "secret_store.h"
 
 #include <QString>
+#include <chrono>
 
 namespace QKeychain {
 class Job;
@@ -11,11 +12,16 @@ class Job;
 namespace vellaro {
 
 // Keeps secrets in the desktop's secret service (service "Vellaro"). When the service cannot
-// be reached, the store keeps secrets in memory for the rest of the run and stops being
-// persistent. Needs a QCoreApplication: each job runs in a local event loop.
+// be reached, fails, or does not answer within the time limit (a locked keyring's prompt left
+// open, a hung service), the store keeps secrets in memory for the rest of the run and stops
+// being persistent, so the program waits at most once per run. Needs a QCoreApplication: each
+// job runs in a local event loop, which keeps the window painted while it waits.
 class KeychainSecretStore : public SecretStore {
 public:
-    explicit KeychainSecretStore(const QString& service = QStringLiteral("Vellaro"));
+    static constexpr std::chrono::milliseconds DefaultTimeLimit = std::chrono::seconds(10);
+
+    explicit KeychainSecretStore(const QString& service = QStringLiteral("Vellaro"),
+                                 std::chrono::milliseconds timeLimit = DefaultTimeLimit);
 
     std::optional<QString> read(const QString& key) override;
     bool write(const QString& key, const QString& secret) override;
@@ -26,11 +32,18 @@ public:
     QString fallbackReason() const { return fallbackReason_; }
 
 private:
-    // Runs a job to its end; false when it failed for any reason other than a missing entry.
-    bool run(QKeychain::Job& job);
+    struct JobOutcome {
+        bool ok = false;       // finished without error, or found no entry
+        bool notFound = false; // finished: no entry under the key
+        QString text;          // what a read job found
+        QString error;         // why it failed
+    };
+    // Runs a job (which then owns itself) until it ends or the time limit passes.
+    JobOutcome run(QKeychain::Job* job);
     void fallBack(const QString& reason);
 
     QString service_;
+    std::chrono::milliseconds timeLimit_;
     bool fallenBack_ = false;
     QString fallbackReason_;
     MemorySecretStore memory_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curl_upload_session.h"
+#include "file_stamp.h"
 #include "main_services.h"
 #include "secret_store.h"
 #include "selection_list.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -29,6 +31,7 @@ class QUndoStack;
 
 namespace vellaro {
 
+class CrashRecovery;
 class frmCheckPage;
 class HtmlView;
 class Prompts;
@@ -225,6 +228,8 @@ public:
     void MarkClean();
     // A compilation was created or opened: no history, nothing unsaved.
     void ClearHistory();
+    // Forgets the history and counts the whole table as unsaved (restored work).
+    void MarkUnsaved();
     QUndoStack* UndoStack = nullptr;
 
     // ---- Compilation file commands (frmmain_filecommands.cpp) ----
@@ -238,6 +243,17 @@ public:
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
+
+    // ---- Crash recovery and files changed on disk (frmmain_recovery.cpp) ----
+    // Writes the recovery file when the compilation differs from what was opened or saved.
+    void Autosave();
+    // Offers the recovery files of runs that did not end normally; true when one was restored.
+    bool OfferRecovery();
+    // Before Save writes over a file that changed on disk since it was opened or saved: asks.
+    // agreed is the state on disk the user may write over; a Yes moves it to the current one.
+    bool ConfirmOverwriteChangedFile(const QString& path, FileStamp& agreed);
+    QTimer* autosaveTimer() const { return autosaveTimer_; }
+    CrashRecovery& recovery() const { return *recovery_; }
 
     // ---- Code view and preview (frmmain_preview.cpp) ----
     // Acts on the selected tab of TabBlock(index), for a user's click and a program's call alike.
@@ -424,6 +440,21 @@ private:
     // The file the compilation was last read from or written to: saving over it asks nothing,
     // also after Save as has emptied CompilationPath.
     QString compilationFile_;
+
+    // Recovery helpers (frmmain_recovery.cpp).
+    void startRecovery();
+    void endRecovery();
+    // The compilation now matches the file at path (empty: a new compilation without a file).
+    void rememberSavedState(const QString& path);
+    // Runs write unless the user declines to write over a changed file; another instance
+    // saving the same file meanwhile waits for it.
+    bool writeGuarded(const QString& path, const std::function<bool()>& write);
+    std::unique_ptr<CrashRecovery> recovery_;
+    QTimer* autosaveTimer_ = nullptr;
+    QString diskPath_;       // the file last opened or saved
+    FileStamp diskStamp_;    // how it looked on disk then
+    QByteArray savedDigest_; // the compilation as last opened, saved or created
+    QByteArray autosavedDigest_;
 
     MainServices services_;
     QString caption_;

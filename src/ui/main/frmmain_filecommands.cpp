@@ -56,6 +56,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
         const int root = table().FindRoot();
         RootId = root > 0 ? table().record(root).Id : 0;
         MarkClean();
+        rememberSavedState(chosen);
         RefreshAll();
     }
     showProgress(QString());
@@ -162,15 +163,22 @@ bool frmMain::writeCompilationTo(const QString& path) {
             return false;
     }
 
-    showProgress(QStringLiteral("Saving..."));
     QString error;
-    const bool ok = SaveCompilation(table(), path, &passwordStore(), &error);
-    showProgress(QString());
-    if (!ok) {
+    bool failed = false;
+    const bool written = writeGuarded(path, [&] {
+        showProgress(QStringLiteral("Saving..."));
+        failed = !SaveCompilation(table(), path, &passwordStore(), &error);
+        showProgress(QString());
+        return !failed;
+    });
+    if (failed) {
         prompts().message(this, QString::fromLatin1(ProductName), error, Prompts::Icon::Exclamation,
                           Prompts::Buttons::Ok);
         return false;
     }
+    // The user chose not to write over a file another program had changed.
+    if (!written)
+        return false;
     compilationFile_ = path;
     tellIfPasswordsNotKept();
     RememberCompilation(path);

@@ -1,6 +1,7 @@
 // The main window's life: start-up, closing, caption and status bar, the new compilation, the
 // window placement kept in the user's settings, and the Help menu.
 #include "app_settings.h"
+#include "crash_recovery.h"
 #include "frmAbout.h"
 #include "frmmain.h"
 #include "product.h"
@@ -72,9 +73,12 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     }
     TabBlock_Click(0);
     TabBlock_Click(1);
+    startRecovery();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    endRecovery();
+}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // Work is never dropped without a question; No keeps the window open with all of it.
@@ -83,6 +87,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveWindowSettings();
+    endRecovery();
     event->accept();
 }
 
@@ -128,6 +133,7 @@ void frmMain::NewCompilation() {
     MarkClean();
     FillSiteList();
     FillGrid(RootId);
+    rememberSavedState(QString());
 }
 
 QString frmMain::statusPanelText(int panel) const {

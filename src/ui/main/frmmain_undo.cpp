@@ -138,6 +138,13 @@ void frmMain::ClearHistory() {
     UndoStack->clear();
 }
 
+void frmMain::MarkUnsaved() {
+    ClearHistory();
+    // No state of the stack is the saved one now.
+    UndoStack->resetClean();
+    MarkChanged();
+}
+
 bool frmMain::tbShortcutOverride(QKeyEvent* event) {
     const bool undo = isUndoKey(event);
     if (!undo && !isRedoKey(event))

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <chrono>
+
 namespace vellaro {
 
 class Prompts;
@@ -12,6 +15,9 @@ struct MainServices {
     StructureTable& table;
     Prompts& prompts;
     SecretStore* secrets = nullptr; // FTP passwords; none means they live for the run only
+    // How often unsaved changes are written to the recovery file.
+    std::chrono::milliseconds autosaveInterval = std::chrono::seconds(60);
+    QString recoveryFolder = {}; // empty: beside the per-user settings
 };
 
 } // namespace vellaro

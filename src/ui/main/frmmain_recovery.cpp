@@ -1,0 +1,200 @@
+// Keeping the user's work through a crash and through other programs: the recovery file
+// written every minute while there are unsaved changes and offered at the next start, and the
+// question before Save writes over a file that changed on disk since it was opened or saved.
+#include "compilation_file.h"
+#include "compilation_writer.h"
+#include "crash_recovery.h"
+#include "frmmain.h"
+#include "product.h"
+#include "prompts.h"
+#include "structure_table.h"
+#include "text_helpers.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QLockFile>
+#include <QTimer>
+
+namespace vellaro {
+
+namespace {
+
+const QString ChangedOnDiskQuestion =
+    QStringLiteral("The file %% was changed by another program since it was opened or saved. "
+                   "Do you want to write over it?");
+const QString RestoreQuestion =
+    QStringLiteral("Vellaro did not end normally. Unsaved changes to %% from %% were kept. "
+                   "Do you want to restore them?");
+const QString UntitledCompilation = QStringLiteral("a new compilation");
+const QString AutosaveFailed = QStringLiteral("Autosave failed");
+
+// Another instance saving the same file waits this long for our write to end.
+constexpr int WriteLockWaitMs = 5000;
+
+bool samePath(const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() &&
+           QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+QByteArray digestOf(const StructureTable& table) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteCompilation(table, buffer, nullptr);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+void frmMain::startRecovery() {
+    recovery_ = std::make_unique<CrashRecovery>(services_.recoveryFolder);
+    autosaveTimer_ = new QTimer(this);
+    autosaveTimer_->setObjectName(QStringLiteral("autosaveTimer"));
+    autosaveTimer_->setInterval(services_.autosaveInterval);
+    connect(autosaveTimer_, &QTimer::timeout, this, &frmMain::Autosave);
+    autosaveTimer_->start();
+    OfferRecovery();
+}
+
+void frmMain::endRecovery() {
+    if (recovery_)
+        recovery_->discard();
+}
+
+void frmMain::rememberSavedState(const QString& path) {
+    diskPath_ = path;
+    diskStamp_ = path.isEmpty() ? FileStamp{} : FileStamp::of(path);
+    savedDigest_ = digestOf(table());
+    autosavedDigest_.clear();
+    if (recovery_)
+        recovery_->discard();
+}
+
+void frmMain::Autosave() {
+    // Nothing changed since the last save, or every change was undone.
+    if (!HasUnsavedChanges()) {
+        recovery_->discard();
+        return;
+    }
+    FlushPendingEdit();
+    const QByteArray digest = digestOf(table());
+    if (digest == savedDigest_) {
+        // Back to what was opened or saved: nothing to recover.
+        recovery_->discard();
+        autosavedDigest_.clear();
+        return;
+    }
+    if (digest == autosavedDigest_ && recovery_->hasFile())
+        return;
+    QString error;
+    const FileStamp stamp = samePath(diskPath_, CompilationPath) ? diskStamp_ : FileStamp{};
+    if (!recovery_->save(table(), CompilationPath, stamp, &error)) {
+        // Asking every minute would stand in the user's way; the status bar tells.
+        setStatusPanelText(2, AutosaveFailed);
+        qWarning("%s", qPrintable(error));
+        return;
+    }
+    if (statusPanelText(2) == AutosaveFailed)
+        setStatusPanelText(2, QString());
+    autosavedDigest_ = digest;
+}
+
+bool frmMain::OfferRecovery() {
+    const QList<CrashRecovery::LeftBehind> found = recovery_->leftBehind();
+    for (const CrashRecovery::LeftBehind& entry : found) {
+        const QString savedAt = QLocale().toString(entry.saved.toLocalTime(), QLocale::ShortFormat);
+        const Prompts::Answer answer = prompts().message(
+            this, QString::fromLatin1(ProductName),
+            FormatText(
+                RestoreQuestion,
+                {entry.originalPath.isEmpty() ? UntitledCompilation : entry.originalPath, savedAt}),
+            Prompts::Icon::Question, Prompts::Buttons::YesNo);
+        if (answer == Prompts::Answer::No) {
+            CrashRecovery::remove(entry);
+            continue;
+        }
+        // Any other answer keeps the file for the next start.
+        if (answer != Prompts::Answer::Yes)
+            continue;
+        StructureTable restored;
+        QString error;
+        // Read without the secret store: the passwords are keyed by the original file.
+        if (!LoadCompilation(restored, entry.recoveryPath, FormatV12, nullptr, &error)) {
+            prompts().message(this, QString::fromLatin1(ProductName), error,
+                              Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+            continue;
+        }
+        if (!entry.originalPath.isEmpty() && QFileInfo::exists(entry.originalPath)) {
+            const QString canonical = QFileInfo(entry.originalPath).canonicalFilePath();
+            for (int p = 1; p <= restored.StructureCount(); ++p) {
+                StructRecord& site = restored.edit(p);
+                if (site.Kind != StructKind::Site || !site.FtpPassword.isEmpty())
+                    continue;
+                if (const std::optional<QString> password =
+                        passwordStore().read(PasswordKey(canonical, site.Id)))
+                    site.FtpPassword = *password;
+            }
+        }
+        table() = std::move(restored);
+        const int root = table().FindRoot();
+        RootId = root > 0 ? table().record(root).Id : 0;
+        CompilationPath = entry.originalPath;
+        compilationFile_ = entry.originalPath;
+        // Save asks first when the file changed after the crashed run read or wrote it.
+        diskPath_ = entry.originalPath;
+        diskStamp_ = entry.originalStamp;
+        savedDigest_.clear();
+        // Restored work is unsaved work, with no step of this run to undo.
+        MarkUnsaved();
+        RefreshAll();
+        CrashRecovery::remove(entry);
+        // This run keeps the restored work safe from now on.
+        Autosave();
+        return true;
+    }
+    return false;
+}
+
+bool frmMain::ConfirmOverwriteChangedFile(const QString& path, FileStamp& agreed) {
+    if (!samePath(path, diskPath_))
+        return true;
+    const FileStamp now = FileStamp::of(path);
+    // A file that is gone loses nothing when it is written again.
+    if (!now.exists || now == agreed)
+        return true;
+    const Prompts::Answer answer = prompts().message(
+        this, QString::fromLatin1(ProductName), FormatText(ChangedOnDiskQuestion, {path}),
+        Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+    if (answer != Prompts::Answer::Yes)
+        return false;
+    agreed = now;
+    return true;
+}
+
+bool frmMain::writeGuarded(const QString& path, const std::function<bool()>& write) {
+    FileStamp agreed = diskStamp_;
+    for (;;) {
+        if (!ConfirmOverwriteChangedFile(path, agreed))
+            return false;
+        // Another instance saving the same file waits until this write has ended, so the check
+        // and the write cannot interleave with its own. Without a lock (a folder we cannot
+        // write to) the write goes on and reports its own failure.
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.tryLock(WriteLockWaitMs);
+        // Changed again while the user was answering: ask about the newer state.
+        if (samePath(path, diskPath_)) {
+            const FileStamp now = FileStamp::of(path);
+            if (now.exists && now != agreed)
+                continue;
+        }
+        if (!write())
+            return false;
+        rememberSavedState(path);
+        return true;
+    }
+}
+
+} // namespace vellaro

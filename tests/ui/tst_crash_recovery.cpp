@@ -1,0 +1,289 @@
+// The recovery file: written while there are unsaved changes (never holding a password),
+// removed by a save and by a normal exit, and offered at the next start after a run that did
+// not end normally. A crashed run is a real one: the test starts itself again as a child that
+// makes changes, waits for the autosave and ends without cleaning up.
+#include "compilation_file.h"
+#include "crash_recovery.h"
+#include "main_window_fixture.h"
+#include "vl_file_bytes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <chrono>
+#include <unistd.h>
+
+using namespace vellaro;
+using namespace vellaro::test;
+using namespace std::chrono_literals;
+
+using Answer = Prompts::Answer;
+using Kind = ScriptedPrompts::Kind;
+
+namespace {
+
+const char* CrashFolderVariable = "VELLARO_CRASH_RECOVERY_FOLDER";
+const char* CrashFileVariable = "VELLARO_CRASH_FILE";
+constexpr auto Interval = 30ms;
+constexpr qint32 SiteId = 2;
+const QString Password = QStringLiteral("hunter2-secret");
+
+QByteArray fileWithSite(const QByteArray& siteName) {
+    QByteArray bytes = v12Header("VLRO,1,0,0,0,0");
+    bytes += v12Record(0, 1, 0, 0, "Book", 0, 0);
+    bytes += v12Record(1, SiteId, 1, 0, siteName, 0, 1);
+    return bytes;
+}
+
+struct Window {
+    StructureTable table;
+    ScriptedPrompts prompts;
+    std::unique_ptr<frmMain> window;
+
+    Window(const QString& folder, const QString& path = {}, QList<Answer> answers = {}) {
+        for (const Answer answer : answers)
+            prompts.queueMessage(answer);
+        window = std::make_unique<frmMain>(MainServices{table, prompts, nullptr, Interval, folder},
+                                           path);
+    }
+    // As the site's properties dialog changes it: one recorded step.
+    void changeSite(const QString& name) {
+        window->RecordChange([&] {
+            StructRecord* site = table.findForEdit(SiteId);
+            site->Name = name;
+            site->FtpPassword = Password;
+            return QStringLiteral("Site properties");
+        });
+    }
+    QList<ScriptedPrompts::Asked> messages() const { return prompts.askedOfKind(Kind::Message); }
+};
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// The child: opens the file, changes it, waits for the autosave, and ends as a crash would,
+// without destructors, exit handlers or leak checks.
+int crashingChild(const QString& folder, const QString& path) {
+    Window w(folder, path);
+    w.changeSite(QStringLiteral("Unsaved work"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(w.window->recovery().path()) && clock.elapsed() < 20000)
+        QTest::qWait(10);
+    ::_exit(QFileInfo::exists(w.window->recovery().path()) ? 0 : 2);
+}
+
+} // namespace
+
+class TestCrashRecovery : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void untouchedCompilationIsNotAutosaved();
+    void autosavesWhileUnsavedWithoutPasswords();
+    void saveAndExitRemoveTheFile_data();
+    void saveAndExitRemoveTheFile();
+    void runningInstanceIsNotOffered();
+    void afterCrashNextStartOffers_data();
+    void afterCrashNextStartOffers();
+    void restoredWorkAsksBeforeWritingOverChangedFile();
+
+private:
+    // Starts a child that crashes after its autosave; returns whether it got that far.
+    bool crashAChild();
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString folder_;
+    QString path_;
+};
+
+void TestCrashRecovery::initTestCase() {
+    IsolateSettings();
+}
+
+void TestCrashRecovery::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    folder_ = dir_->filePath(QStringLiteral("settings"));
+    path_ = dir_->filePath(QStringLiteral("book.vl"));
+    QVERIFY(writeBytes(path_, fileWithSite("Opened")));
+}
+
+bool TestCrashRecovery::crashAChild() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(CrashFolderVariable), folder_);
+    environment.insert(QString::fromLatin1(CrashFileVariable), path_);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit &&
+           child.exitCode() == 0;
+}
+
+void TestCrashRecovery::untouchedCompilationIsNotAutosaved() {
+    Window opened(folder_);
+    opened.prompts.queueOpen(path_);
+    QVERIFY(opened.window->OpenCompilationFile(QString()));
+    Window fresh(folder_);
+    // A new compilation counts as modified, and opening keeps the mark; neither has changes.
+    QVERIFY(opened.window->Modified && fresh.window->Modified);
+    QTest::qWait(10 * Interval.count());
+    QVERIFY(!QFileInfo::exists(opened.window->recovery().path()));
+    QVERIFY(!QFileInfo::exists(fresh.window->recovery().path()));
+}
+
+void TestCrashRecovery::autosavesWhileUnsavedWithoutPasswords() {
+    Window w(folder_, path_);
+    w.changeSite(QStringLiteral("Unsaved work"));
+    const QString recovery = w.window->recovery().path();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recovery), 5000);
+    QCOMPARE(QFileInfo(recovery).absolutePath(), QFileInfo(folder_).absoluteFilePath());
+
+    StructureTable saved;
+    QString message;
+    QVERIFY2(LoadCompilation(saved, recovery, FormatV12, nullptr, &message), qPrintable(message));
+    QCOMPARE(saved.find(SiteId)->Name, QStringLiteral("Unsaved work"));
+    QVERIFY(saved.find(SiteId)->FtpPassword.isEmpty());
+    for (const QString& name : filesIn(folder_))
+        QVERIFY2(!readBytes(QDir(folder_).filePath(name)).contains(Password.toLatin1()),
+                 qPrintable(name));
+    // The user's own file is never the autosave's target.
+    QCOMPARE(readBytes(path_), fileWithSite("Opened"));
+
+    // A later change reaches the file too.
+    w.changeSite(QStringLiteral("More work"));
+    QTRY_VERIFY_WITH_TIMEOUT(LoadCompilation(saved, recovery, FormatV12, nullptr, &message) &&
+                                 saved.find(SiteId)->Name == QStringLiteral("More work"),
+                             5000);
+
+    // Changed back to what was opened: nothing is left to recover.
+    w.changeSite(QStringLiteral("Opened"));
+    w.table.findForEdit(SiteId)->FtpPassword.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(recovery), 5000);
+}
+
+void TestCrashRecovery::saveAndExitRemoveTheFile_data() {
+    QTest::addColumn<bool>("bySave");
+    QTest::newRow("save") << true;
+    QTest::newRow("exit") << false;
+}
+
+void TestCrashRecovery::saveAndExitRemoveTheFile() {
+    QFETCH(bool, bySave);
+    auto w = std::make_unique<Window>(folder_, path_);
+    w->changeSite(QStringLiteral("Unsaved work"));
+    const QString recovery = w->window->recovery().path();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recovery), 5000);
+    if (bySave) {
+        w->window->SaveCompilationFile();
+        QVERIFY(!w->window->Modified);
+        QVERIFY(!QFileInfo::exists(recovery));
+        QTest::qWait(5 * Interval.count());
+        QVERIFY(!QFileInfo::exists(recovery));
+    } else {
+        w->window->close();
+        QVERIFY(!QFileInfo::exists(recovery));
+        w.reset();
+    }
+    QVERIFY2(filesIn(folder_).filter(QStringLiteral("recovery-")).isEmpty(),
+             qPrintable(filesIn(folder_).join(u' ')));
+    // Nothing is offered at the next start.
+    Window next(folder_);
+    QVERIFY(next.messages().isEmpty());
+}
+
+void TestCrashRecovery::runningInstanceIsNotOffered() {
+    Window running(folder_, path_);
+    running.changeSite(QStringLiteral("Unsaved work"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(running.window->recovery().path()), 5000);
+    Window second(folder_);
+    QVERIFY(second.messages().isEmpty());
+    QVERIFY(QFileInfo::exists(running.window->recovery().path()));
+}
+
+void TestCrashRecovery::afterCrashNextStartOffers_data() {
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<bool>("offeredAgain");
+    QTest::newRow("restore") << Answer::Yes << true << false;
+    QTest::newRow("discard") << Answer::No << false << false;
+    QTest::newRow("no answer keeps it for later") << Answer::Cancel << false << true;
+}
+
+void TestCrashRecovery::afterCrashNextStartOffers() {
+    QFETCH(Answer, answer);
+    QFETCH(bool, restored);
+    QFETCH(bool, offeredAgain);
+    QVERIFY(crashAChild());
+
+    Window next(folder_, QString(), {answer});
+    const auto messages = next.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().text.startsWith(
+                 QStringLiteral("Vellaro did not end normally. Unsaved changes to ") + path_ +
+                 QStringLiteral(" from ")),
+             qPrintable(messages.first().text));
+    QVERIFY(messages.first().text.endsWith(QStringLiteral("Do you want to restore them?")));
+    QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNo);
+
+    frmMain& window = *next.window;
+    if (restored) {
+        QCOMPARE(next.table.find(SiteId)->Name, QStringLiteral("Unsaved work"));
+        QCOMPARE(window.CompilationPath, path_);
+        QVERIFY(window.Modified && window.HasUnsavedChanges());
+        QVERIFY(window.caption().endsWith(path_));
+        // Saved, the work reaches the original file, whose state the crashed run knew.
+        window.SaveCompilationFile();
+        QCOMPARE(next.messages().size(), 1);
+        StructureTable saved;
+        QString message;
+        QVERIFY2(LoadCompilation(saved, path_, FormatV12, nullptr, &message), qPrintable(message));
+        QCOMPARE(saved.find(SiteId)->Name, QStringLiteral("Unsaved work"));
+    } else {
+        QVERIFY(!next.table.find(SiteId));
+        QVERIFY(window.CompilationPath.isEmpty());
+    }
+    next.window.reset();
+
+    Window after(folder_);
+    QCOMPARE(after.messages().size(), offeredAgain ? 1 : 0);
+    if (!offeredAgain)
+        QVERIFY2(filesIn(folder_).filter(QStringLiteral("recovery-")).isEmpty(),
+                 qPrintable(filesIn(folder_).join(u' ')));
+}
+
+void TestCrashRecovery::restoredWorkAsksBeforeWritingOverChangedFile() {
+    QVERIFY(crashAChild());
+    // Another program writes the file after the crash.
+    QVERIFY(writeBytes(path_, fileWithSite("Changed meanwhile")));
+    Window next(folder_, QString(), {Answer::Yes, Answer::No});
+    QCOMPARE(next.table.find(SiteId)->Name, QStringLiteral("Unsaved work"));
+    next.window->SaveCompilationFile();
+    const auto messages = next.messages();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages.last().text.contains(QStringLiteral("was changed by another program")),
+             qPrintable(messages.last().text));
+    QCOMPARE(readBytes(path_), fileWithSite("Changed meanwhile"));
+    // The work is still safe: the window keeps it, and so does this run's recovery file.
+    QVERIFY(next.window->Modified && next.window->HasUnsavedChanges());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(next.window->recovery().path()), 5000);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(CrashFolderVariable)) {
+        IsolateSettings();
+        return crashingChild(qEnvironmentVariable(CrashFolderVariable),
+                             qEnvironmentVariable(CrashFileVariable));
+    }
+    TestCrashRecovery test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crash_recovery.moc"
