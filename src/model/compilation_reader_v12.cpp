@@ -5,6 +5,7 @@
 #include "record_groups.h"
 #include "text_helpers.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vellaro {
@@ -88,6 +89,10 @@ private:
             --end;
         int& trailing = trailingSpaces_[position];
         if (file.Continued == 0) {
+            // Items of one type come in runs with as many values each; the list gets its room
+            // once instead of growing value by value.
+            if (record.Values.isEmpty())
+                record.Values.reserve(std::max<qsizetype>(valuesOfLastRecord_, 1));
             record.Values.append(DecodeTrimmed(bytes, end));
             trailing = end > 0 ? static_cast<int>(size - end) : 0;
             return;
@@ -112,6 +117,9 @@ private:
     }
 
     void startRecord(const FileRecord& file) {
+        if (const int last = table_.StructureCount(); last > 0)
+            if (const qsizetype values = table_.record(last).Values.size(); values > 0)
+                valuesOfLastRecord_ = values;
         StructRecord record;
         record.Kind = file.Code;
         record.Id = file.Id;
@@ -130,6 +138,7 @@ private:
     std::vector<bool> passwordInStore_{false};
     // Per position: the spaces cut from the end of its last value so far.
     std::vector<int> trailingSpaces_{0};
+    qsizetype valuesOfLastRecord_ = 0;
 };
 } // namespace
 
@@ -149,6 +158,9 @@ ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table) {
     if (outcome.status != ReadOutcome::Read)
         return outcome;
 
+    // Every record takes at least one file record, so the file's size bounds the table's.
+    if (const qint64 size = device.size(); size > 0 && !device.isSequential())
+        table.ReserveRecords(static_cast<int>(std::min<qint64>(size / FileRecordSize, 1 << 24)));
     V12Reader reader(table);
     while ((bytes = records.next()))
         reader.add(ParseFileRecord(bytes));

@@ -21,6 +21,9 @@ public:
     // Records and their identity.
     void ClearStructures();
     int StructureCount() const { return static_cast<int>(records_.size()) - 1; }
+    // Room for this many records without moving them; a reader that knows an upper bound saves
+    // the moves of a growing table.
+    void ReserveRecords(int count) { records_.reserve(static_cast<size_t>(count) + 1); }
     static int IdListCount(const QList<qint32>& list) { return static_cast<int>(list.size()); }
     static int ValueListCount(const QStringList& list) { return static_cast<int>(list.size()); }
     qint32 NextId() const;

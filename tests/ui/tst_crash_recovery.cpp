@@ -162,9 +162,10 @@ void TestCrashRecovery::autosavesWhileUnsavedWithoutPasswords() {
                                  saved.find(SiteId)->Name == QStringLiteral("More work"),
                              5000);
 
-    // Changed back to what was opened: nothing is left to recover.
-    w.changeSite(QStringLiteral("Opened"));
-    w.table.findForEdit(SiteId)->FtpPassword.clear();
+    // Both changes undone, back to what was opened: nothing is left to recover.
+    w.window->mnuEditUndo->trigger();
+    w.window->mnuEditUndo->trigger();
+    QCOMPARE(w.table.find(SiteId)->Name, QStringLiteral("Opened"));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(recovery), 5000);
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -451,10 +452,11 @@ private:
     bool writeGuarded(const QString& path, const std::function<bool()>& write);
     std::unique_ptr<CrashRecovery> recovery_;
     QTimer* autosaveTimer_ = nullptr;
-    QString diskPath_;       // the file last opened or saved
-    FileStamp diskStamp_;    // how it looked on disk then
-    QByteArray savedDigest_; // the compilation as last opened, saved or created
-    QByteArray autosavedDigest_;
+    QString diskPath_;    // the file last opened or saved
+    FileStamp diskStamp_; // how it looked on disk then
+    // Changes made so far, and how many the recovery file holds (none written yet: empty).
+    quint64 tableChanges_ = 0;
+    std::optional<quint64> autosavedChanges_;
 
     MainServices services_;
     QString caption_;

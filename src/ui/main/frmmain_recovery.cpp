@@ -2,7 +2,6 @@
 // written every minute while there are unsaved changes and offered at the next start, and the
 // question before Save writes over a file that changed on disk since it was opened or saved.
 #include "compilation_file.h"
-#include "compilation_writer.h"
 #include "crash_recovery.h"
 #include "frmmain.h"
 #include "product.h"
@@ -10,13 +9,12 @@
 #include "structure_table.h"
 #include "text_helpers.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QLockFile>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace vellaro {
 
@@ -39,14 +37,6 @@ bool samePath(const QString& a, const QString& b) {
            QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-QByteArray digestOf(const StructureTable& table) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    WriteCompilation(table, buffer, nullptr);
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
 } // namespace
 
 void frmMain::startRecovery() {
@@ -55,6 +45,9 @@ void frmMain::startRecovery() {
     autosaveTimer_->setObjectName(QStringLiteral("autosaveTimer"));
     autosaveTimer_->setInterval(services_.autosaveInterval);
     connect(autosaveTimer_, &QTimer::timeout, this, &frmMain::Autosave);
+    // Every change, undo and redo pass the stack; the count tells whether the recovery file
+    // still holds the table as it is.
+    connect(UndoStack, &QUndoStack::indexChanged, this, [this] { ++tableChanges_; });
     autosaveTimer_->start();
     OfferRecovery();
 }
@@ -67,27 +60,21 @@ void frmMain::endRecovery() {
 void frmMain::rememberSavedState(const QString& path) {
     diskPath_ = path;
     diskStamp_ = path.isEmpty() ? FileStamp{} : FileStamp::of(path);
-    savedDigest_ = digestOf(table());
-    autosavedDigest_.clear();
+    autosavedChanges_.reset();
     if (recovery_)
         recovery_->discard();
 }
 
 void frmMain::Autosave() {
+    // A value being typed is work too.
+    FlushPendingEdit();
     // Nothing changed since the last save, or every change was undone.
     if (!HasUnsavedChanges()) {
         recovery_->discard();
+        autosavedChanges_.reset();
         return;
     }
-    FlushPendingEdit();
-    const QByteArray digest = digestOf(table());
-    if (digest == savedDigest_) {
-        // Back to what was opened or saved: nothing to recover.
-        recovery_->discard();
-        autosavedDigest_.clear();
-        return;
-    }
-    if (digest == autosavedDigest_ && recovery_->hasFile())
+    if (autosavedChanges_ == tableChanges_ && recovery_->hasFile())
         return;
     QString error;
     const FileStamp stamp = samePath(diskPath_, CompilationPath) ? diskStamp_ : FileStamp{};
@@ -99,7 +86,7 @@ void frmMain::Autosave() {
     }
     if (statusPanelText(2) == AutosaveFailed)
         setStatusPanelText(2, QString());
-    autosavedDigest_ = digest;
+    autosavedChanges_ = tableChanges_;
 }
 
 bool frmMain::OfferRecovery() {
@@ -146,7 +133,7 @@ bool frmMain::OfferRecovery() {
         // Save asks first when the file changed after the crashed run read or wrote it.
         diskPath_ = entry.originalPath;
         diskStamp_ = entry.originalStamp;
-        savedDigest_.clear();
+        autosavedChanges_.reset();
         // Restored work is unsaved work, with no step of this run to undo.
         MarkUnsaved();
         RefreshAll();
