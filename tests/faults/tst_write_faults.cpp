@@ -251,7 +251,7 @@ Outcome TestWriteFaults::runCli(const QStringList& arguments, const Fault& fault
     environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(Epoch));
     // The page is built aside, so that only the copy to the output meets the fault.
     environment.insert(QStringLiteral("TMPDIR"), buildTemp_->path());
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELLARO_FAULT_SHIM));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELLARO_FAULT_PRELOAD));
     if (fault.room != Room::None)
         environment.insert(
             QStringLiteral("VELLARO_FAULT"),

@@ -100,7 +100,7 @@ Shown shown(const frmMain& w) {
         w.lv->currentColumn()};
 }
 
-char* describe(const Shown& s) {
+QString describe(const Shown& s) {
     QStringList rows;
     for (const QStringList& row : s.grid)
         rows << row.join(u',');
@@ -116,14 +116,14 @@ char* describe(const Shown& s) {
             .arg(rows.join(u';'))
             .arg(s.row)
             .arg(s.column);
-    return qstrdup(qPrintable(text));
+    return text;
 }
 
 #define COMPARE_SHOWN(actual, expected)                                                            \
-    QVERIFY2((actual) == (expected),                                                               \
-             qPrintable(QStringLiteral("shown: %1\nexpected: %2")                                  \
-                            .arg(QString::fromLatin1(describe(actual)),                            \
-                                 QString::fromLatin1(describe(expected)))))
+    QVERIFY2(                                                                                      \
+        (actual) == (expected),                                                                    \
+        qPrintable(                                                                                \
+            QStringLiteral("shown: %1\nexpected: %2").arg(describe(actual), describe(expected))))
 
 using Command = std::function<void(frmMain&, ScriptedPrompts&)>;
 

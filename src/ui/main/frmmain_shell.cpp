@@ -78,6 +78,9 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
 
 frmMain::~frmMain() {
     endRecovery();
+    // The stack's clear() on its own deletion signals index changes; by then the window it
+    // would tell is half gone.
+    UndoStack->disconnect(this);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
