@@ -4,6 +4,7 @@
 //   window_figures grid FILE   opens FILE, then fills the grid of page 3 five times; prints the
 //                            median fill in ms
 #include "frmmain.h"
+#include "huge_page_heap.h"
 #include "structure_table.h"
 #include "widget_prompts.h"
 
@@ -44,6 +45,8 @@ void settle(frmMain& window) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program itself starts.
+    RestartWithHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // leave the user's settings alone

@@ -1,4 +1,5 @@
 #include "cli_commands.h"
+#include "huge_page_heap.h"
 #include "product.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ const char* Usage = "Usage: vellaro-cli <command> [options]\n"
 }
 
 int main(int argc, char** argv) {
+    RestartWithHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(ProductName));
     QCoreApplication::setApplicationVersion(

@@ -15,9 +15,8 @@ constexpr qsizetype FlushBytes = 1024 * 1024;
 
 class GroupWriter {
 public:
-    explicit GroupWriter(QIODevice& device) : device_(device) {
-        buffer_.reserve(FlushBytes + FileRecordSize);
-    }
+    // The block grows to its size as records come, so a small file never takes a whole block.
+    explicit GroupWriter(QIODevice& device) : device_(device) {}
 
     void add(const FileRecord& record) {
         AppendFileRecord(buffer_, record);
