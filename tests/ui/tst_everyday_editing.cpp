@@ -321,6 +321,18 @@ void TestEverydayEditing::pageTabFollowsChanges() {
     window.lv->setCurrentCell(2, 1);
     window.mnuItemDel->trigger();
     QTRY_VERIFY(!window.PageViewText.contains("Pears"));
+    // Undone, the item is back on the page.
+    window.mnuEditUndo->trigger();
+    QTRY_VERIFY(window.PageViewText.contains("<p>Pears 12 January</p>"));
+    // A value typed and not yet stored is shown when the page is shown again.
+    window.TabBlock[1]->selectTab(0);
+    window.TabBlock_Click(1);
+    window.lv->setCurrentCell(2, 1);
+    window.tb->setPlainText("Quinces");
+    window.TabBlock[1]->selectTab(3);
+    window.TabBlock_Click(1);
+    QTRY_VERIFY(window.PageViewText.contains("<p>Quinces 12 January</p>"));
+    window.mnuEditUndo->trigger();
     // The template changed on disk.
     WriteFixture(path("item.htm"), "<li><!--VLRO:title--></li>\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(window.PageViewText.contains("<li>Cherries</li>"), 10000);
