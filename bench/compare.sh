@@ -112,8 +112,8 @@ echo
 if [ -x "$window" ]; then
   : >"$work/open"; : >"$work/grid"
   for _ in $(seq "$runs"); do
-    QT_QPA_PLATFORM=offscreen "$window" open "$work/c20000/page.vl" >>"$work/open"
-    QT_QPA_PLATFORM=offscreen "$window" grid "$work/c10000/page.vl" >>"$work/grid"
+    QT_QPA_PLATFORM=offscreen "$window" open "$work/c20000/page.vl" >>"$work/open" 2>/dev/null
+    QT_QPA_PLATFORM=offscreen "$window" grid "$work/c10000/page.vl" >>"$work/grid" 2>/dev/null
   done
   ot=$(median "$work/open" 1); og=$(median "$work/open" 2)
   fsize=$(head -1 "$work/open" | cut -d' ' -f3)
