@@ -37,6 +37,35 @@ QTableWidgetItem* newCell(const QString& text, qint32 id = 0) {
     return cell;
 }
 
+// A cell that shows an item's value reads it from the table whenever it is shown, instead of
+// keeping a copy: on a large page that is a third of the grid's memory. A text set on the cell
+// itself (the value just stored) is kept as any cell keeps it.
+class ValueCell : public QTableWidgetItem {
+public:
+    ValueCell(const StructureTable& table, qint32 itemId, qsizetype valueIndex)
+        : table_(table), itemId_(itemId), valueIndex_(valueIndex) {}
+
+    QVariant data(int role) const override {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && !textSet_) {
+            const StructRecord* item = table_.find(itemId_);
+            return item ? item->Values.value(valueIndex_) : QString();
+        }
+        return QTableWidgetItem::data(role);
+    }
+
+    void setData(int role, const QVariant& value) override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            textSet_ = true;
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    const StructureTable& table_;
+    qint32 itemId_;
+    qsizetype valueIndex_;
+    bool textSet_ = false;
+};
+
 QTableWidgetItem* cellAt(QTableWidget* grid, int row, int column) {
     if (row < 0 || column < 0 || row >= grid->rowCount() || column >= grid->columnCount())
         return nullptr;
@@ -138,7 +167,10 @@ void frmMain::FillGrid(qint32 pageId) {
         for (int j = 1; j <= n; ++j) {
             QString value;
             if (table().GetItemValue(itemId, attributes.ids.at(j - 1), value)) {
-                lv->setItem(i, j, newCell(value));
+                // The lookup brought the item's values to its type's length.
+                lv->setItem(i, j,
+                            new ValueCell(table(), itemId,
+                                          type->AttributeIds.indexOf(attributes.ids.at(j - 1))));
             } else {
                 QTableWidgetItem* missing = newCell(MissingValue);
                 missing->setBackground(MissingValueBack);
