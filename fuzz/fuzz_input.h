@@ -26,7 +26,9 @@ public:
 
     // A piece of up to 255 bytes, its length in the byte before it.
     QByteArray takePiece() {
-        const std::size_t length = std::min<std::size_t>(takeByte(), size_ - at_);
+        // The length byte first: in one expression the compiler may read at_ before it moves.
+        const std::size_t wanted = takeByte();
+        const std::size_t length = std::min<std::size_t>(wanted, size_ - at_);
         const QByteArray piece(data_ + at_, static_cast<qsizetype>(length));
         at_ += length;
         return piece;
