@@ -1,6 +1,7 @@
 // Times deleting a page of 10,000 items from a 200,000-record table as one undoable change, its
 // undo and its redo, and weighs what the history holds: the removed records with their
 // positions, nothing of the rest of the table.
+#include "resident_memory.h"
 #include "structure_table.h"
 #include "table_change.h"
 
@@ -65,17 +66,6 @@ qint32 build(StructureTable& t) {
     return bigPage;
 }
 
-// Resident memory of the process in kB (0 where /proc is not there).
-qint64 residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // A cheap fingerprint of the table, to check that undo gives back what was there.
 quint64 fingerprint(const StructureTable& t) {
     quint64 sum = quint64(t.StructureCount());
@@ -115,7 +105,7 @@ int main() {
             copy.DeleteRecord(page);
             plain = std::min(plain, ms(timer));
         }
-        const qint64 residentBefore = residentKb();
+        const qint64 residentBefore = bench::ResidentKiB();
         QElapsedTimer timer;
         timer.start();
         TableRecording recording(t);
@@ -123,7 +113,7 @@ int main() {
         TableChange change = recording.finish();
         recorded = std::min(recorded, ms(timer));
         held = change.heldBytes();
-        residentDelta = residentKb() - residentBefore;
+        residentDelta = bench::ResidentKiB() - residentBefore;
 
         timer.restart();
         change.undo(t);

@@ -5,6 +5,7 @@
 //                            median fill in ms
 #include "frmmain.h"
 #include "huge_page_heap.h"
+#include "resident_memory.h"
 #include "structure_table.h"
 #include "widget_prompts.h"
 
@@ -24,16 +25,6 @@ namespace {
 
 constexpr qint32 BenchPageId = 3;
 constexpr int GridRuns = 5;
-
-qint64 residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 // Shows the window and lets it paint, so that what follows is measured on a settled window.
 void settle(frmMain& window) {
@@ -65,7 +56,7 @@ int main(int argc, char** argv) {
     settle(window);
 
     if (arguments[1] == "open") {
-        const qint64 before = residentKiB();
+        const qint64 before = bench::ResidentKiB();
         QElapsedTimer timer;
         timer.start();
         const bool opened = window.OpenCompilationFile(path);
@@ -76,7 +67,7 @@ int main(int argc, char** argv) {
                          qPrintable(path));
             return 1;
         }
-        std::printf("%.1f %lld %lld\n", ms, static_cast<long long>(residentKiB() - before),
+        std::printf("%.1f %lld %lld\n", ms, static_cast<long long>(bench::ResidentKiB() - before),
                     static_cast<long long>(QFileInfo(path).size()));
         return 0;
     }
