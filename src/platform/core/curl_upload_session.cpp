@@ -1,5 +1,6 @@
 #include "curl_upload_session.h"
 
+#include "curl_library.h"
 #include "server_fingerprint.h"
 #include "text_helpers.h"
 
@@ -9,8 +10,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <cstdio>
-#include <curl/curl.h>
-#include <mutex>
 
 namespace vellaro {
 
@@ -18,15 +17,18 @@ namespace {
 
 const QString TemporarySuffix = QStringLiteral(".vellaro-part");
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Only reached once a session holds a handle, that is once the library is open.
+const CurlApi& curlApi() {
+    return *LoadCurl();
 }
 
 struct SList {
     curl_slist* list = nullptr;
-    ~SList() { curl_slist_free_all(list); }
-    void add(const QString& line) { list = curl_slist_append(list, line.toUtf8().constData()); }
+    ~SList() {
+        if (list)
+            curlApi().slistFreeAll(list);
+    }
+    void add(const QString& line) { list = curlApi().slistAppend(list, line.toUtf8().constData()); }
 };
 
 QString encodedPath(const QString& path) {
@@ -79,6 +81,8 @@ struct CurlUploadSession::Private {
     PublishMemory::TrustedServer trusted;
     std::function<bool()> cancelled;
     CURL* curl = nullptr;
+    // Why there is no handle, when the library could not be opened.
+    QString loadError;
     // A TLS server whose certificate the system's authorities do not vouch for is checked
     // against the pin the user accepted instead.
     bool tlsPinned = false;
@@ -119,58 +123,61 @@ struct CurlUploadSession::Private {
     }
 
     void setCommonOptions() {
-        curl_easy_reset(curl);
+        curlApi().easyReset(curl);
         errorBuffer[0] = 0;
         lastServerReply.clear();
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stallSeconds));
-        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                         static_cast<long>(timeouts.stallSeconds));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.toUtf8().constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.toUtf8().constData());
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curlApi().easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curlApi().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curlApi().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(timeouts.connectMs));
+        curlApi().easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curlApi().easySetopt(curl, CURLOPT_LOW_SPEED_TIME,
+                             static_cast<long>(timeouts.stallSeconds));
+        curlApi().easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                             static_cast<long>(timeouts.stallSeconds));
+        curlApi().easySetopt(curl, CURLOPT_USERNAME, user.toUtf8().constData());
+        curlApi().easySetopt(curl, CURLOPT_PASSWORD, password.toUtf8().constData());
+        curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curlApi().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+        curlApi().easySetopt(curl, CURLOPT_XFERINFODATA, this);
         // The debug stream is read for the server's replies only; what we send (the password
         // among it) is never looked at.
-        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
-        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
-        curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                         static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+        curlApi().easySetopt(curl, CURLOPT_VERBOSE, 1L);
+        curlApi().easySetopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
+        curlApi().easySetopt(curl, CURLOPT_DEBUGDATA, this);
+        curlApi().easySetopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                             static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
         if (isFtps()) {
-            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            curlApi().easySetopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             if (tlsPinned) {
-                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-                curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, trusted.pin.toUtf8().constData());
+                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+                curlApi().easySetopt(curl, CURLOPT_PINNEDPUBLICKEY,
+                                     trusted.pin.toUtf8().constData());
             } else {
-                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
             }
         }
         if (isSftp()) {
             keyVerdict = KeyVerdict::None;
             const QString home = QDir::homePath();
-            curl_easy_setopt(
+            curlApi().easySetopt(
                 curl, CURLOPT_SSH_KNOWNHOSTS,
                 QFile::encodeName(home + QStringLiteral("/.ssh/known_hosts")).constData());
-            curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, &Private::onHostKey);
-            curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, this);
-            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
-                             static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_PASSWORD |
-                                               CURLSSH_AUTH_AGENT | CURLSSH_AUTH_KEYBOARD));
+            curlApi().easySetopt(curl, CURLOPT_SSH_KEYFUNCTION, &Private::onHostKey);
+            curlApi().easySetopt(curl, CURLOPT_SSH_KEYDATA, this);
+            curlApi().easySetopt(curl, CURLOPT_SSH_AUTH_TYPES,
+                                 static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_PASSWORD |
+                                                   CURLSSH_AUTH_AGENT | CURLSSH_AUTH_KEYBOARD));
             // libcurl looks for id_rsa and id_dsa only; newer key types come first here.
             for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
                 const QString key = home + QStringLiteral("/.ssh/") + QString::fromLatin1(name);
                 if (QFileInfo(key).isReadable()) {
-                    curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE,
-                                     QFile::encodeName(key).constData());
+                    curlApi().easySetopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE,
+                                         QFile::encodeName(key).constData());
                     if (QFileInfo::exists(key + QStringLiteral(".pub")))
-                        curl_easy_setopt(
+                        curlApi().easySetopt(
                             curl, CURLOPT_SSH_PUBLIC_KEYFILE,
                             QFile::encodeName(key + QStringLiteral(".pub")).constData());
                     break;
@@ -225,24 +232,25 @@ struct CurlUploadSession::Private {
     // cannot match, so libcurl hangs up after the handshake and before any login is sent.
     PublishMemory::TrustedServer probeCertificate() {
         PublishMemory::TrustedServer shown;
-        CURL* probe = curl_easy_init();
+        CURL* probe = curlApi().easyInit();
         if (!probe)
             return shown;
         const QByteArray url = (baseUrl().section(u'/', 0, 2) + u'/').toUtf8();
-        curl_easy_setopt(probe, CURLOPT_URL, url.constData());
-        curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(probe, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(probe, CURLOPT_CERTINFO, 1L);
-        curl_easy_setopt(probe, CURLOPT_PINNEDPUBLICKEY,
-                         "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
-        curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
-        curl_easy_setopt(probe, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                         static_cast<long>(timeouts.stallSeconds));
-        curl_easy_perform(probe);
+        curlApi().easySetopt(probe, CURLOPT_URL, url.constData());
+        curlApi().easySetopt(probe, CURLOPT_NOSIGNAL, 1L);
+        curlApi().easySetopt(probe, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curlApi().easySetopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
+        curlApi().easySetopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
+        curlApi().easySetopt(probe, CURLOPT_CERTINFO, 1L);
+        curlApi().easySetopt(probe, CURLOPT_PINNEDPUBLICKEY,
+                             "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+        curlApi().easySetopt(probe, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(timeouts.connectMs));
+        curlApi().easySetopt(probe, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                             static_cast<long>(timeouts.stallSeconds));
+        curlApi().easyPerform(probe);
         curl_certinfo* info = nullptr;
-        if (curl_easy_getinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info &&
+        if (curlApi().easyGetinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info &&
             info->num_of_certs > 0) {
             for (curl_slist* field = info->certinfo[0]; field; field = field->next) {
                 const QByteArray text(field->data);
@@ -253,14 +261,14 @@ struct CurlUploadSession::Private {
                 }
             }
         }
-        curl_easy_cleanup(probe);
+        curlApi().easyCleanup(probe);
         return shown;
     }
 
     QString describe(CURLcode code) const {
         QString detail = QString::fromUtf8(errorBuffer).trimmed();
         if (detail.isEmpty())
-            detail = QString::fromUtf8(curl_easy_strerror(code));
+            detail = QString::fromUtf8(curlApi().easyStrerror(code));
         QString text;
         switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
@@ -291,17 +299,17 @@ struct CurlUploadSession::Private {
     void removeTemporary(const QString& directoryUrl, const QString& temporaryName,
                          const QString& sftpTemporaryPath) {
         setCommonOptions();
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+        curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 1L);
+        curlApi().easySetopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
+        curlApi().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
         SList commands;
         commands.add(isSftp() ? QStringLiteral("rm ") + quotedSftpPath(sftpTemporaryPath)
                               : QStringLiteral("DELE ") + temporaryName);
         const QByteArray url = directoryUrl.toUtf8();
-        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(curl, CURLOPT_QUOTE, commands.list);
-        curl_easy_perform(curl);
+        curlApi().easySetopt(curl, CURLOPT_URL, url.constData());
+        curlApi().easySetopt(curl, CURLOPT_NOBODY, 1L);
+        curlApi().easySetopt(curl, CURLOPT_QUOTE, commands.list);
+        curlApi().easyPerform(curl);
     }
 };
 
@@ -322,19 +330,19 @@ CurlUploadSession::CurlUploadSession(const PublishLocation& location, const QStr
                                      const PublishMemory::TrustedServer& trusted,
                                      std::function<bool()> cancelled)
     : d_(new Private) {
-    initCurlOnce();
     d_->location = location;
     d_->user = user;
     d_->password = password;
     d_->timeouts = timeouts;
     d_->trusted = trusted;
     d_->cancelled = std::move(cancelled);
-    d_->curl = curl_easy_init();
+    if (const CurlApi* api = LoadCurl(&d_->loadError))
+        d_->curl = api->easyInit();
 }
 
 CurlUploadSession::~CurlUploadSession() {
     if (d_->curl)
-        curl_easy_cleanup(d_->curl);
+        curlApi().easyCleanup(d_->curl);
     delete d_;
 }
 
@@ -349,7 +357,8 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
     TransferResult result;
     if (!d_->curl) {
         result.status = TransferResult::ConnectionFailed;
-        result.message = QStringLiteral("libcurl could not be started.");
+        result.message = d_->loadError.isEmpty() ? QStringLiteral("libcurl could not be started.")
+                                                 : d_->loadError;
         return result;
     }
     if (!IsSafeRemotePath(remotePath)) {
@@ -392,18 +401,18 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
             after.add(QStringLiteral("RNFR ") + temporaryName);
             after.add(QStringLiteral("RNTO ") + name);
         }
-        curl_easy_setopt(d_->curl, CURLOPT_URL, url.constData());
-        curl_easy_setopt(d_->curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(d_->curl, CURLOPT_READDATA, file);
-        curl_easy_setopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
-                         static_cast<curl_off_t>(QFileInfo(localPath).size()));
-        curl_easy_setopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
+        curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
+        curlApi().easySetopt(d_->curl, CURLOPT_UPLOAD, 1L);
+        curlApi().easySetopt(d_->curl, CURLOPT_READDATA, file);
+        curlApi().easySetopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
+                             static_cast<curl_off_t>(QFileInfo(localPath).size()));
+        curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
         d_->progress = &progress;
-        const CURLcode code = curl_easy_perform(d_->curl);
+        const CURLcode code = curlApi().easyPerform(d_->curl);
         d_->progress = nullptr;
         std::fclose(file);
         curl_off_t sent = 0;
-        curl_easy_getinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
+        curlApi().easyGetinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
 
         if (code == CURLE_OK) {
             result.status = TransferResult::Ok;

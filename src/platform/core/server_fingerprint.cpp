@@ -1,10 +1,47 @@
 #include "server_fingerprint.h"
 
 #include <QCryptographicHash>
+#include <QLibrary>
 #include <QStringList>
+#include <openssl/opensslv.h>
 #include <openssl/x509.h>
 
 namespace vellaro {
+
+namespace {
+
+// The few certificate functions the pin needs, from libcrypto opened when a pin is first made
+// rather than linked: loading it cost every start of the program, and only FTPS needs it.
+struct X509Api {
+    decltype(&d2i_X509) readCertificate = nullptr;
+    decltype(&X509_get_X509_PUBKEY) publicKeyOf = nullptr;
+    decltype(&i2d_X509_PUBKEY) writePublicKey = nullptr;
+    decltype(&X509_free) freeCertificate = nullptr;
+    decltype(&CRYPTO_free) freeBytes = nullptr;
+};
+
+const X509Api* x509Api() {
+    static const X509Api api = [] {
+        X509Api loaded;
+        static QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+        if (!library.load())
+            return loaded;
+        loaded.readCertificate = reinterpret_cast<decltype(&d2i_X509)>(library.resolve("d2i_X509"));
+        loaded.publicKeyOf = reinterpret_cast<decltype(&X509_get_X509_PUBKEY)>(
+            library.resolve("X509_get_X509_PUBKEY"));
+        loaded.writePublicKey =
+            reinterpret_cast<decltype(&i2d_X509_PUBKEY)>(library.resolve("i2d_X509_PUBKEY"));
+        loaded.freeCertificate =
+            reinterpret_cast<decltype(&X509_free)>(library.resolve("X509_free"));
+        loaded.freeBytes = reinterpret_cast<decltype(&CRYPTO_free)>(library.resolve("CRYPTO_free"));
+        return loaded;
+    }();
+    const bool complete = api.readCertificate && api.publicKeyOf && api.writePublicKey &&
+                          api.freeCertificate && api.freeBytes;
+    return complete ? &api : nullptr;
+}
+
+} // namespace
 
 QString CertificateFingerprint(const QByteArray& der) {
     const QByteArray hex =
@@ -13,18 +50,21 @@ QString CertificateFingerprint(const QByteArray& der) {
 }
 
 QString CertificatePublicKeyPin(const QByteArray& der) {
+    const X509Api* x509 = x509Api();
+    if (!x509)
+        return QString();
     const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
-    X509* certificate = d2i_X509(nullptr, &bytes, der.size());
+    X509* certificate = x509->readCertificate(nullptr, &bytes, static_cast<long>(der.size()));
     if (!certificate)
         return QString();
     QByteArray publicKey;
     unsigned char* out = nullptr;
-    const int size = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &out);
+    const int size = x509->writePublicKey(x509->publicKeyOf(certificate), &out);
     if (size > 0) {
         publicKey = QByteArray(reinterpret_cast<const char*>(out), size);
-        OPENSSL_free(out);
+        x509->freeBytes(out, __FILE__, __LINE__);
     }
-    X509_free(certificate);
+    x509->freeCertificate(certificate);
     if (publicKey.isEmpty())
         return QString();
     return QStringLiteral("sha256//") +
