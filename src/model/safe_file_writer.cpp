@@ -17,6 +17,9 @@ namespace {
 // As the system resolves paths; a longer chain of links is a loop.
 constexpr int MaxLinkHops = 40;
 constexpr int TemporaryNameAttempts = 64;
+// Written bytes are sent on to the disk in steps of this size while the rest is still being
+// written, so that the sync at the end finds little left to wait for.
+constexpr qint64 WriteBackStep = qint64(8) << 20;
 
 mode_t modeOf(QFileDevice::Permissions permissions) {
     static const std::pair<QFileDevice::Permission, mode_t> Bits[] = {
@@ -80,6 +83,7 @@ bool SafeFileWriter::open(OpenMode mode) {
         return false;
     }
     failed_ = false;
+    written_ = writtenBackUpTo_ = 0;
     finalPath_.clear();
     writePath_.clear();
     if (path_.isEmpty()) {
@@ -173,7 +177,19 @@ qint64 SafeFileWriter::writeData(const char* data, qint64 size) {
         }
         done += written;
     }
+    written_ += done;
+    if (written_ - writtenBackUpTo_ >= WriteBackStep)
+        startWriteBack();
     return done;
+}
+
+void SafeFileWriter::startWriteBack() {
+#ifdef __linux__
+    // Only starts the disk writes; whether they succeed is still learnt from fsync in commit().
+    (void)::sync_file_range(fd_, writtenBackUpTo_, written_ - writtenBackUpTo_,
+                            SYNC_FILE_RANGE_WRITE);
+#endif
+    writtenBackUpTo_ = written_;
 }
 
 bool SafeFileWriter::commit() {

@@ -59,6 +59,7 @@ protected:
 private:
     bool fail(int error);
     void removeWritten();
+    void startWriteBack();
 
     QString path_;
     WriteOptions options_;
@@ -66,6 +67,8 @@ private:
     QString writePath_; // the file being written: temporary, or the new file itself
     int fd_ = -1;
     bool failed_ = false;
+    qint64 written_ = 0;         // bytes written so far
+    qint64 writtenBackUpTo_ = 0; // where the last early write-back request ended
 };
 
 // Writes bytes to path as SafeFileWriter does. On failure *reason (may be null) gets the system's
