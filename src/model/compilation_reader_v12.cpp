@@ -46,7 +46,7 @@ public:
         }
         if (file.Code < CodeAttributeId || file.Code > CodeTag)
             return;
-        const int position = table_.FindRecord(file.Id);
+        const int position = positionOf(file.Id);
         if (position == 0)
             return;
         StructRecord& record = table_.edit(position);
@@ -77,6 +77,16 @@ public:
     }
 
 private:
+    // The records of one structure record follow each other, so most lookups ask for the Id the
+    // last one asked for. Appending a record can change what an Id finds, and forgets it.
+    int positionOf(qint32 id) {
+        if (id != lastLookedUpId_ || lastLookedUpId_ == 0) {
+            lastLookedUpId_ = id;
+            lastLookedUpPosition_ = table_.FindRecord(id);
+        }
+        return lastLookedUpPosition_;
+    }
+
     // A value is the trimmed concatenation of its records, so spaces at the borders between
     // them survive. Each value is kept trimmed as it grows, without the 200-character records
     // ever being held whole; the spaces cut from the end of the last value of each record are
@@ -129,6 +139,7 @@ private:
         if (file.Code == StructKind::Item)
             record.TypeId = file.Number;
         table_.AppendRecord(std::move(record));
+        lastLookedUpId_ = 0;
         passwordInStore_.push_back(false);
         trailingSpaces_.push_back(0);
     }
@@ -139,6 +150,8 @@ private:
     // Per position: the spaces cut from the end of its last value so far.
     std::vector<int> trailingSpaces_{0};
     qsizetype valuesOfLastRecord_ = 0;
+    qint32 lastLookedUpId_ = 0;
+    int lastLookedUpPosition_ = 0;
 };
 } // namespace
 
