@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +29,16 @@ bool hugePagesOnRequest() {
     return std::getline(setting, line) && line.find("[madvise]") != std::string::npos;
 }
 
+bool namesLargeFile(char** argv) {
+    for (char** argument = argv + 1; *argument; ++argument) {
+        struct stat status {};
+        if (::stat(*argument, &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_size >= LargeInputBytes)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void RestartWithHugePageHeap(char** argv) {
@@ -43,7 +54,8 @@ void RestartWithHugePageHeap(char** argv) {
     }
     const char* before = std::getenv(Tunables);
     // The user set the tunable, one way or the other.
-    if ((before && std::strstr(before, HugePageTunable)) || !argv || !argv[0])
+    if ((before && std::strstr(before, HugePageTunable)) || !argv || !argv[0] ||
+        !namesLargeFile(argv))
         return;
     if (!hugePagesOnRequest())
         return;
