@@ -89,11 +89,13 @@ echo "20,000 / 10,000 items: time ${t}x (target at most 2.2x: $(verdict "$t" '<=
 
 dir=$work/c10000
 size=$(stat -c %s "$dir/convert.vl")
-: >"$dir/cv"; : >"$dir/cp"
+: >"$dir/cv"; : >"$dir/cp"; : >"$dir/cps"
 for _ in $(seq "$runs"); do
-  rm -f "$dir/out.vl" "$dir/copy.vl"
+  rm -f "$dir/out.vl" "$dir/copy.vl" "$dir/synced.vl"
   measure "$dir/cv" "$cli" convert "$dir/convert.vl" "$dir/out.vl"
   measure "$dir/cp" cp "$dir/convert.vl" "$dir/copy.vl"
+  # A save waits until its bytes are on the disk before the file takes its name; cp does not.
+  measure "$dir/cps" sh -c 'cp "$1" "$2" && sync "$2"' sh "$dir/convert.vl" "$dir/synced.vl"
 done
 cmp -s "$dir/convert.vl" "$dir/out.vl" || echo "  note: the converted file differs from its source"
 ct=$(median "$dir/cv" 1); cm=$(median "$dir/cv" 2)
@@ -103,8 +105,11 @@ echo
 echo "Convert of a 200,000-record v1.2 file ($(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }')):"
 echo "  vellaro-cli convert: $ct s, peak $(mib "$cm")"
 echo "  cp:                  $pt s, peak $(mib "$pm")"
+st=$(median "$dir/cps" 1)
+echo "  cp, then sync:       $st s"
 r=$(ratio "$ct" "$pt")
 echo "  convert / cp time: ${r}x (target at most 4x: $(verdict "$r" '<=' 4))"
+echo "  convert / (cp, then sync) time: $(ratio "$ct" "$st")x (for comparison: both on the disk)"
 echo "  peak $(mib "$cm") against 1.5x the file plus the empty program, $(mib "$limit"): $(verdict "$cm" '<=' "$limit")"
 
 window=$build/bench/window_figures
