@@ -70,12 +70,12 @@ QString valueOf(StructureTable& table, qint32 item, qint32 attribute) {
     return value;
 }
 
-QColor backOf(const QTableWidget* grid, int row, int column) {
-    return grid->item(row, column)->background().color();
+QColor backOf(const ItemGridWidget* grid, int row, int column) {
+    return grid->cellBackground(row, column).color();
 }
 
-bool hasOwnBack(const QTableWidget* grid, int row, int column) {
-    return grid->item(row, column)->background().style() != Qt::NoBrush;
+bool hasOwnBack(const ItemGridWidget* grid, int row, int column) {
+    return grid->cellBackground(row, column).style() != Qt::NoBrush;
 }
 
 // Types text into the editor; a line feed is the Return key, a line separator Shift+Return.
@@ -130,7 +130,7 @@ private slots:
 void TestItemGrid::fillShowsThePageLayout() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     QCOMPARE(gridTexts(lv), QList<QStringList>({{"Item Type", "Title", "Body", "Link"},
                                                 {"Entry", "t1", "b1", "l1"},
                                                 {"Teaser", "t2", "b2", "-"},
@@ -142,18 +142,18 @@ void TestItemGrid::fillShowsThePageLayout() {
         QCOMPARE(window.GridColumnId(column), QList<qint32>({TitleId, BodyId, LinkId})[column - 1]);
 
     for (int column = 0; column < 4; ++column) {
-        QVERIFY(lv->item(0, column)->font().bold());
+        QVERIFY(lv->cellFont(0, column).bold());
         // Row 0 stays in view as the column header.
-        QCOMPARE(lv->horizontalHeaderItem(column)->text(), lv->item(0, column)->text());
-        QVERIFY(lv->horizontalHeaderItem(column)->font().bold());
+        QCOMPARE(lv->headerText(column), lv->cellText(0, column));
+        QVERIFY(lv->headerFont(column).bold());
     }
     QVERIFY(lv->isRowHidden(0));
     QVERIFY(!lv->horizontalHeader()->isHidden());
     for (int row = 1; row <= 3; ++row) {
-        QVERIFY(lv->item(row, 0)->font().bold());
+        QVERIFY(lv->cellFont(row, 0).bold());
         QCOMPARE(backOf(lv, row, 0), QColor(200, 200, 200));
         for (int column = 1; column <= 3; ++column) {
-            QVERIFY(!lv->item(row, column)->font().bold());
+            QVERIFY(!lv->cellFont(row, column).bold());
             const bool missing = row == 2 && column == 3;
             QCOMPARE(hasOwnBack(lv, row, column), missing);
         }
@@ -236,7 +236,7 @@ void TestItemGrid::leavingStoresTheText() {
 
     window.lv->setCurrentCell(3, 3);
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), stored);
-    QCOMPARE(window.lv->item(1, 1)->text(), stored);
+    QCOMPARE(window.lv->cellText(1, 1), stored);
     QCOMPARE(backOf(window.lv, 1, 1), QColor(255, 255, 255));
     QVERIFY(window.Modified);
     QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
@@ -256,8 +256,8 @@ void TestItemGrid::mouseClickEntersTheCell() {
     frmMain& window = openHome(fixture);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTableWidget* lv = window.lv;
-    const QRect cell = lv->visualItemRect(lv->item(1, 1));
+    ItemGridWidget* lv = window.lv;
+    const QRect cell = lv->cellRect(1, 1);
     QVERIFY(lv->viewport()->rect().contains(cell.center()));
     QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(lv->currentRow(), 1);
@@ -274,7 +274,7 @@ void TestItemGrid::columnZeroStoresThePendingEdit() {
     QTest::keyClicks(window.tb, "edited");
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("edited"));
-    QCOMPARE(window.lv->item(2, 2)->text(), QStringLiteral("edited"));
+    QCOMPARE(window.lv->cellText(2, 2), QStringLiteral("edited"));
     // The type column is not edited: the editor stays empty.
     QCOMPARE(tagOf(window), QString());
     QCOMPARE(window.tb->toPlainText(), QString());
@@ -292,7 +292,7 @@ void TestItemGrid::selectingAnotherPageStoresTheEdit() {
     QCOMPARE(window.tb->toPlainText(), QString());
     window.lb[2]->setCurrentRow(0);
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("kept"));
-    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("kept"));
+    QCOMPARE(window.lv->cellText(1, 1), QStringLiteral("kept"));
     QVERIFY(window.Modified);
     QVERIFY(window.HasUnsavedChanges());
 }
@@ -356,11 +356,11 @@ void TestItemGrid::cellsNotEntered() {
     });
     window.lv->setCurrentCell(3, 1); // some other cell, so that the move below is a change
     window.lv->setCurrentCell(1, 0); // stores it and leaves the editor empty
-    const QBrush before = window.lv->item(row, column)->background();
+    const QBrush before = window.lv->cellBackground(row, column);
     window.lv->setCurrentCell(row, column);
     QCOMPARE(tagOf(window), QString());
     QCOMPARE(window.tb->toPlainText(), QString());
-    QCOMPARE(window.lv->item(row, column)->background(), before);
+    QCOMPARE(window.lv->cellBackground(row, column), before);
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), titleOfFirst);
 }
 
@@ -406,7 +406,7 @@ void TestItemGrid::lineBreaksKeepCrLf() {
     typeInto(window.tb, typed);
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, ThirdId, BodyId), stored);
-    QCOMPARE(window.lv->item(3, 2)->text(), stored);
+    QCOMPARE(window.lv->cellText(3, 2), stored);
 
     // Entering it again shows the same lines.
     window.lv->setCurrentCell(3, 2);
@@ -487,7 +487,7 @@ void TestItemGrid::rightClickShowsItemMenu() {
         window.lb[2]->setCurrentRow(-1);
     }
     window.lv->setCurrentCell(2, 1);
-    const QPoint at = window.lv->visualItemRect(window.lv->item(1, 1)).center();
+    const QPoint at = window.lv->cellRect(1, 1).center();
     QTest::mousePress(window.lv->viewport(), Qt::RightButton, {}, at);
     if (pageSelected) {
         QTRY_VERIFY(window.mnuItem->isVisible());
@@ -530,10 +530,10 @@ void TestItemGrid::doubleClickOpensNoEditor() {
     frmMain& window = openHome(fixture);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QPoint at = window.lv->visualItemRect(window.lv->item(1, 1)).center();
+    const QPoint at = window.lv->cellRect(1, 1).center();
     QTest::mouseDClick(window.lv->viewport(), Qt::LeftButton, {}, at);
     QVERIFY(window.lv->findChildren<QLineEdit*>().isEmpty());
-    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
+    QCOMPARE(window.lv->cellText(1, 1), QStringLiteral("t1"));
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("t1"));
 }
 
@@ -549,9 +549,9 @@ frmMain& showHome(MainWindowFixture& fixture) {
     return window;
 }
 
-QColor paintedAt(QTableWidget* grid, int row, int column) {
+QColor paintedAt(ItemGridWidget* grid, int row, int column) {
     const QImage image = grid->viewport()->grab().toImage();
-    const QRect cell = grid->visualItemRect(grid->item(row, column));
+    const QRect cell = grid->cellRect(row, column);
     // Right of the text, away from the grid lines.
     return image.pixelColor(cell.right() - 4, cell.center().y());
 }
@@ -559,10 +559,9 @@ QColor paintedAt(QTableWidget* grid, int row, int column) {
 void TestItemGrid::editedCellShowsItsOwnColour() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     lv->setFocus();
-    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {},
-                      lv->visualItemRect(lv->item(1, 2)).center());
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, lv->cellRect(1, 2).center());
     QCOMPARE(tagOf(window), QStringLiteral("9,5"));
     QCOMPARE(backOf(lv, 1, 2), QColor(200, 255, 255));
     // What the user sees: no selection colour painted over it, also with the grid focused.
@@ -575,7 +574,7 @@ void TestItemGrid::editedCellShowsItsOwnColour() {
 void TestItemGrid::fillLeavesNoCellLookingChosen() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     // The fill left the current cell on the last missing value, (2, 3).
     QCOMPARE(lv->currentRow(), 2);
     QCOMPARE(lv->currentColumn(), 3);
@@ -587,7 +586,7 @@ void TestItemGrid::fillLeavesNoCellLookingChosen() {
 void TestItemGrid::typingALetterMovesNothing() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     lv->setCurrentCell(1, 0);
     lv->setFocus();
     QVERIFY(lv->hasFocus());
@@ -602,11 +601,9 @@ void TestItemGrid::typingALetterMovesNothing() {
 void TestItemGrid::leftDragEntersOnlyThePressedCell() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     QWidget* viewport = lv->viewport();
-    const auto centre = [lv](int row, int column) {
-        return lv->visualItemRect(lv->item(row, column)).center();
-    };
+    const auto centre = [lv](int row, int column) { return lv->cellRect(row, column).center(); };
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1, 1));
     QCOMPARE(tagOf(window), QStringLiteral("9,4"));
     for (const QPoint at : {centre(1, 2), centre(2, 2), centre(3, 1)}) {
