@@ -1,6 +1,7 @@
 // The item grid and its value editor: filling, cell entry, storing an edit, the keypad keys and
 // the right click.
 #include "compilation_file.h"
+#include "item_grid_model.h"
 #include "main_window_fixture.h"
 #include "main_window_views.h"
 #include "table_builder.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -125,6 +127,10 @@ private slots:
     void fillLeavesNoCellLookingChosen();
     void typingALetterMovesNothing();
     void leftDragEntersOnlyThePressedCell();
+    void storedValueIsShownAgain_data();
+    void storedValueIsShownAgain();
+    void cellsShowTheTableAsItStands();
+    void fillAlignsShortValues();
 };
 
 void TestItemGrid::fillShowsThePageLayout() {
@@ -621,6 +627,74 @@ void TestItemGrid::leftDragEntersOnlyThePressedCell() {
         for (int column = 1; column <= 2; ++column)
             if (row != 1 || column != 1)
                 QVERIFY(!hasOwnBack(lv, row, column));
+}
+
+void TestItemGrid::storedValueIsShownAgain_data() {
+    QTest::addColumn<bool>("leave"); // else the edit is only flushed, as saving does
+    QTest::newRow("cell left") << true;
+    QTest::newRow("edit flushed") << false;
+}
+
+void TestItemGrid::storedValueIsShownAgain() {
+    QFETCH(bool, leave);
+    MainWindowFixture fixture;
+    frmMain& window = showHome(fixture);
+    ItemGridWidget* lv = window.lv;
+    lv->setCurrentCell(2, 2);
+    QTest::keyClick(window.tb, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(window.tb, " more");
+    QSignalSpy changed(lv->gridModel(), &QAbstractItemModel::dataChanged);
+    if (leave)
+        lv->setCurrentCell(3, 1);
+    else
+        window.FlushPendingEdit();
+    QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("b2 more"));
+    QCOMPARE(lv->cellText(2, 2), QStringLiteral("b2 more"));
+    // The view was told that the cell's text changed, so that it draws it again.
+    const bool told = std::any_of(changed.cbegin(), changed.cend(), [&](const QList<QVariant>& s) {
+        const QModelIndex from = s.at(0).toModelIndex(), to = s.at(1).toModelIndex();
+        const QList<int> roles = s.at(2).value<QList<int>>();
+        return from.row() <= 2 && to.row() >= 2 && from.column() <= 2 && to.column() >= 2 &&
+               (roles.isEmpty() || roles.contains(Qt::DisplayRole));
+    });
+    QVERIFY(told);
+}
+
+void TestItemGrid::cellsShowTheTableAsItStands() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    // Changed in the table after the fill, as a command changes it before the grid refills.
+    QVERIFY(fixture.table.SetItemValue(ThirdId, TitleId, QStringLiteral("changed")));
+    fixture.table.findForEdit(TeaserId)->Name = QStringLiteral("Short");
+    QCOMPARE(window.lv->cellText(3, 1), QStringLiteral("changed"));
+    QCOMPARE(window.lv->cellText(2, 0), QStringLiteral("Short"));
+    // Once the type lists Link no more, the next fill shows its items without a value there.
+    fixture.table.findForEdit(EntryId)->AttributeIds = {TitleId, BodyId};
+    window.FillGrid(HomeId);
+    QCOMPARE(gridTexts(window.lv), QList<QStringList>({{"Item Type", "Title", "Body", "Link"},
+                                                       {"Entry", "t1", "b1", "-"},
+                                                       {"Short", "t2", "b2", "-"},
+                                                       {"Entry", "changed", "b3", "-"}}));
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(backOf(window.lv, row, 3), QColor(230, 230, 230));
+    QCOMPARE(window.lv->currentRow(), 3);
+    QCOMPARE(window.lv->currentColumn(), 3);
+}
+
+void TestItemGrid::fillAlignsShortValues() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture, [](StructureTable& table) {
+        table.findForEdit(FirstId)->Values = {"t1"};
+        table.findForEdit(SecondId)->Values = {"t2", "b2", "extra"};
+    });
+    // Showing the page brought the values to their types' lengths, as looking them up does.
+    QCOMPARE(fixture.table.find(FirstId)->Values, QStringList({"t1", "", ""}));
+    QCOMPARE(fixture.table.find(SecondId)->Values, QStringList({"t2", "b2"}));
+    // A value not there yet is empty, not missing: the cell can be entered.
+    QCOMPARE(gridTexts(window.lv).at(1), QStringList({"Entry", "t1", "", ""}));
+    QVERIFY(!hasOwnBack(window.lv, 1, 2));
+    window.lv->setCurrentCell(1, 3);
+    QCOMPARE(tagOf(window), QStringLiteral("9,6"));
 }
 
 QTEST_MAIN(TestItemGrid)
