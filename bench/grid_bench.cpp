@@ -1,13 +1,13 @@
 // Fills the item grid of the main window for one page of 2,000 and of 4,000 items with 20
 // attributes each and prints the time a fill takes; the figure should grow linearly.
 #include "frmmain.h"
+#include "item_grid_widget.h"
 #include "structure_table.h"
 #include "widget_prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>

@@ -5,6 +5,7 @@
 //                            median fill in ms
 #include "frmmain.h"
 #include "huge_page_heap.h"
+#include "item_grid_widget.h"
 #include "resident_memory.h"
 #include "structure_table.h"
 #include "widget_prompts.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>

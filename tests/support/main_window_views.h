@@ -1,13 +1,13 @@
 #pragma once
 
 #include "frmmain.h"
+#include "item_grid_widget.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QTimer>
 
 namespace vellaro::test {
@@ -69,14 +69,12 @@ inline QList<qint32> gridRowIds(const frmMain& window) {
 }
 
 // Every cell text of the grid, row by row, the header row included.
-inline QList<QStringList> gridTexts(const QTableWidget* grid) {
+inline QList<QStringList> gridTexts(const ItemGridWidget* grid) {
     QList<QStringList> rows;
     for (int row = 0; row < grid->rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < grid->columnCount(); ++column) {
-            const QTableWidgetItem* cell = grid->item(row, column);
-            cells << (cell ? cell->text() : QString());
-        }
+        for (int column = 0; column < grid->columnCount(); ++column)
+            cells << grid->cellText(row, column);
         rows << cells;
     }
     return rows;

@@ -314,7 +314,7 @@ void TestEditingCommands::addItemTakesTheCurrentRow() {
     QCOMPARE(item->Order, 0);
     QCOMPARE(item->TypeId, EntryId);
     QCOMPARE(item->Values, QStringList({"", ""}));
-    QCOMPARE(window.lv->item(newRow, 0)->text(), QStringLiteral("Entry"));
+    QCOMPARE(window.lv->cellText(newRow, 0), QStringLiteral("Entry"));
     QVERIFY(window.Modified);
     QCOMPARE(window.statusPanelText(1), QString());
 }
@@ -358,7 +358,7 @@ void TestEditingCommands::addAttributeKeepsGridAddItemTypeRefillsIt() {
     window.mnupItemTypeAdd->trigger();
     QCOMPARE(listNames(window.lb[0]), QStringList({"Entry", "Teaser", "New Item Type0"}));
     QCOMPARE(window.lv->columnCount(), 4);
-    QCOMPARE(window.lv->item(0, 3)->text(), QStringLiteral("New Attribute0"));
+    QCOMPARE(window.lv->cellText(0, 3), QStringLiteral("New Attribute0"));
     QCOMPARE(EditorTag(window.tb), QString());
 }
 

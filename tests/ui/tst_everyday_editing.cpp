@@ -57,7 +57,7 @@ void addHome(StructureTable& table, const QString& dir) {
 QStringList column(const frmMain& window, int c) {
     QStringList texts;
     for (int row = 1; row < window.lv->rowCount(); ++row)
-        texts.append(window.lv->item(row, c)->text());
+        texts.append(window.lv->cellText(row, c));
     return texts;
 }
 
@@ -65,7 +65,7 @@ QStringList shownTitles(const frmMain& window) {
     QStringList texts;
     for (int row = 1; row < window.lv->rowCount(); ++row)
         if (!window.lv->isRowHidden(row))
-            texts.append(window.lv->item(row, 1)->text());
+            texts.append(window.lv->cellText(row, 1));
     return texts;
 }
 

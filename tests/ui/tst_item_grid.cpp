@@ -1,6 +1,7 @@
 // The item grid and its value editor: filling, cell entry, storing an edit, the keypad keys and
 // the right click.
 #include "compilation_file.h"
+#include "item_grid_model.h"
 #include "main_window_fixture.h"
 #include "main_window_views.h"
 #include "table_builder.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -70,12 +72,12 @@ QString valueOf(StructureTable& table, qint32 item, qint32 attribute) {
     return value;
 }
 
-QColor backOf(const QTableWidget* grid, int row, int column) {
-    return grid->item(row, column)->background().color();
+QColor backOf(const ItemGridWidget* grid, int row, int column) {
+    return grid->cellBackground(row, column).color();
 }
 
-bool hasOwnBack(const QTableWidget* grid, int row, int column) {
-    return grid->item(row, column)->background().style() != Qt::NoBrush;
+bool hasOwnBack(const ItemGridWidget* grid, int row, int column) {
+    return grid->cellBackground(row, column).style() != Qt::NoBrush;
 }
 
 // Types text into the editor; a line feed is the Return key, a line separator Shift+Return.
@@ -125,12 +127,16 @@ private slots:
     void fillLeavesNoCellLookingChosen();
     void typingALetterMovesNothing();
     void leftDragEntersOnlyThePressedCell();
+    void storedValueIsShownAgain_data();
+    void storedValueIsShownAgain();
+    void cellsShowTheTableAsItStands();
+    void fillAlignsShortValues();
 };
 
 void TestItemGrid::fillShowsThePageLayout() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     QCOMPARE(gridTexts(lv), QList<QStringList>({{"Item Type", "Title", "Body", "Link"},
                                                 {"Entry", "t1", "b1", "l1"},
                                                 {"Teaser", "t2", "b2", "-"},
@@ -142,18 +148,18 @@ void TestItemGrid::fillShowsThePageLayout() {
         QCOMPARE(window.GridColumnId(column), QList<qint32>({TitleId, BodyId, LinkId})[column - 1]);
 
     for (int column = 0; column < 4; ++column) {
-        QVERIFY(lv->item(0, column)->font().bold());
+        QVERIFY(lv->cellFont(0, column).bold());
         // Row 0 stays in view as the column header.
-        QCOMPARE(lv->horizontalHeaderItem(column)->text(), lv->item(0, column)->text());
-        QVERIFY(lv->horizontalHeaderItem(column)->font().bold());
+        QCOMPARE(lv->headerText(column), lv->cellText(0, column));
+        QVERIFY(lv->headerFont(column).bold());
     }
     QVERIFY(lv->isRowHidden(0));
     QVERIFY(!lv->horizontalHeader()->isHidden());
     for (int row = 1; row <= 3; ++row) {
-        QVERIFY(lv->item(row, 0)->font().bold());
+        QVERIFY(lv->cellFont(row, 0).bold());
         QCOMPARE(backOf(lv, row, 0), QColor(200, 200, 200));
         for (int column = 1; column <= 3; ++column) {
-            QVERIFY(!lv->item(row, column)->font().bold());
+            QVERIFY(!lv->cellFont(row, column).bold());
             const bool missing = row == 2 && column == 3;
             QCOMPARE(hasOwnBack(lv, row, column), missing);
         }
@@ -236,7 +242,7 @@ void TestItemGrid::leavingStoresTheText() {
 
     window.lv->setCurrentCell(3, 3);
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), stored);
-    QCOMPARE(window.lv->item(1, 1)->text(), stored);
+    QCOMPARE(window.lv->cellText(1, 1), stored);
     QCOMPARE(backOf(window.lv, 1, 1), QColor(255, 255, 255));
     QVERIFY(window.Modified);
     QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
@@ -256,8 +262,8 @@ void TestItemGrid::mouseClickEntersTheCell() {
     frmMain& window = openHome(fixture);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTableWidget* lv = window.lv;
-    const QRect cell = lv->visualItemRect(lv->item(1, 1));
+    ItemGridWidget* lv = window.lv;
+    const QRect cell = lv->cellRect(1, 1);
     QVERIFY(lv->viewport()->rect().contains(cell.center()));
     QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(lv->currentRow(), 1);
@@ -274,7 +280,7 @@ void TestItemGrid::columnZeroStoresThePendingEdit() {
     QTest::keyClicks(window.tb, "edited");
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("edited"));
-    QCOMPARE(window.lv->item(2, 2)->text(), QStringLiteral("edited"));
+    QCOMPARE(window.lv->cellText(2, 2), QStringLiteral("edited"));
     // The type column is not edited: the editor stays empty.
     QCOMPARE(tagOf(window), QString());
     QCOMPARE(window.tb->toPlainText(), QString());
@@ -292,7 +298,7 @@ void TestItemGrid::selectingAnotherPageStoresTheEdit() {
     QCOMPARE(window.tb->toPlainText(), QString());
     window.lb[2]->setCurrentRow(0);
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("kept"));
-    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("kept"));
+    QCOMPARE(window.lv->cellText(1, 1), QStringLiteral("kept"));
     QVERIFY(window.Modified);
     QVERIFY(window.HasUnsavedChanges());
 }
@@ -356,11 +362,11 @@ void TestItemGrid::cellsNotEntered() {
     });
     window.lv->setCurrentCell(3, 1); // some other cell, so that the move below is a change
     window.lv->setCurrentCell(1, 0); // stores it and leaves the editor empty
-    const QBrush before = window.lv->item(row, column)->background();
+    const QBrush before = window.lv->cellBackground(row, column);
     window.lv->setCurrentCell(row, column);
     QCOMPARE(tagOf(window), QString());
     QCOMPARE(window.tb->toPlainText(), QString());
-    QCOMPARE(window.lv->item(row, column)->background(), before);
+    QCOMPARE(window.lv->cellBackground(row, column), before);
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), titleOfFirst);
 }
 
@@ -406,7 +412,7 @@ void TestItemGrid::lineBreaksKeepCrLf() {
     typeInto(window.tb, typed);
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, ThirdId, BodyId), stored);
-    QCOMPARE(window.lv->item(3, 2)->text(), stored);
+    QCOMPARE(window.lv->cellText(3, 2), stored);
 
     // Entering it again shows the same lines.
     window.lv->setCurrentCell(3, 2);
@@ -487,7 +493,7 @@ void TestItemGrid::rightClickShowsItemMenu() {
         window.lb[2]->setCurrentRow(-1);
     }
     window.lv->setCurrentCell(2, 1);
-    const QPoint at = window.lv->visualItemRect(window.lv->item(1, 1)).center();
+    const QPoint at = window.lv->cellRect(1, 1).center();
     QTest::mousePress(window.lv->viewport(), Qt::RightButton, {}, at);
     if (pageSelected) {
         QTRY_VERIFY(window.mnuItem->isVisible());
@@ -530,10 +536,10 @@ void TestItemGrid::doubleClickOpensNoEditor() {
     frmMain& window = openHome(fixture);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QPoint at = window.lv->visualItemRect(window.lv->item(1, 1)).center();
+    const QPoint at = window.lv->cellRect(1, 1).center();
     QTest::mouseDClick(window.lv->viewport(), Qt::LeftButton, {}, at);
     QVERIFY(window.lv->findChildren<QLineEdit*>().isEmpty());
-    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
+    QCOMPARE(window.lv->cellText(1, 1), QStringLiteral("t1"));
     QCOMPARE(valueOf(fixture.table, FirstId, TitleId), QStringLiteral("t1"));
 }
 
@@ -549,9 +555,9 @@ frmMain& showHome(MainWindowFixture& fixture) {
     return window;
 }
 
-QColor paintedAt(QTableWidget* grid, int row, int column) {
+QColor paintedAt(ItemGridWidget* grid, int row, int column) {
     const QImage image = grid->viewport()->grab().toImage();
-    const QRect cell = grid->visualItemRect(grid->item(row, column));
+    const QRect cell = grid->cellRect(row, column);
     // Right of the text, away from the grid lines.
     return image.pixelColor(cell.right() - 4, cell.center().y());
 }
@@ -559,10 +565,9 @@ QColor paintedAt(QTableWidget* grid, int row, int column) {
 void TestItemGrid::editedCellShowsItsOwnColour() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     lv->setFocus();
-    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {},
-                      lv->visualItemRect(lv->item(1, 2)).center());
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, lv->cellRect(1, 2).center());
     QCOMPARE(tagOf(window), QStringLiteral("9,5"));
     QCOMPARE(backOf(lv, 1, 2), QColor(200, 255, 255));
     // What the user sees: no selection colour painted over it, also with the grid focused.
@@ -575,7 +580,7 @@ void TestItemGrid::editedCellShowsItsOwnColour() {
 void TestItemGrid::fillLeavesNoCellLookingChosen() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     // The fill left the current cell on the last missing value, (2, 3).
     QCOMPARE(lv->currentRow(), 2);
     QCOMPARE(lv->currentColumn(), 3);
@@ -587,7 +592,7 @@ void TestItemGrid::fillLeavesNoCellLookingChosen() {
 void TestItemGrid::typingALetterMovesNothing() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     lv->setCurrentCell(1, 0);
     lv->setFocus();
     QVERIFY(lv->hasFocus());
@@ -602,11 +607,9 @@ void TestItemGrid::typingALetterMovesNothing() {
 void TestItemGrid::leftDragEntersOnlyThePressedCell() {
     MainWindowFixture fixture;
     frmMain& window = showHome(fixture);
-    QTableWidget* lv = window.lv;
+    ItemGridWidget* lv = window.lv;
     QWidget* viewport = lv->viewport();
-    const auto centre = [lv](int row, int column) {
-        return lv->visualItemRect(lv->item(row, column)).center();
-    };
+    const auto centre = [lv](int row, int column) { return lv->cellRect(row, column).center(); };
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1, 1));
     QCOMPARE(tagOf(window), QStringLiteral("9,4"));
     for (const QPoint at : {centre(1, 2), centre(2, 2), centre(3, 1)}) {
@@ -624,6 +627,74 @@ void TestItemGrid::leftDragEntersOnlyThePressedCell() {
         for (int column = 1; column <= 2; ++column)
             if (row != 1 || column != 1)
                 QVERIFY(!hasOwnBack(lv, row, column));
+}
+
+void TestItemGrid::storedValueIsShownAgain_data() {
+    QTest::addColumn<bool>("leave"); // else the edit is only flushed, as saving does
+    QTest::newRow("cell left") << true;
+    QTest::newRow("edit flushed") << false;
+}
+
+void TestItemGrid::storedValueIsShownAgain() {
+    QFETCH(bool, leave);
+    MainWindowFixture fixture;
+    frmMain& window = showHome(fixture);
+    ItemGridWidget* lv = window.lv;
+    lv->setCurrentCell(2, 2);
+    QTest::keyClick(window.tb, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(window.tb, " more");
+    QSignalSpy changed(lv->gridModel(), &QAbstractItemModel::dataChanged);
+    if (leave)
+        lv->setCurrentCell(3, 1);
+    else
+        window.FlushPendingEdit();
+    QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("b2 more"));
+    QCOMPARE(lv->cellText(2, 2), QStringLiteral("b2 more"));
+    // The view was told that the cell's text changed, so that it draws it again.
+    const bool told = std::any_of(changed.cbegin(), changed.cend(), [&](const QList<QVariant>& s) {
+        const QModelIndex from = s.at(0).toModelIndex(), to = s.at(1).toModelIndex();
+        const QList<int> roles = s.at(2).value<QList<int>>();
+        return from.row() <= 2 && to.row() >= 2 && from.column() <= 2 && to.column() >= 2 &&
+               (roles.isEmpty() || roles.contains(Qt::DisplayRole));
+    });
+    QVERIFY(told);
+}
+
+void TestItemGrid::cellsShowTheTableAsItStands() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture);
+    // Changed in the table after the fill, as a command changes it before the grid refills.
+    QVERIFY(fixture.table.SetItemValue(ThirdId, TitleId, QStringLiteral("changed")));
+    fixture.table.findForEdit(TeaserId)->Name = QStringLiteral("Short");
+    QCOMPARE(window.lv->cellText(3, 1), QStringLiteral("changed"));
+    QCOMPARE(window.lv->cellText(2, 0), QStringLiteral("Short"));
+    // Once the type lists Link no more, the next fill shows its items without a value there.
+    fixture.table.findForEdit(EntryId)->AttributeIds = {TitleId, BodyId};
+    window.FillGrid(HomeId);
+    QCOMPARE(gridTexts(window.lv), QList<QStringList>({{"Item Type", "Title", "Body", "Link"},
+                                                       {"Entry", "t1", "b1", "-"},
+                                                       {"Short", "t2", "b2", "-"},
+                                                       {"Entry", "changed", "b3", "-"}}));
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(backOf(window.lv, row, 3), QColor(230, 230, 230));
+    QCOMPARE(window.lv->currentRow(), 3);
+    QCOMPARE(window.lv->currentColumn(), 3);
+}
+
+void TestItemGrid::fillAlignsShortValues() {
+    MainWindowFixture fixture;
+    frmMain& window = openHome(fixture, [](StructureTable& table) {
+        table.findForEdit(FirstId)->Values = {"t1"};
+        table.findForEdit(SecondId)->Values = {"t2", "b2", "extra"};
+    });
+    // Showing the page brought the values to their types' lengths, as looking them up does.
+    QCOMPARE(fixture.table.find(FirstId)->Values, QStringList({"t1", "", ""}));
+    QCOMPARE(fixture.table.find(SecondId)->Values, QStringList({"t2", "b2"}));
+    // A value not there yet is empty, not missing: the cell can be entered.
+    QCOMPARE(gridTexts(window.lv).at(1), QStringList({"Entry", "t1", "", ""}));
+    QVERIFY(!hasOwnBack(window.lv, 1, 2));
+    window.lv->setCurrentCell(1, 3);
+    QCOMPARE(tagOf(window), QStringLiteral("9,6"));
 }
 
 QTEST_MAIN(TestItemGrid)

@@ -1,4 +1,5 @@
 // The four panes, the three splitters and the controls laid over the panes.
+#include "item_grid_widget.h"
 #include "main_window_fixture.h"
 #include "tab_strip.h"
 #include "twips.h"
@@ -9,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QtTest>
 #include <cmath>
 
@@ -93,7 +93,7 @@ void TestLayout::bindPanesNamesThePlaceholders() {
     frmMain& window = fixture.create();
     QCOMPARE(window.TopLeftPane, window.findChild<QWidget*>("Pic_2"));
     QCOMPARE(window.BottomLeftPane, window.findChild<QWidget*>("Pic_0"));
-    QCOMPARE(window.TopRightPane, static_cast<QWidget*>(window.findChild<QTableWidget*>("lv")));
+    QCOMPARE(window.TopRightPane, static_cast<QWidget*>(window.findChild<ItemGridWidget*>("lv")));
     QCOMPARE(window.BottomRightPane, window.findChild<QWidget*>("Pic_1"));
     QVERIFY(!window.Dragging);
 }

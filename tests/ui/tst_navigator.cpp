@@ -109,7 +109,7 @@ void TestNavigator::choosingAnotherSiteSelectsItsPageAtTheSameIndex() {
     QCOMPARE(gridRowIds(window), QList<qint32>({ItemB}));
     QCOMPARE(window.GridColumnId(1), BodyB);
     QCOMPARE(window.GridColumnId(2), ExtraB);
-    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("b"));
+    QCOMPARE(window.lv->cellText(1, 1), QStringLiteral("b"));
 }
 
 void TestNavigator::switchToSiteWithFewerPagesLeavesNoPageSelected() {

@@ -2,6 +2,7 @@
 // browser (Ctrl+P).
 #include "file_bytes.h"
 #include "html_view.h"
+#include "item_grid_widget.h"
 #include "main_window_fixture.h"
 #include "tab_strip.h"
 
@@ -12,7 +13,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 

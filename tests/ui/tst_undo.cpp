@@ -302,7 +302,7 @@ void TestUndo::valueEditUndone() {
     window.lv->setCurrentCell(1, 2);
     QTest::keyClicks(window.tb, "new body");
     window.lv->setCurrentCell(3, 1);
-    QCOMPARE(window.lv->item(1, 2)->text(), QStringLiteral("new body"));
+    QCOMPARE(window.lv->cellText(1, 2), QStringLiteral("new body"));
     QCOMPARE(window.mnuEditUndo->text(), QStringLiteral("&Undo Edit value"));
 
     // The editor now holds the cell just entered, with nothing typed: Ctrl+Z there is the
@@ -312,7 +312,7 @@ void TestUndo::valueEditUndone() {
     QString value;
     QVERIFY(f.table.GetItemValue(FirstId, BodyId, value));
     QCOMPARE(value, QStringLiteral("b1"));
-    QCOMPARE(window.lv->item(1, 2)->text(), QStringLiteral("b1"));
+    QCOMPARE(window.lv->cellText(1, 2), QStringLiteral("b1"));
     // The edited cell is current again, loaded in the editor.
     QCOMPARE(window.lv->currentRow(), 1);
     QCOMPARE(window.lv->currentColumn(), 2);
@@ -323,7 +323,7 @@ void TestUndo::valueEditUndone() {
     window.mnuEditRedo->trigger();
     QVERIFY(f.table.GetItemValue(FirstId, BodyId, value));
     QCOMPARE(value, QStringLiteral("new body"));
-    QCOMPARE(window.lv->item(1, 2)->text(), QStringLiteral("new body"));
+    QCOMPARE(window.lv->cellText(1, 2), QStringLiteral("new body"));
 }
 
 void TestUndo::typingIsUndoneInTheEditorFirst() {
@@ -406,7 +406,7 @@ void TestUndo::itemTypePropertiesUndoneKeepsValues() {
 
     window.mnuEditUndo->trigger();
     VERIFY_TABLE_IMAGE(image, f.table);
-    QCOMPARE(window.lv->item(1, 1)->text(), QStringLiteral("t1"));
+    QCOMPARE(window.lv->cellText(1, 1), QStringLiteral("t1"));
     window.mnuEditRedo->trigger();
     QCOMPARE(f.table.find(EntryId)->AttributeIds, QList<qint32>{BodyId});
     QCOMPARE(f.table.find(ThirdId)->Values, QStringList{"b3"});

@@ -263,7 +263,7 @@ void TestUnsavedWork::pendingEditKeptWhenTheGridRefills() {
     // Shown in the row of the item it belongs to.
     const int row = static_cast<int>(gridRowIds(window).indexOf(FirstId)) + 1;
     QVERIFY(row >= 1);
-    QCOMPARE(window.lv->item(row, 1)->text(), QStringLiteral("kept"));
+    QCOMPARE(window.lv->cellText(row, 1), QStringLiteral("kept"));
 }
 
 void TestUnsavedWork::pendingEditNeverReachesTheNextCompilation() {

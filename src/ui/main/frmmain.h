@@ -27,7 +27,6 @@ class QListWidget;
 class QMenu;
 class QMouseEvent;
 class QPlainTextEdit;
-class QTableWidget;
 class QUndoStack;
 
 namespace vellaro {
@@ -35,6 +34,7 @@ namespace vellaro {
 class CrashRecovery;
 class frmCheckPage;
 class HtmlView;
+class ItemGridWidget;
 class Prompts;
 class StructureTable;
 class TabStrip;
@@ -340,7 +340,7 @@ public:
 
     // ---- Controls (created by frmmain_controls.cpp) ----
     std::array<QWidget*, 3> Pic{};         // pane placeholders
-    QTableWidget* lv = nullptr;            // the item grid, itself the top-right pane
+    ItemGridWidget* lv = nullptr;          // the item grid, itself the top-right pane
     QComboBox* cb = nullptr;               // site drop-down
     std::array<SelectionList*, 3> lb{};    // item types, attributes, pages
     QPlainTextEdit* tb = nullptr;          // value editor, plain text

@@ -3,6 +3,7 @@
 #include "cell_paste.h"
 #include "delimited_text.h"
 #include "frmmain.h"
+#include "item_grid_widget.h"
 #include "product.h"
 #include "prompts.h"
 #include "structure_table.h"
@@ -10,14 +11,13 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QTableWidget>
 
 namespace vellaro {
 
 namespace {
 
 // The shown rows from row on, in grid order.
-QList<int> shownRowsFrom(const QTableWidget* grid, int row) {
+QList<int> shownRowsFrom(const ItemGridWidget* grid, int row) {
     QList<int> rows;
     for (int r = std::max(row, 1); r < grid->rowCount(); ++r)
         if (!grid->isRowHidden(r))
@@ -44,10 +44,8 @@ void frmMain::CopyCells() {
         if (lv->isRowHidden(r))
             continue;
         QStringList fields;
-        for (int c = left; c <= right; ++c) {
-            const QTableWidgetItem* cell = lv->item(r, c);
-            fields.append(cell ? cell->text() : QString());
-        }
+        for (int c = left; c <= right; ++c)
+            fields.append(lv->cellText(r, c));
         rows.append(fields);
     }
     QApplication::clipboard()->setText(ToDelimitedText(rows, u'\t', QStringLiteral("\n")));

@@ -2,13 +2,13 @@
 // selects its place here.
 #include "frmCheckPage.h"
 #include "frmmain.h"
+#include "item_grid_widget.h"
 #include "page_check.h"
 #include "structure_table.h"
 #include "tab_strip.h"
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTableWidget>
 
 namespace vellaro {
 

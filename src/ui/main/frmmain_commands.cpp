@@ -2,6 +2,7 @@
 // and does nothing, silently, when one is missing.
 #include "frmSelection.h"
 #include "frmmain.h"
+#include "item_grid_widget.h"
 #include "product.h"
 #include "prompts.h"
 #include "selection_list.h"
@@ -10,7 +11,6 @@
 #include "text_helpers.h"
 
 #include <QComboBox>
-#include <QTableWidget>
 #include <limits>
 
 namespace vellaro {

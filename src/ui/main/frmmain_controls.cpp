@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTableWidget>
 
 namespace vellaro {
 
@@ -106,7 +105,7 @@ void frmMain::connectControls() {
         connect(lb[i], &SelectionList::selectedRowChanged, this, [this, i] { lb_Click(i); });
         lb[i]->viewport()->installEventFilter(this);
     }
-    connect(lv, &QTableWidget::currentCellChanged, this, [this] { lv_EnterCell(); });
+    connect(lv, &ItemGridWidget::currentCellChanged, this, [this] { lv_EnterCell(); });
     lv->installEventFilter(this);
     lv->viewport()->installEventFilter(this);
     tb->installEventFilter(this);

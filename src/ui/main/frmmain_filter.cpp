@@ -1,11 +1,11 @@
 // The filter box above the grid: only the rows where some value contains its text are shown.
 // Rows are hidden, not removed, so every command and edit works on the shown rows as before.
 #include "frmmain.h"
+#include "item_grid_widget.h"
 #include "item_order.h"
 #include "structure_table.h"
 
 #include <QLineEdit>
-#include <QTableWidget>
 
 namespace vellaro {
 

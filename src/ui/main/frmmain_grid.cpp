@@ -2,6 +2,8 @@
 // carries the column titles and the Attribute Ids, kept hidden and shown by the column header, so
 // that it stays in view when the item rows scroll.
 #include "frmmain.h"
+#include "item_grid_model.h"
+#include "item_grid_widget.h"
 #include "selection_list.h"
 #include "structure_table.h"
 #include "table_change_command.h"
@@ -14,78 +16,18 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
-#include <QTableWidget>
 
 namespace vellaro {
 
 namespace {
 
-constexpr int IdRole = Qt::UserRole;
 constexpr double TypeColumnWidth = 1000.0;
 constexpr double AttributeColumnWidth = 2000.0;
-const QColor TypeNameBack(200, 200, 200);
-const QColor MissingValueBack(230, 230, 230);
 const QColor EditingBack(200, 255, 255);
 const QColor StoredBack(255, 255, 255);
-const QString MissingValue = QStringLiteral("-");
-
-QTableWidgetItem* newCell(const QString& text, qint32 id = 0) {
-    auto* cell = new QTableWidgetItem(text);
-    if (id != 0)
-        cell->setData(IdRole, id);
-    return cell;
-}
-
-// A cell that shows an item's value reads it from the table whenever it is shown, instead of
-// keeping a copy: on a large page that is a third of the grid's memory. A text set on the cell
-// itself (the value just stored) is kept as any cell keeps it.
-class ValueCell : public QTableWidgetItem {
-public:
-    ValueCell(const StructureTable& table, qint32 itemId, qsizetype valueIndex)
-        : table_(table), itemId_(itemId), valueIndex_(valueIndex) {}
-
-    QVariant data(int role) const override {
-        if ((role == Qt::DisplayRole || role == Qt::EditRole) && !textSet_) {
-            const StructRecord* item = table_.find(itemId_);
-            return item ? item->Values.value(valueIndex_) : QString();
-        }
-        return QTableWidgetItem::data(role);
-    }
-
-    void setData(int role, const QVariant& value) override {
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            textSet_ = true;
-        QTableWidgetItem::setData(role, value);
-    }
-
-private:
-    const StructureTable& table_;
-    qint32 itemId_;
-    qsizetype valueIndex_;
-    bool textSet_ = false;
-};
-
-QTableWidgetItem* cellAt(QTableWidget* grid, int row, int column) {
-    if (row < 0 || column < 0 || row >= grid->rowCount() || column >= grid->columnCount())
-        return nullptr;
-    QTableWidgetItem* cell = grid->item(row, column);
-    if (!cell) {
-        cell = newCell(QString());
-        grid->setItem(row, column, cell);
-    }
-    return cell;
-}
-
-qint32 carriedId(const QTableWidget* grid, int row, int column) {
-    if (row < 0 || column < 0 || row >= grid->rowCount() || column >= grid->columnCount())
-        return 0;
-    const QTableWidgetItem* cell = grid->item(row, column);
-    return cell ? cell->data(IdRole).toInt() : 0;
-}
 
 // The column header stands in for row 0; clicking it must not select a column.
-void showHeaderRow(QTableWidget* grid) {
+void showHeaderRow(ItemGridWidget* grid) {
     QHeaderView* header = grid->horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
@@ -93,14 +35,18 @@ void showHeaderRow(QTableWidget* grid) {
     header->show();
 }
 
+bool inGrid(const ItemGridWidget* grid, int row, int column) {
+    return row >= 0 && column >= 0 && row < grid->rowCount() && column < grid->columnCount();
+}
+
 } // namespace
 
 qint32 frmMain::GridRowId(int row) const {
-    return row >= 1 ? carriedId(lv, row, 0) : 0;
+    return lv->gridModel()->itemId(row);
 }
 
 qint32 frmMain::GridColumnId(int column) const {
-    return column >= 1 ? carriedId(lv, 0, column) : 0;
+    return lv->gridModel()->attributeId(column);
 }
 
 void frmMain::FillGrid(qint32 pageId) {
@@ -115,8 +61,6 @@ void frmMain::FillGrid(qint32 pageId) {
     // Hidden while it fills, so that the grid is drawn once.
     const bool wasHidden = lv->isHidden();
     lv->hide();
-    lv->setRowCount(0);
-    lv->setColumnCount(0);
     showHeaderRow(lv);
     connect(lv->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             &frmMain::lvHeader_ContextMenu, Qt::UniqueConnection);
@@ -129,62 +73,36 @@ void frmMain::FillGrid(qint32 pageId) {
         pageId > 0 ? table().ListChildren(StructKind::Item, pageId) : StructureTable::Children{};
     const int n = static_cast<int>(attributes.ids.size());
     const int m = static_cast<int>(items.ids.size());
-    lv->setColumnCount(n + 1);
-    lv->setRowCount(m + 1);
-    lv->setRowHidden(0, true);
+
+    // Showing a page brings the values of its items to their types' lengths, as any value
+    // lookup does, so that what is saved afterwards does not depend on how the cells are read.
+    // A page without attributes looks up no value.
+    if (n > 0) {
+        QString unused;
+        for (const qint32 itemId : items.ids)
+            table().GetItemValue(itemId, attributes.ids.first(), unused);
+    }
 
     QFont bold = lv->font();
     bold.setBold(true);
-    const auto headerCell = [&](int column, const QString& text, qint32 id) {
-        QTableWidgetItem* cell = newCell(text, id);
-        cell->setFont(bold);
-        lv->setItem(0, column, cell);
-        QTableWidgetItem* title = newCell(text);
-        title->setFont(bold);
-        lv->setHorizontalHeaderItem(column, title);
-    };
-    headerCell(0, QStringLiteral("Item Type"), 0);
+    ItemGridModel* cells = lv->gridModel();
+    cells->fill(table(), attributes.ids, attributes.names, items.ids, bold);
+    lv->setRowHidden(0, true);
     lv->setColumnWidth(0, TwipsToPixelsX(TypeColumnWidth, lv));
-    for (int j = 1; j <= n; ++j) {
-        headerCell(j, attributes.names.at(j - 1), attributes.ids.at(j - 1));
+    for (int j = 1; j <= n; ++j)
         lv->setColumnWidth(j, TwipsToPixelsX(AttributeColumnWidth, lv));
-    }
 
+    // The current cell ends on the last missing value, in reading order; else on the last
+    // item's type, else at the end of the header row.
     int lastMissingRow = -1;
     int lastMissingColumn = -1;
-    // Every cell put in would tell the view and the window that it changed; the hidden grid is
-    // drawn whole when it is shown again, so the cells go in quietly.
-    QSignalBlocker quietCells(lv->model());
-    for (int i = 1; i <= m; ++i) {
-        const qint32 itemId = items.ids.at(i - 1);
-        const StructRecord* item = table().find(itemId);
-        const StructRecord* type = item ? table().find(item->TypeId) : nullptr;
-        QTableWidgetItem* typeCell = newCell(type ? type->Name : QString(), itemId);
-        typeCell->setFont(bold);
-        typeCell->setBackground(TypeNameBack);
-        lv->setItem(i, 0, typeCell);
-
-        for (int j = 1; j <= n; ++j) {
-            QString value;
-            if (table().GetItemValue(itemId, attributes.ids.at(j - 1), value)) {
-                // The lookup brought the item's values to its type's length.
-                lv->setItem(i, j,
-                            new ValueCell(table(), itemId,
-                                          type->AttributeIds.indexOf(attributes.ids.at(j - 1))));
-            } else {
-                QTableWidgetItem* missing = newCell(MissingValue);
-                missing->setBackground(MissingValueBack);
-                lv->setItem(i, j, missing);
+    for (int i = m; i >= 1 && lastMissingRow < 0; --i)
+        for (int j = n; j >= 1; --j)
+            if (cells->isMissing(i, j)) {
                 lastMissingRow = i;
                 lastMissingColumn = j;
+                break;
             }
-        }
-    }
-
-    quietCells.unblock();
-    lv->viewport()->update();
-
-    // The current cell ends where formatting the cells one by one would leave it.
     if (lastMissingRow > 0)
         lv->setCurrentCell(lastMissingRow, lastMissingColumn);
     else if (m >= 1)
@@ -211,12 +129,12 @@ void frmMain::lv_EnterCell() {
         return;
     EditCol = column;
     EditRow = row;
-    QTableWidgetItem* cell = cellAt(lv, row, column);
-    if (!cell || TrimSpaces(cell->text()) == MissingValue)
+    const QString text = lv->cellText(row, column);
+    if (!inGrid(lv, row, column) || TrimSpaces(text) == ItemGridModel::MissingValue)
         return;
 
-    cell->setBackground(EditingBack);
-    LoadEditor(tb, cell->text());
+    lv->setCellBackground(row, column, EditingBack);
+    LoadEditor(tb, text);
     tb->selectAll();
     SetEditorTag(tb, FormatText(QStringLiteral("%%,%%"), {GridRowId(row), GridColumnId(column)}));
     // On the "Preview" tab the editor is hidden and cannot take the focus.
@@ -233,10 +151,9 @@ void frmMain::CommitCell(QPlainTextEdit* editor) {
         const qint32 attributeId = LeadingInteger(GetToken(tag, QStringLiteral(","), 2));
         const QString value = EditorValue(editor);
         if (StoreItemValue(itemId, attributeId, value)) {
-            if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol)) {
-                cell->setText(value);
-                cell->setBackground(StoredBack);
-            }
+            // The cell reads the stored value from the table.
+            lv->gridModel()->valueChanged(EditRow, EditCol);
+            lv->setCellBackground(EditRow, EditCol, StoredBack);
             SetEditorTag(editor, QString());
             editor->clear();
             PageChanged();
@@ -257,8 +174,7 @@ bool frmMain::storeEditorValue() {
     if (!table().GetItemValue(itemId, attributeId, stored) || stored == value)
         return false;
     StoreItemValue(itemId, attributeId, value);
-    if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
-        cell->setText(value);
+    lv->gridModel()->valueChanged(EditRow, EditCol);
     MarkChanged();
     return true;
 }
@@ -271,9 +187,9 @@ void frmMain::StorePendingEdit() {
     if (TrimSpaces(EditorTag(tb)).isEmpty())
         return;
     const bool stored = storeEditorValue();
-    if (QTableWidgetItem* cell = cellAt(lv, EditRow, EditCol))
-        if (TrimSpaces(cell->text()) != MissingValue)
-            cell->setBackground(StoredBack);
+    if (inGrid(lv, EditRow, EditCol) &&
+        TrimSpaces(lv->cellText(EditRow, EditCol)) != ItemGridModel::MissingValue)
+        lv->setCellBackground(EditRow, EditCol, StoredBack);
     SetEditorTag(tb, QString());
     tb->clear();
     // As CommitCell shows a stored edit; an edit left as it was changes no mark.

@@ -4,6 +4,7 @@
 #include "frmSortItems.h"
 #include "frmmain.h"
 #include "item_creation.h"
+#include "item_grid_widget.h"
 #include "item_order.h"
 #include "product.h"
 #include "prompts.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QTableWidget>
 
 namespace vellaro {
 
@@ -76,8 +76,7 @@ void frmMain::SortItems() {
     QList<qint32> ids;
     for (int column = 1; column < lv->columnCount(); ++column) {
         ids.append(GridColumnId(column));
-        names.append(lv->horizontalHeaderItem(column) ? lv->horizontalHeaderItem(column)->text()
-                                                      : QString());
+        names.append(lv->headerText(column));
     }
     if (ids.isEmpty())
         return;

@@ -2,6 +2,7 @@
 // in twips relative to the client area and turned into pixels only when a control is placed.
 #include "frmmain.h"
 #include "html_view.h"
+#include "item_grid_widget.h"
 #include "tab_strip.h"
 #include "twips.h"
 
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 

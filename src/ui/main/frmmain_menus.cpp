@@ -1,11 +1,11 @@
 // The menu bar and the two pop-up menus of the main window. Every entry stays enabled: the
 // commands check their own preconditions.
 #include "frmmain.h"
+#include "item_grid_widget.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTableWidget>
 #include <QUndoStack>
 
 namespace vellaro {

@@ -4,6 +4,8 @@
 #include "crash_recovery.h"
 #include "frmAbout.h"
 #include "frmmain.h"
+#include "item_grid_model.h"
+#include "item_grid_widget.h"
 #include "product.h"
 #include "settings_numbers.h"
 #include "shell_open.h"
@@ -16,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
-#include <QTableWidget>
 #include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
@@ -63,7 +64,7 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     createItemTools();
 
     CodeViewShown = true;
-    lv->setRowCount(0);
+    lv->gridModel()->clear();
     BindPanes();
     LoadWindowSettings();
     // The argument is one path, blanks included.

@@ -1,6 +1,7 @@
 // Undo and redo: every change to the table is recorded by the model as one step on the undo stack;
 // the window only pushes the steps and shows, after an undo or redo, what it showed at that point.
 #include "frmmain.h"
+#include "item_grid_widget.h"
 #include "structure_table.h"
 #include "table_change_command.h"
 #include "value_editor.h"
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QUndoStack>
 
 namespace vellaro {

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+namespace vellaro {
+
+class StructureTable;
+struct StructRecord;
+
+// The cells of the item grid, read from the structure table whenever the view asks for them:
+// a copy per cell would cost more memory on a large page than the table itself.
+//
+// Row 0 is the header row: column 0 reads "Item Type", the other columns the attribute names,
+// and each carries its attribute's Id under IdRole. Rows 1.. are the page's items: column 0
+// shows the item's type name and carries the item's Id, the other columns the item's value for
+// the column's attribute, or MissingValue where the item's type does not list the attribute.
+// The header row and the type column are bold; the type column and missing values have
+// backgrounds of their own, which a cell's set background replaces.
+class ItemGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int IdRole = Qt::UserRole;
+    static const QColor TypeNameBack;
+    static const QColor MissingValueBack;
+    static const QString MissingValue;
+    static const QString TypeColumnTitle;
+
+    explicit ItemGridModel(QObject* parent = nullptr);
+
+    // Shows the items with the attributes as columns, bold cells in boldFont; one reset,
+    // whatever the size. The table must outlive the model or its next fill or clear.
+    void fill(const StructureTable& table, const QList<qint32>& attributeIds,
+              const QStringList& attributeNames, const QList<qint32>& itemIds,
+              const QFont& boldFont);
+    // No rows and no columns, not even the header row.
+    void clear();
+
+    // The Id of a row's item or a column's attribute; 0 for row 0, column 0 and outside.
+    qint32 itemId(int row) const;
+    qint32 attributeId(int column) const;
+    // Whether the value cell shows MissingValue because the item has no such value.
+    bool isMissing(int row, int column) const;
+
+    // Replaces the cell's own background until the next fill or clear.
+    void setBackground(int row, int column, const QBrush& brush);
+    // The cell's value changed in the table: the view reads it again.
+    void valueChanged(int row, int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool contains(int row, int column) const;
+    // The item of row, and the index of the column's attribute in its values (-1: missing).
+    const StructRecord* itemOf(int row) const;
+    int valueIndex(const StructRecord* item, int column) const;
+    QVariant headerCell(int column, int role) const;
+    QVariant typeCell(int row, int role) const;
+    QVariant valueCell(int row, int column, int role) const;
+    static quint64 cellKey(int row, int column) {
+        return (quint64(quint32(row)) << 32) | quint32(column);
+    }
+
+    const StructureTable* table_ = nullptr;
+    QList<qint32> attributeIds_;
+    QStringList attributeNames_;
+    QList<qint32> itemIds_;
+    QFont boldFont_;
+    QHash<quint64, QBrush> backgrounds_;
+};
+
+} // namespace vellaro
