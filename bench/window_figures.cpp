@@ -37,7 +37,7 @@ void settle(frmMain& window) {
 
 int main(int argc, char** argv) {
     // As the program itself starts.
-    RestartWithHugePageHeap(argv);
+    PrepareHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // leave the user's settings alone

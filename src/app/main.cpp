@@ -9,7 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    vellaro::RestartWithHugePageHeap(argv);
+    vellaro::PrepareHugePageHeap(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(vellaro::ProductName));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")

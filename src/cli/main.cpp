@@ -27,7 +27,7 @@ const char* Usage = "Usage: vellaro-cli <command> [options]\n"
 }
 
 int main(int argc, char** argv) {
-    RestartWithHugePageHeap(argv);
+    PrepareHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(ProductName));
     QCoreApplication::setApplicationVersion(
