@@ -109,7 +109,8 @@ st=$(median "$dir/cps" 1)
 echo "  cp, then sync:       $st s"
 r=$(ratio "$ct" "$pt")
 echo "  convert / cp time: ${r}x (target at most 4x: $(verdict "$r" '<=' 4))"
-echo "  convert / (cp, then sync) time: $(ratio "$ct" "$st")x (for comparison: both on the disk)"
+rs=$(ratio "$ct" "$st")
+echo "  convert / (cp, then sync) time: ${rs}x, both on the disk (at most 4x: $(verdict "$rs" '<=' 4))"
 echo "  peak $(mib "$cm") against 1.5x the file plus the empty program, $(mib "$limit"): $(verdict "$cm" '<=' "$limit")"
 
 window=$build/bench/window_figures
