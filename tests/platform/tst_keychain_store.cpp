@@ -1,5 +1,6 @@
 #include "compilation_file.h"
 #include "keychain_secret_store.h"
+#include "private_dbus_session.h"
 #include "table_builder.h"
 #include "vl_file_bytes.h"
 
@@ -47,20 +48,10 @@ int runUnderPrivateSession(const QStringList& arguments) {
     const QString script = QStringLiteral(
         "printf %s vellaro-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null "
         "&& exec \"$@\"");
-    QProcess session;
-    session.setProcessEnvironment(environment);
-    session.setProcessChannelMode(QProcess::ForwardedChannels);
-    session.start(QStringLiteral("dbus-run-session"),
-                  QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                              script, QStringLiteral("sh")} +
-                      arguments);
-    if (!session.waitForFinished(240000)) {
-        qCritical("the private session did not finish");
-        session.kill();
-        session.waitForFinished();
-        return 1;
-    }
-    return session.exitStatus() == QProcess::NormalExit ? session.exitCode() : 1;
+    return vellaro::test::RunInPrivateDbusSession(
+        environment,
+        QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh")} +
+            arguments);
 }
 
 struct CliRun {

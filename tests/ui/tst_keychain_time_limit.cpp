@@ -5,6 +5,7 @@
 #include "compilation_file.h"
 #include "keychain_secret_store.h"
 #include "main_window_fixture.h"
+#include "private_dbus_session.h"
 #include "table_builder.h"
 #include "vl_file_bytes.h"
 
@@ -44,18 +45,7 @@ int runUnderPrivateSession(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(SessionVariable), QStringLiteral("1"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    QProcess session;
-    session.setProcessEnvironment(environment);
-    session.setProcessChannelMode(QProcess::ForwardedChannels);
-    session.start(QStringLiteral("dbus-run-session"),
-                  QStringList{QStringLiteral("--")} + arguments);
-    if (!session.waitForFinished(240000)) {
-        qCritical("the private session did not finish");
-        session.kill();
-        session.waitForFinished();
-        return 1;
-    }
-    return session.exitStatus() == QProcess::NormalExit ? session.exitCode() : 1;
+    return vellaro::test::RunInPrivateDbusSession(environment, arguments);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "curl_library.h"
 
-#include <QLibrary>
-#include <mutex>
+#include "library_symbols.h"
 
 namespace vellaro {
 
@@ -16,11 +15,6 @@ struct LoadedCurl {
     bool ready = false;
 };
 
-template <typename Function> bool resolve(QLibrary& library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(library.resolve(name));
-    return function != nullptr;
-}
-
 LoadedCurl load() {
     LoadedCurl loaded;
     // Kept for the life of the program: handles and callbacks point into it.
@@ -31,16 +25,16 @@ LoadedCurl load() {
     }
     CurlApi& api = loaded.api;
     CURLcode (*globalInit)(long) = nullptr;
-    if (!resolve(library, "curl_global_init", globalInit) ||
-        !resolve(library, "curl_easy_init", api.easyInit) ||
-        !resolve(library, "curl_easy_setopt", api.easySetopt) ||
-        !resolve(library, "curl_easy_perform", api.easyPerform) ||
-        !resolve(library, "curl_easy_getinfo", api.easyGetinfo) ||
-        !resolve(library, "curl_easy_reset", api.easyReset) ||
-        !resolve(library, "curl_easy_cleanup", api.easyCleanup) ||
-        !resolve(library, "curl_easy_strerror", api.easyStrerror) ||
-        !resolve(library, "curl_slist_append", api.slistAppend) ||
-        !resolve(library, "curl_slist_free_all", api.slistFreeAll)) {
+    if (!ResolveSymbol(library, "curl_global_init", globalInit) ||
+        !ResolveSymbol(library, "curl_easy_init", api.easyInit) ||
+        !ResolveSymbol(library, "curl_easy_setopt", api.easySetopt) ||
+        !ResolveSymbol(library, "curl_easy_perform", api.easyPerform) ||
+        !ResolveSymbol(library, "curl_easy_getinfo", api.easyGetinfo) ||
+        !ResolveSymbol(library, "curl_easy_reset", api.easyReset) ||
+        !ResolveSymbol(library, "curl_easy_cleanup", api.easyCleanup) ||
+        !ResolveSymbol(library, "curl_easy_strerror", api.easyStrerror) ||
+        !ResolveSymbol(library, "curl_slist_append", api.slistAppend) ||
+        !ResolveSymbol(library, "curl_slist_free_all", api.slistFreeAll)) {
         loaded.error = QStringLiteral("libcurl is too old: ") + library.errorString();
         return loaded;
     }

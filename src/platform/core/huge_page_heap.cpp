@@ -21,6 +21,7 @@ namespace vellaro {
 
 namespace {
 
+constexpr long long LargeInputBytes = 8LL << 20;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 // Blocks this size come from the heap once the mmap threshold is above them.
 constexpr std::size_t Block = std::size_t(16) << 20;
@@ -78,11 +79,10 @@ void PrepareHugePageHeap(char** argv) {
     }
     // The heap hands them out one after the other; advised as one stretch, no 2 MiB page is lost
     // at the seams. Only addresses are touched: the pages stay unused until the table fills them.
-    std::vector<void*> sorted = blocks;
-    std::sort(sorted.begin(), sorted.end());
+    std::sort(blocks.begin(), blocks.end());
     char* start = nullptr;
     char* end = nullptr;
-    for (void* block : sorted) {
+    for (void* block : blocks) {
         char* const at = static_cast<char*>(block);
         if (start && at >= end && at - end <= 64) {
             end = at + Block;

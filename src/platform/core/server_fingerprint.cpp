@@ -1,7 +1,8 @@
 #include "server_fingerprint.h"
 
+#include "library_symbols.h"
+
 #include <QCryptographicHash>
-#include <QLibrary>
 #include <QStringList>
 #include <openssl/opensslv.h>
 #include <openssl/x509.h>
@@ -24,21 +25,15 @@ const X509Api* x509Api() {
     static const X509Api api = [] {
         X509Api loaded;
         static QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
-        if (!library.load())
-            return loaded;
-        loaded.readCertificate = reinterpret_cast<decltype(&d2i_X509)>(library.resolve("d2i_X509"));
-        loaded.publicKeyOf = reinterpret_cast<decltype(&X509_get_X509_PUBKEY)>(
-            library.resolve("X509_get_X509_PUBKEY"));
-        loaded.writePublicKey =
-            reinterpret_cast<decltype(&i2d_X509_PUBKEY)>(library.resolve("i2d_X509_PUBKEY"));
-        loaded.freeCertificate =
-            reinterpret_cast<decltype(&X509_free)>(library.resolve("X509_free"));
-        loaded.freeBytes = reinterpret_cast<decltype(&CRYPTO_free)>(library.resolve("CRYPTO_free"));
+        if (!library.load() || !ResolveSymbol(library, "d2i_X509", loaded.readCertificate) ||
+            !ResolveSymbol(library, "X509_get_X509_PUBKEY", loaded.publicKeyOf) ||
+            !ResolveSymbol(library, "i2d_X509_PUBKEY", loaded.writePublicKey) ||
+            !ResolveSymbol(library, "X509_free", loaded.freeCertificate) ||
+            !ResolveSymbol(library, "CRYPTO_free", loaded.freeBytes))
+            loaded.readCertificate = nullptr; // marks the set as unusable
         return loaded;
     }();
-    const bool complete = api.readCertificate && api.publicKeyOf && api.writePublicKey &&
-                          api.freeCertificate && api.freeBytes;
-    return complete ? &api : nullptr;
+    return api.readCertificate ? &api : nullptr;
 }
 
 } // namespace
