@@ -4,7 +4,6 @@
 //   window_figures grid FILE   opens FILE, then fills the grid of page 3 five times; prints the
 //                            median fill in ms
 #include "frmmain.h"
-#include "huge_page_heap.h"
 #include "item_grid_widget.h"
 #include "resident_memory.h"
 #include "structure_table.h"
@@ -36,8 +35,6 @@ void settle(frmMain& window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program itself starts.
-    PrepareHugePageHeap(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true); // leave the user's settings alone

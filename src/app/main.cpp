@@ -1,6 +1,5 @@
 // The program's entry: one structure table for the process, the main window, the event loop.
 #include "frmmain.h"
-#include "huge_page_heap.h"
 #include "keychain_secret_store.h"
 #include "product.h"
 #include "structure_table.h"
@@ -9,7 +8,6 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    vellaro::PrepareHugePageHeap(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(vellaro::ProductName));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")

@@ -1,5 +1,4 @@
 #include "cli_commands.h"
-#include "huge_page_heap.h"
 #include "product.h"
 
 #include <QCoreApplication>
@@ -27,7 +26,6 @@ const char* Usage = "Usage: vellaro-cli <command> [options]\n"
 }
 
 int main(int argc, char** argv) {
-    PrepareHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(ProductName));
     QCoreApplication::setApplicationVersion(

@@ -10,14 +10,35 @@ namespace {
 constexpr qint32 CounterLimit = std::numeric_limits<qint32>::max();
 }
 
+bool CounterExhausted(qint32 counter) {
+    return counter == CounterLimit;
+}
+
+QString CounterExhaustedMessage(const QString& kindName) {
+    return FormatText(QStringLiteral("No new %% can be added: the compilation's %% counter has "
+                                     "reached its limit (%%)."),
+                      {kindName, kindName, CounterLimit});
+}
+
+qint32 CreateRecord(StructureTable& table, qint32 kind, qint32 parentId, const QString& namePattern,
+                    qint32& counter) {
+    if (CounterExhausted(counter))
+        return 0;
+    const qint32 id = table.AddRecord(parentId);
+    StructRecord& record = table.edit(table.FindRecord(id));
+    record.Kind = kind;
+    record.Name = FormatText(namePattern, {counter});
+    record.Order = counter;
+    ++counter;
+    return id;
+}
+
 qint64 ItemsLeftToNumber(const StructureTable& table) {
     return qint64(CounterLimit) - table.counters.Items;
 }
 
 QString ItemCounterExhaustedMessage() {
-    return FormatText(QStringLiteral("No new %% can be added: the compilation's %% counter has "
-                                     "reached its limit (%%)."),
-                      {"item", "item", CounterLimit});
+    return CounterExhaustedMessage(QStringLiteral("item"));
 }
 
 qint32 AppendNewItem(StructureTable& table, qint32 pageId, qint32 typeId) {
@@ -25,14 +46,11 @@ qint32 AppendNewItem(StructureTable& table, qint32 pageId, qint32 typeId) {
         return 0;
     const StructRecord* type = table.find(typeId);
     const qsizetype attributeCount = type ? type->AttributeIds.size() : 0;
-    const qint32 id = table.AddRecord(pageId);
+    const qint32 id = CreateRecord(table, StructKind::Item, pageId, QStringLiteral("New Item%%"),
+                                   table.counters.Items);
     StructRecord& record = table.edit(table.FindRecord(id));
-    record.Kind = StructKind::Item;
-    record.Name = FormatText(QStringLiteral("New Item%%"), {table.counters.Items});
-    record.Order = table.counters.Items;
     record.TypeId = typeId;
     record.Values = QStringList(attributeCount, QString());
-    ++table.counters.Items;
     return id;
 }
 

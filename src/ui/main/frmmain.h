@@ -3,6 +3,7 @@
 #include "curl_upload_session.h"
 #include "file_stamp.h"
 #include "main_services.h"
+#include "pane_geometry.h"
 #include "secret_store.h"
 #include "selection_list.h"
 #include "view_state.h"
@@ -36,6 +37,7 @@ class frmCheckPage;
 class HtmlView;
 class ItemGridWidget;
 class Prompts;
+class SiteSchemeHandler;
 class StructureTable;
 class TabStrip;
 
@@ -419,7 +421,7 @@ private:
     void setControlWidth(QWidget* control, double width);
     void setControlHeight(QWidget* control, double height);
     void applyPlacement(QWidget* control);
-    bool isHorizontalSplitter(int index) const;
+    QWidget* slotWidget(PaneGeometry::Slot slot) const;
     double textHeightTwips() const;
     double statusBarHeightTwips() const;
 
@@ -469,6 +471,8 @@ private:
     void createPageViewWatch();
     QFileSystemWatcher* templateWatcher_ = nullptr;
     QTimer* pageRefreshTimer_ = nullptr;
+    SiteSchemeHandler* siteScheme_ = nullptr;
+    quint64 pageViewVersion_ = 0;
     bool frameCorrectionPending_ = false;
 };
 

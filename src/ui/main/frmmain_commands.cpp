@@ -2,6 +2,7 @@
 // and does nothing, silently, when one is missing.
 #include "frmSelection.h"
 #include "frmmain.h"
+#include "item_creation.h"
 #include "item_grid_widget.h"
 #include "product.h"
 #include "prompts.h"
@@ -11,41 +12,18 @@
 #include "text_helpers.h"
 
 #include <QComboBox>
-#include <limits>
 
 namespace vellaro {
 
-namespace {
-
-constexpr qint32 CounterLimit = std::numeric_limits<qint32>::max();
-
-// Counters never go down, so a counter at its limit has no number left for a new record. Tells
-// the user so and returns true in that case.
-bool counterExhausted(frmMain& window, qint32 counter, const QString& kindName) {
-    if (counter != CounterLimit)
-        return false;
-    window.prompts().message(&window, ProductName,
-                             FormatText(QStringLiteral("No new %% can be added: the compilation's "
-                                                       "%% counter has reached its limit (%%)."),
-                                        {kindName, kindName, CounterLimit}),
-                             Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
-    return true;
-}
-
-} // namespace
-
 qint32 frmMain::CreateRecord(qint32 kind, qint32 parentId, const QString& namePattern,
                              qint32& counter, const QString& kindName) {
-    if (counterExhausted(*this, counter, kindName))
+    if (CounterExhausted(counter)) {
+        prompts().message(this, ProductName, CounterExhaustedMessage(kindName),
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return 0;
+    }
     MarkChanged();
-    const qint32 id = table().AddRecord(parentId);
-    StructRecord& record = table().edit(table().FindRecord(id));
-    record.Kind = kind;
-    record.Name = FormatText(namePattern, {counter});
-    record.Order = counter;
-    ++counter;
-    return id;
+    return vellaro::CreateRecord(table(), kind, parentId, namePattern, counter);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "html_view.h"
 #include "item_grid_widget.h"
+#include "pane_geometry.h"
 #include "tab_strip.h"
 #include "twips.h"
 
@@ -19,15 +20,7 @@ namespace vellaro {
 
 namespace {
 
-constexpr double WidthAllowance = 150.0;
-constexpr double HeightAllowance = 350.0;
-constexpr double DragMargin = 450.0;
 constexpr double PageListGap = 10.0;
-
-// Halves go to the even neighbour (the default rounding mode).
-double roundedTwips(double twips) {
-    return std::nearbyint(twips);
-}
 
 // A pixel edge; values from the settings are taken as they are, only cut to what Qt can hold.
 int pixelEdge(double twips, double twipsPerPixel) {
@@ -44,10 +37,6 @@ void frmMain::BindPanes() {
     BottomRightPane = Pic[1];
 }
 
-bool frmMain::isHorizontalSplitter(int index) const {
-    return index != 1;
-}
-
 double frmMain::textHeightTwips() const {
     return PixelsToTwipsY(QFontMetrics(font()).height(), this);
 }
@@ -57,15 +46,12 @@ double frmMain::statusBarHeightTwips() const {
 }
 
 double frmMain::UsableWidth() const {
-    return roundedTwips(windowRectTwips().width() - WidthAllowance);
+    return PaneGeometry::usableWidth(windowRectTwips().width());
 }
 
 double frmMain::UsableHeight() const {
-    // The caption's and the menu's text heights stand in for the title bar and the menu bar.
-    const double caption = textHeightTwips();
-    const double menu = textHeightTwips();
-    return roundedTwips(windowRectTwips().height() - caption - menu - statusBarHeightTwips() -
-                        HeightAllowance);
+    return PaneGeometry::usableHeight(windowRectTwips().height(), textHeightTwips(),
+                                      statusBarHeightTwips());
 }
 
 void frmMain::Form_Resize() {
@@ -77,51 +63,39 @@ void frmMain::Form_Resize() {
 void frmMain::SizeControls(qint16 index) {
     if (index < 0 || index > 2)
         return;
-    placeControl(imgSplitter[index], splitterBarTwips(index));
-    const double usableWidth = UsableWidth();
-    const double usableHeight = UsableHeight();
+    PaneGeometry geometry;
+    for (int slot = 0; slot < PaneGeometry::SlotCount; ++slot) {
+        const auto which = static_cast<PaneGeometry::Slot>(slot);
+        geometry.setRect(which, controlRectTwips(slotWidget(which)));
+    }
+    geometry.sizeControls(index, UsableWidth(), UsableHeight());
+    for (int slot = 0; slot < PaneGeometry::SlotCount; ++slot) {
+        const auto which = static_cast<PaneGeometry::Slot>(slot);
+        placeControl(slotWidget(which), geometry.rect(which));
+    }
+}
 
-    const QRectF hit0 = hitAreaTwips(0);
-    const QRectF hit1 = hitAreaTwips(1);
-    const QRectF hit2 = hitAreaTwips(2);
-    const double t0 = hit0.top(), h0 = hit0.height();
-    const double l1 = hit1.left(), w1 = hit1.width();
-    const double t2 = hit2.top(), h2 = hit2.height();
-    const double r = l1 + w1;
-
-    switch (index) {
-    case 0:
-        setControlLeft(TopLeftPane, 0);
-        setControlHeight(TopLeftPane, std::abs(t0 - controlRectTwips(TopLeftPane).top()));
-        setControlLeft(BottomLeftPane, 0);
-        setControlTop(BottomLeftPane, t0 + h0);
-        setControlHeight(BottomLeftPane, std::abs(usableHeight - (t0 + h0)));
-        break;
-    case 1:
-        setControlTop(TopLeftPane, 0);
-        setControlWidth(TopLeftPane, std::abs(l1 - controlRectTwips(TopLeftPane).left()));
-        setControlWidth(imgSplitter[0], std::abs(l1 - hitAreaTwips(0).left()));
-        setControlTop(BottomLeftPane, t0 + h0);
-        setControlWidth(BottomLeftPane, std::abs(l1 - controlRectTwips(BottomLeftPane).left()));
-        setControlHeight(BottomLeftPane, std::abs(usableHeight - (t0 + h0)));
-        setControlLeft(TopRightPane, r);
-        setControlWidth(TopRightPane, std::abs(usableWidth - r));
-        setControlWidth(imgSplitter[2], std::abs(usableWidth - r));
-        setControlLeft(BottomRightPane, r);
-        setControlWidth(BottomRightPane, std::abs(usableWidth - r));
-        break;
-    default:
-        setControlHeight(TopRightPane, std::abs(t2 - controlRectTwips(TopRightPane).top()));
-        setControlLeft(BottomRightPane, controlRectTwips(TopRightPane).left());
-        setControlTop(BottomRightPane, t2 + h2);
-        setControlHeight(BottomRightPane, std::abs(usableHeight - (t2 + h2)));
+QWidget* frmMain::slotWidget(PaneGeometry::Slot slot) const {
+    using Slot = PaneGeometry::Slot;
+    switch (slot) {
+    case Slot::TopLeftPane:
+        return TopLeftPane;
+    case Slot::BottomLeftPane:
+        return BottomLeftPane;
+    case Slot::TopRightPane:
+        return TopRightPane;
+    case Slot::BottomRightPane:
+        return BottomRightPane;
+    case Slot::HitArea0:
+    case Slot::HitArea1:
+    case Slot::HitArea2:
+        return imgSplitter[int(slot) - int(Slot::HitArea0)];
+    case Slot::Bar0:
+    case Slot::Bar1:
+    case Slot::Bar2:
         break;
     }
-
-    setControlWidth(imgSplitter[0], std::abs(l1));
-    setControlHeight(imgSplitter[1], std::abs(usableHeight));
-    setControlLeft(imgSplitter[2], r);
-    setControlWidth(imgSplitter[2], std::abs(usableWidth - r));
+    return picSplitter[int(slot) - int(Slot::Bar0)];
 }
 
 void frmMain::Pic_Resize(int index) {
@@ -179,11 +153,10 @@ void frmMain::imgSplitter_MouseMove(int index, double x, double y) {
     const QRectF hit = hitAreaTwips(index);
     const double clientX = hit.left() + x;
     const double clientY = hit.top() + y;
-    const double above = roundedTwips(statusBarHeightTwips() + textHeightTwips() * 2);
     const QRectF outer = windowRectTwips();
-    if (clientX > DragMargin && clientX < outer.width() - DragMargin && clientY > DragMargin &&
-        clientY < outer.height() - DragMargin - above) {
-        if (isHorizontalSplitter(index))
+    if (PaneGeometry::dragMayReach(clientX, clientY, outer.width(), outer.height(),
+                                   textHeightTwips(), statusBarHeightTwips())) {
+        if (PaneGeometry::isHorizontalSplitter(index))
             setControlTop(picSplitter[index], clientY);
         else
             setControlLeft(picSplitter[index], clientX);

@@ -1,19 +1,20 @@
-// The "Page" tab: the selected page as built, in the embedded view, built in memory and shown
-// with the page template's folder as its base, so that relative links, styles and images work.
+// The "Page" tab: the selected page as built, in the embedded view, built in memory and served
+// at an address of its site, so that links to other pages, styles and images work.
 // Changes to values, items and template files rebuild it, keeping the scroll position.
 #include "frmmain.h"
 #include "html_view.h"
 #include "page_builder.h"
+#include "site_scheme_handler.h"
 #include "structure_table.h"
 #include "tab_strip.h"
 #include "text_helpers.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 namespace vellaro {
 
@@ -82,12 +83,15 @@ void frmMain::RefreshPageView() {
     PageViewPageId = pageId;
     PageViewText = built.text;
     const QPointF scroll = samePage ? pageView->page()->scrollPosition() : QPointF();
-    const StructRecord* page = table().find(pageId);
-    const QString templatePath = page ? page->Template : QString();
-    // Relative addresses resolve against the template's own location.
-    const QUrl base = templatePath.isEmpty()
-                          ? QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'))
-                          : QUrl::fromLocalFile(QFileInfo(templatePath).absoluteFilePath());
+    if (!siteScheme_) {
+        siteScheme_ = new SiteSchemeHandler(table(), this);
+        QWebEngineProfile* profile = pageView->page()->profile();
+        // One handler per profile: a window made earlier in this process may have left its own.
+        if (profile->urlSchemeHandler(SiteSchemeHandler::Scheme))
+            profile->removeUrlScheme(SiteSchemeHandler::Scheme);
+        profile->installUrlSchemeHandler(SiteSchemeHandler::Scheme, siteScheme_);
+    }
+    siteScheme_->setShownPage(pageId, built.text);
     if (!scroll.isNull()) {
         auto restore = std::make_shared<QMetaObject::Connection>();
         *restore = connect(pageView, &QWebEngineView::loadFinished, this, [this, scroll, restore] {
@@ -96,7 +100,7 @@ void frmMain::RefreshPageView() {
                 QStringLiteral("window.scrollTo(%1, %2);").arg(scroll.x()).arg(scroll.y()));
         });
     }
-    pageView->setHtml(built.text, base);
+    pageView->setUrl(SiteSchemeHandler::pageUrl(table(), pageId, ++pageViewVersion_));
     const QString problemPrefix = QStringLiteral("Cannot read template ");
     if (!built.templateProblems.isEmpty())
         setStatusPanelText(2, problemPrefix + FormatText(QStringLiteral("%%: %%"),

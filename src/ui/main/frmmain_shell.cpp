@@ -222,7 +222,7 @@ void frmMain::LoadWindowSettings() {
                                         FormatSettingNumber(DefaultSplitterPercent, locale));
         const double percent = LeadingDecimalNumber(text);
         // Positions are single-precision twips, computed in double and rounded once.
-        if (isHorizontalSplitter(i)) {
+        if (PaneGeometry::isHorizontalSplitter(i)) {
             const auto position = static_cast<float>(percent / 100.0 * height);
             setControlTop(imgSplitter[i], position);
             setControlTop(picSplitter[i], position);
@@ -254,8 +254,9 @@ void frmMain::SaveWindowSettings() {
 float frmMain::SplitterPercent(int index) const {
     const QRectF outer = windowRectTwips();
     const QRectF bar = splitterBarTwips(index);
-    const double extent = isHorizontalSplitter(index) ? outer.height() : outer.width();
-    const double position = isHorizontalSplitter(index) ? bar.top() : bar.left();
+    const double extent =
+        PaneGeometry::isHorizontalSplitter(index) ? outer.height() : outer.width();
+    const double position = PaneGeometry::isHorizontalSplitter(index) ? bar.top() : bar.left();
     // A window without extent has no percentage; 0 keeps the stored text a number.
     if (extent == 0.0)
         return 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 namespace vellaro {
 
 // Where the main window's selections stood: the selected entry of the site drop-down and of the
@@ -15,3 +17,5 @@ struct ViewState {
 };
 
 } // namespace vellaro
+
+Q_DECLARE_METATYPE(vellaro::ViewState)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace vellaro {
+
+class StructureTable;
+
+// Serves the "Page" tab: the selected page as built, at an address of its own site
+// ("vellaro-site://site3/news/index.html"), so that a link to another page of the site opens
+// that page, built, and style sheets and pictures come from the site's static files folder or
+// from beside the page's template. Pages reach the view through the handler rather than as a
+// string, which the web engine limits to 2 MB.
+class SiteSchemeHandler : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+
+public:
+    static const QByteArray Scheme;
+
+    explicit SiteSchemeHandler(StructureTable& table, QObject* parent = nullptr);
+
+    // The address of a page of the table. version makes each rebuild a new address, so the view
+    // loads it again rather than keeping what it has.
+    static QUrl pageUrl(const StructureTable& table, qint32 pageId, quint64 version);
+
+    // The page the window built for the tab: served as it is, not built a second time.
+    void setShownPage(qint32 pageId, const QString& text);
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+private:
+    void replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageId);
+    bool replyWithFile(QWebEngineUrlRequestJob* job, const QString& folder, const QString& path);
+
+    StructureTable& table_;
+    qint32 shownPageId_ = 0;
+    QString shownText_;
+};
+
+} // namespace vellaro

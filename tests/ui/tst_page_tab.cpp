@@ -1,0 +1,181 @@
+// The "Page" tab as the web engine shows it: pages of any size, links between the site's pages,
+// styles from the static files folder, and a reason instead of a blank area.
+#include "file_bytes.h"
+#include "html_view.h"
+#include "main_window_fixture.h"
+#include "tab_strip.h"
+#include "table_builder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QtTest>
+
+using namespace vellaro;
+using namespace vellaro::test;
+
+namespace {
+
+constexpr qint32 SiteId = 2, HomeId = 3, AboutId = 4, TitleId = 5, EntryId = 6, FirstItemId = 100;
+// Enough text for a page over the 2 MB that the engine accepts as a string.
+constexpr int BigItemCount = 3000;
+constexpr int BigValueLength = 1000;
+
+// Runs a script in the page and waits for its answer.
+QVariant evaluate(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("no answer from the page to %s", qPrintable(script));
+    return result;
+}
+
+} // namespace
+
+class TestPageTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { IsolateSettings(); }
+    void init();
+    void cleanup() { fixture_.reset(); }
+
+    void pageLargerThanTwoMegabytesIsShown();
+    void linksOpenTheSitesPagesWithItsStyles();
+    void filesOutsideTheFoldersAreNotServed();
+    void pageThatCannotBeBuiltSaysWhy();
+
+private:
+    frmMain& showHomeOnPageTab();
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<MainWindowFixture> fixture_;
+};
+
+void TestPageTab::init() {
+    ClearSettings();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(dir_->path()).mkpath("static"));
+    WriteFixture(path("page.htm"),
+                 "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body>\r\n"
+                 "<a id=\"about\" href=\"about.html\">About</a>\r\n<!--VLRO:BODY-->\r\n"
+                 "</body></html>\r\n");
+    WriteFixture(path("about.htm"),
+                 "<html><body><h1 id=\"heading\">About us</h1>\r\n<!--VLRO:BODY-->\r\n"
+                 "</body></html>\r\n");
+    WriteFixture(path("item.htm"), "<p><!--VLRO:title--></p>\r\n");
+    WriteFixture(path("static/style.css"), "p { color: rgb(1, 2, 3); }\n");
+    WriteFixture(path("secret.txt"), "not for the page\n");
+    fixture_ = std::make_unique<MainWindowFixture>();
+}
+
+frmMain& TestPageTab::showHomeOnPageTab() {
+    frmMain& window = fixture_->show();
+    StructureTable& table = fixture_->table;
+    addWithId(table, SiteId, StructKind::Site, 1, "Site");
+    table.findForEdit(SiteId)->Template = path("static");
+    addWithId(table, HomeId, StructKind::Page, SiteId, "Home");
+    table.findForEdit(HomeId)->Template = path("page.htm");
+    table.findForEdit(HomeId)->FtpTarget = "index.html";
+    addWithId(table, AboutId, StructKind::Page, SiteId, "About");
+    table.findForEdit(AboutId)->Template = path("about.htm");
+    table.findForEdit(AboutId)->FtpTarget = "about.html";
+    addWithId(table, TitleId, StructKind::Attribute, HomeId, "Title");
+    table.findForEdit(TitleId)->Tag = "title";
+    addItemType(table, EntryId, HomeId, {TitleId}, "Entry");
+    table.findForEdit(EntryId)->Template = path("item.htm");
+    addItem(table, FirstItemId, HomeId, EntryId, {"First entry"});
+    window.RefreshAll();
+    window.SelectListEntry(window.lb[2], 0);
+    window.TabBlock[1]->selectTab(3);
+    window.TabBlock_Click(1);
+    return window;
+}
+
+void TestPageTab::pageLargerThanTwoMegabytesIsShown() {
+    frmMain& window = showHomeOnPageTab();
+    for (int i = 1; i <= BigItemCount; ++i) {
+        const QString text = i == BigItemCount ? QStringLiteral("LAST-ITEM")
+                                               : QString(BigValueLength, QLatin1Char('x'));
+        addItem(fixture_->table, FirstItemId + i, HomeId, EntryId, {text});
+    }
+    window.RefreshPageView();
+    QVERIFY(window.PageViewText.size() > 2 * 1024 * 1024);
+
+    QWebEnginePage* page = window.pageView->page();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(page, "document.body ? document.body.innerText.length : 0").toLongLong() >
+            qint64(BigItemCount - 1) * BigValueLength,
+        30000);
+    QVERIFY(evaluate(page, "document.body.innerText.includes('LAST-ITEM')").toBool());
+}
+
+void TestPageTab::linksOpenTheSitesPagesWithItsStyles() {
+    frmMain& window = showHomeOnPageTab();
+    QWebEnginePage* page = window.pageView->page();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(page, "document.body ? document.body.innerText.includes('First entry') : false")
+            .toBool(),
+        20000);
+    // The style sheet comes from the static files folder.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(page, "getComputedStyle(document.querySelector('p')).color").toString(),
+        QStringLiteral("rgb(1, 2, 3)"), 10000);
+    // A link to another page of the site opens that page, built from its own template.
+    evaluate(page, "document.getElementById('about').click(); true");
+    QTRY_COMPARE_WITH_TIMEOUT(page->url().path(), QStringLiteral("/about.html"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('heading') ? "
+                                             "document.getElementById('heading').textContent : ''")
+                                  .toString(),
+                              QStringLiteral("About us"), 10000);
+}
+
+void TestPageTab::filesOutsideTheFoldersAreNotServed() {
+    QVERIFY(QFile::link(path("secret.txt"), path("static/leak.txt")));
+    frmMain& window = showHomeOnPageTab();
+    QWebEnginePage* page = window.pageView->page();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(page, "document.body ? document.body.innerText.includes('First entry') : false")
+            .toBool(),
+        20000);
+    const auto fetched = [&](const QString& address) {
+        evaluate(page,
+                 QStringLiteral("window.fetched = undefined; fetch('%1').then("
+                                "r => r.text().then(t => window.fetched = r.ok ? t : 'refused'),"
+                                " () => window.fetched = 'refused'); true")
+                     .arg(address));
+        QVariant answer;
+        QTest::qWaitFor(
+            [&] {
+                answer = evaluate(page, "window.fetched === undefined ? null : window.fetched");
+                return !answer.isNull();
+            },
+            10000);
+        return answer.toString();
+    };
+    // The check itself works: a file inside the folder arrives.
+    QCOMPARE(fetched("style.css"), QStringLiteral("p { color: rgb(1, 2, 3); }\n"));
+    QCOMPARE(fetched("leak.txt"), QStringLiteral("refused"));
+    QCOMPARE(fetched("../secret.txt"), QStringLiteral("refused"));
+}
+
+void TestPageTab::pageThatCannotBeBuiltSaysWhy() {
+    frmMain& window = showHomeOnPageTab();
+    fixture_->table.findForEdit(HomeId)->Template = path("missing.htm");
+    window.RefreshPageView();
+    QWebEnginePage* page = window.pageView->page();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(page, "document.body ? document.body.innerText.includes('missing.htm') : false")
+            .toBool(),
+        20000);
+    QVERIFY(evaluate(page, "document.body.innerText").toString().contains("cannot be built"));
+}
+
+QTEST_MAIN(TestPageTab)
+#include "tst_page_tab.moc"
