@@ -29,7 +29,9 @@ StructureTable smallCompilation() {
 }
 
 QString title(const CompilationDocument& document) {
-    return document.table().GetItemValue(ItemId, TitleId);
+    QString value;
+    document.table().GetItemValue(ItemId, TitleId, value);
+    return value;
 }
 
 ViewState viewAt(int row) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -62,14 +63,15 @@ void TestPageTab::init() {
     ClearSettings();
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(dir_->path()).mkpath("static"));
-    WriteFixture(path("page.htm"),
+    QVERIFY(QDir(dir_->path()).mkpath("templates"));
+    WriteFixture(path("templates/page.htm"),
                  "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body>\r\n"
                  "<a id=\"about\" href=\"about.html\">About</a>\r\n<!--VLRO:BODY-->\r\n"
                  "</body></html>\r\n");
-    WriteFixture(path("about.htm"),
+    WriteFixture(path("templates/about.htm"),
                  "<html><body><h1 id=\"heading\">About us</h1>\r\n<!--VLRO:BODY-->\r\n"
                  "</body></html>\r\n");
-    WriteFixture(path("item.htm"), "<p><!--VLRO:title--></p>\r\n");
+    WriteFixture(path("templates/item.htm"), "<p><!--VLRO:title--></p>\r\n");
     WriteFixture(path("static/style.css"), "p { color: rgb(1, 2, 3); }\n");
     WriteFixture(path("secret.txt"), "not for the page\n");
     fixture_ = std::make_unique<MainWindowFixture>();
@@ -81,15 +83,15 @@ frmMain& TestPageTab::showHomeOnPageTab() {
     addWithId(table, SiteId, StructKind::Site, 1, "Site");
     table.findForEdit(SiteId)->Template = path("static");
     addWithId(table, HomeId, StructKind::Page, SiteId, "Home");
-    table.findForEdit(HomeId)->Template = path("page.htm");
+    table.findForEdit(HomeId)->Template = path("templates/page.htm");
     table.findForEdit(HomeId)->FtpTarget = "index.html";
     addWithId(table, AboutId, StructKind::Page, SiteId, "About");
-    table.findForEdit(AboutId)->Template = path("about.htm");
+    table.findForEdit(AboutId)->Template = path("templates/about.htm");
     table.findForEdit(AboutId)->FtpTarget = "about.html";
     addWithId(table, TitleId, StructKind::Attribute, HomeId, "Title");
     table.findForEdit(TitleId)->Tag = "title";
     addItemType(table, EntryId, HomeId, {TitleId}, "Entry");
-    table.findForEdit(EntryId)->Template = path("item.htm");
+    table.findForEdit(EntryId)->Template = path("templates/item.htm");
     addItem(table, FirstItemId, HomeId, EntryId, {"First entry"});
     window.RefreshAll();
     window.SelectListEntry(window.lb[2], 0);
@@ -144,25 +146,22 @@ void TestPageTab::filesOutsideTheFoldersAreNotServed() {
         evaluate(page, "document.body ? document.body.innerText.includes('First entry') : false")
             .toBool(),
         20000);
-    const auto fetched = [&](const QString& address) {
-        evaluate(page,
-                 QStringLiteral("window.fetched = undefined; fetch('%1').then("
-                                "r => r.text().then(t => window.fetched = r.ok ? t : 'refused'),"
-                                " () => window.fetched = 'refused'); true")
-                     .arg(address));
-        QVariant answer;
-        QTest::qWaitFor(
-            [&] {
-                answer = evaluate(page, "window.fetched === undefined ? null : window.fetched");
-                return !answer.isNull();
-            },
-            10000);
-        return answer.toString();
+    // What the view shows at an address of the site, or "refused".
+    const auto opened = [&](const QString& name) {
+        QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+        QUrl address = page->url();
+        address.setPath(QLatin1Char('/') + name);
+        address.setQuery(QString());
+        page->load(address);
+        if (!finished.wait(10000) || !finished.first().at(0).toBool())
+            return QStringLiteral("refused");
+        return evaluate(page, "document.body ? document.body.innerText : ''").toString();
     };
     // The check itself works: a file inside the folder arrives.
-    QCOMPARE(fetched("style.css"), QStringLiteral("p { color: rgb(1, 2, 3); }\n"));
-    QCOMPARE(fetched("leak.txt"), QStringLiteral("refused"));
-    QCOMPARE(fetched("../secret.txt"), QStringLiteral("refused"));
+    QVERIFY(opened("style.css").contains("rgb(1, 2, 3)"));
+    QCOMPARE(opened("leak.txt"), QStringLiteral("refused"));
+    QCOMPARE(opened("../secret.txt"), QStringLiteral("refused"));
+    QCOMPARE(opened("%2E%2E/secret.txt"), QStringLiteral("refused"));
 }
 
 void TestPageTab::pageThatCannotBeBuiltSaysWhy() {

@@ -15,13 +15,23 @@
 
 namespace vellaro {
 
+namespace {
+
+// Tells the user when the counter has no number left for a new record of that kind.
+bool counterExhausted(frmMain& window, qint32 counter, const QString& kindName) {
+    if (!CounterExhausted(counter))
+        return false;
+    window.prompts().message(&window, ProductName, CounterExhaustedMessage(kindName),
+                             Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    return true;
+}
+
+} // namespace
+
 qint32 frmMain::CreateRecord(qint32 kind, qint32 parentId, const QString& namePattern,
                              qint32& counter, const QString& kindName) {
-    if (CounterExhausted(counter)) {
-        prompts().message(this, ProductName, CounterExhaustedMessage(kindName),
-                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    if (counterExhausted(*this, counter, kindName))
         return 0;
-    }
     MarkChanged();
     return vellaro::CreateRecord(table(), kind, parentId, namePattern, counter);
 }

@@ -84,12 +84,8 @@ void frmMain::RefreshPageView() {
     PageViewText = built.text;
     const QPointF scroll = samePage ? pageView->page()->scrollPosition() : QPointF();
     if (!siteScheme_) {
-        siteScheme_ = new SiteSchemeHandler(table(), this);
-        QWebEngineProfile* profile = pageView->page()->profile();
-        // One handler per profile: a window made earlier in this process may have left its own.
-        if (profile->urlSchemeHandler(SiteSchemeHandler::Scheme))
-            profile->removeUrlScheme(SiteSchemeHandler::Scheme);
-        profile->installUrlSchemeHandler(SiteSchemeHandler::Scheme, siteScheme_);
+        siteScheme_ = SiteSchemeHandler::of(pageView->page()->profile());
+        siteScheme_->serve(this, table());
     }
     siteScheme_->setShownPage(pageId, built.text);
     if (!scroll.isNull()) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrlQuery>
+#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
@@ -65,8 +66,23 @@ void replyWith(QWebEngineUrlRequestJob* job, const QByteArray& mime, const QByte
 
 } // namespace
 
-SiteSchemeHandler::SiteSchemeHandler(StructureTable& table, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), table_(table) {}
+SiteSchemeHandler::SiteSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
+
+SiteSchemeHandler* SiteSchemeHandler::of(QWebEngineProfile* profile) {
+    if (auto* installed = qobject_cast<SiteSchemeHandler*>(
+            const_cast<QWebEngineUrlSchemeHandler*>(profile->urlSchemeHandler(Scheme))))
+        return installed;
+    auto* handler = new SiteSchemeHandler(profile);
+    profile->installUrlSchemeHandler(Scheme, handler);
+    return handler;
+}
+
+void SiteSchemeHandler::serve(QObject* window, StructureTable& table) {
+    window_ = window;
+    table_ = &table;
+    shownPageId_ = 0;
+    shownText_.clear();
+}
 
 QUrl SiteSchemeHandler::pageUrl(const StructureTable& table, qint32 pageId, quint64 version) {
     QUrl url;
@@ -89,12 +105,16 @@ void SiteSchemeHandler::setShownPage(qint32 pageId, const QString& text) {
 }
 
 void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    if (!window_) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
     const QUrl url = job->requestUrl();
     bool ok = false;
     const qint32 siteId = url.host().startsWith(SiteHostPrefix)
                               ? url.host().mid(SiteHostPrefix.size()).toInt(&ok)
                               : 0;
-    const StructRecord* site = ok ? table_.find(siteId) : nullptr;
+    const StructRecord* site = ok ? table_->find(siteId) : nullptr;
     if (!site || site->Kind != StructKind::Site) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
@@ -106,8 +126,8 @@ void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     const QString path = url.path(QUrl::FullyDecoded).mid(1);
     // Another page of the site, by the name it is published under.
-    for (const qint32 pageId : table_.ListChildren(StructKind::Page, siteId).ids) {
-        const StructRecord* page = table_.find(pageId);
+    for (const qint32 pageId : table_->ListChildren(StructKind::Page, siteId).ids) {
+        const StructRecord* page = table_->find(pageId);
         if (page && !path.isEmpty() && uploadName(*page) == path) {
             replyWithPage(job, pageId);
             return;
@@ -119,7 +139,7 @@ void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     // What the shown page's template refers to, relative to its own folder, as a browser opening
     // the built page beside its template would find it.
-    if (const StructRecord* shown = table_.find(shownPageId_);
+    if (const StructRecord* shown = table_->find(shownPageId_);
         shown && shown->ParentId == siteId && !shown->Template.isEmpty()) {
         const QString templateFolder = QFileInfo(shown->Template).absolutePath();
         const QString pageFolder = folderOf(uploadName(*shown));
@@ -138,7 +158,7 @@ void SiteSchemeHandler::replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageI
         replyWith(job, html, shownText_.toUtf8());
         return;
     }
-    const PageText built = BuildPageText(table_, pageId);
+    const PageText built = BuildPageText(*table_, pageId);
     if (!built.found) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
@@ -146,7 +166,7 @@ void SiteSchemeHandler::replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageI
     if (!built.templateProblems.isEmpty() || !built.reason.isEmpty()) {
         QStringList lines;
         for (const TemplateProblem& problem : built.templateProblems)
-            lines << DescribeTemplateProblem(table_, problem);
+            lines << DescribeTemplateProblem(*table_, problem);
         if (lines.isEmpty())
             lines << built.reason;
         replyWith(job, html,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+
+class QWebEngineProfile;
 
 namespace vellaro {
 
@@ -19,7 +22,12 @@ class SiteSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     static const QByteArray Scheme;
 
-    explicit SiteSchemeHandler(StructureTable& table, QObject* parent = nullptr);
+    // The profile's handler, made and installed on first use; it lives as long as the profile.
+    static SiteSchemeHandler* of(QWebEngineProfile* profile);
+
+    // The window whose table the handler serves from now on; nothing is served after that
+    // window is gone.
+    void serve(QObject* window, StructureTable& table);
 
     // The address of a page of the table. version makes each rebuild a new address, so the view
     // loads it again rather than keeping what it has.
@@ -34,7 +42,10 @@ private:
     void replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageId);
     bool replyWithFile(QWebEngineUrlRequestJob* job, const QString& folder, const QString& path);
 
-    StructureTable& table_;
+    explicit SiteSchemeHandler(QObject* parent);
+
+    QPointer<QObject> window_;
+    StructureTable* table_ = nullptr;
     qint32 shownPageId_ = 0;
     QString shownText_;
 };
