@@ -8,10 +8,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
+#include <optional>
 
 using namespace vellaro;
 using namespace vellaro::test;
@@ -34,6 +34,13 @@ QVariant evaluate(QWebEnginePage* page, const QString& script) {
     if (!QTest::qWaitFor([&] { return done; }, 10000))
         qWarning("no answer from the page to %s", qPrintable(script));
     return result;
+}
+
+// Waits until the page's text holds text.
+bool showsText(QWebEnginePage* page, const QString& text) {
+    const QString script =
+        QStringLiteral("document.body ? document.body.innerText.includes('%1') : false").arg(text);
+    return QTest::qWaitFor([&] { return evaluate(page, script).toBool(); }, 20000);
 }
 
 } // namespace
@@ -121,10 +128,7 @@ void TestPageTab::pageLargerThanTwoMegabytesIsShown() {
 void TestPageTab::linksOpenTheSitesPagesWithItsStyles() {
     frmMain& window = showHomeOnPageTab();
     QWebEnginePage* page = window.pageView->page();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        evaluate(page, "document.body ? document.body.innerText.includes('First entry') : false")
-            .toBool(),
-        20000);
+    QVERIFY(showsText(page, "First entry"));
     // The style sheet comes from the static files folder.
     QTRY_COMPARE_WITH_TIMEOUT(
         evaluate(page, "getComputedStyle(document.querySelector('p')).color").toString(),
@@ -142,26 +146,37 @@ void TestPageTab::filesOutsideTheFoldersAreNotServed() {
     QVERIFY(QFile::link(path("secret.txt"), path("static/leak.txt")));
     frmMain& window = showHomeOnPageTab();
     QWebEnginePage* page = window.pageView->page();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        evaluate(page, "document.body ? document.body.innerText.includes('First entry') : false")
-            .toBool(),
-        20000);
+    QVERIFY(showsText(page, "First entry"));
     // What the view shows at an address of the site, or "refused".
-    const auto opened = [&](const QString& name) {
-        QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    // The address as the engine shows it once it has resolved "..": the load of that address
+    // counts, not one of the page before that ends late.
+    const auto opened = [&](const QString& name, const QString& resolved) {
         QUrl address = page->url();
-        address.setPath(QLatin1Char('/') + name);
         address.setQuery(QString());
+        address.setPath(QLatin1Char('/') + resolved);
+        const QUrl shown = address;
+        address.setPath(QLatin1Char('/') + name, QUrl::TolerantMode);
+        std::optional<bool> loaded;
+        const QMetaObject::Connection watch =
+            connect(page, &QWebEnginePage::loadFinished, page, [&](bool ok) {
+                if (page->url() == shown)
+                    loaded = ok;
+            });
         page->load(address);
-        if (!finished.wait(10000) || !finished.first().at(0).toBool())
+        const bool ended = QTest::qWaitFor([&] { return loaded.has_value(); }, 10000);
+        disconnect(watch);
+        if (!ended)
+            return QStringLiteral("no answer");
+        if (!*loaded)
             return QStringLiteral("refused");
         return evaluate(page, "document.body ? document.body.innerText : ''").toString();
     };
     // The check itself works: a file inside the folder arrives.
-    QVERIFY(opened("style.css").contains("rgb(1, 2, 3)"));
-    QCOMPARE(opened("leak.txt"), QStringLiteral("refused"));
-    QCOMPARE(opened("../secret.txt"), QStringLiteral("refused"));
-    QCOMPARE(opened("%2E%2E/secret.txt"), QStringLiteral("refused"));
+    const QString style = opened("style.css", "style.css");
+    QVERIFY2(style.contains("rgb(1, 2, 3)"), qPrintable(style));
+    QCOMPARE(opened("leak.txt", "leak.txt"), QStringLiteral("refused"));
+    QCOMPARE(opened("../secret.txt", "secret.txt"), QStringLiteral("refused"));
+    QCOMPARE(opened("%2E%2E/secret.txt", "secret.txt"), QStringLiteral("refused"));
 }
 
 void TestPageTab::pageThatCannotBeBuiltSaysWhy() {
@@ -169,10 +184,7 @@ void TestPageTab::pageThatCannotBeBuiltSaysWhy() {
     fixture_->table.findForEdit(HomeId)->Template = path("missing.htm");
     window.RefreshPageView();
     QWebEnginePage* page = window.pageView->page();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        evaluate(page, "document.body ? document.body.innerText.includes('missing.htm') : false")
-            .toBool(),
-        20000);
+    QVERIFY(showsText(page, "missing.htm"));
     QVERIFY(evaluate(page, "document.body.innerText").toString().contains("cannot be built"));
 }
 
