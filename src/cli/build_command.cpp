@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "command_line.h"
 #include "compilation_file.h"
+#include "generator_banner.h"
 #include "page_builder.h"
 #include "record_argument.h"
 #include "safe_file_writer.h"
@@ -73,6 +74,9 @@ int runBuild(const QStringList& arguments) {
         return status;
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("expected one compilation file"));
+    // A reproducible build that silently took now would not be one.
+    if (const QString problem = SourceDateEpochProblem(); !problem.isEmpty())
+        return usageError(problem);
     if (parser.isSet(siteOption) || parser.isSet(outputDirOption))
         return runSiteBuild(parser.positionalArguments().at(0), parser.value(siteOption),
                             parser.isSet(pageOption) || parser.isSet(outputOption),

@@ -1,4 +1,5 @@
 #include "cli_commands.h"
+#include "generator_banner.h"
 #include "command_line.h"
 #include "compilation_file.h"
 #include "keychain_secret_store.h"
@@ -63,6 +64,8 @@ int runPublish(const QStringList& arguments) {
         return usageError(QStringLiteral("expected one compilation file"));
     if (!parser.isSet(siteOption))
         return usageError(QStringLiteral("--site NAME|ID is required"));
+    if (const QString problem = SourceDateEpochProblem(); !problem.isEmpty())
+        return usageError(problem);
     const QString compilation = parser.positionalArguments().at(0);
 
     QString reason;

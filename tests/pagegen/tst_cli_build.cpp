@@ -35,12 +35,15 @@ private slots:
     void outputDashWritesStandardOutput();
     void pageByIdOrName_data();
     void pageByIdOrName();
+    void invalidSourceDateEpochIsAUsageError_data();
+    void invalidSourceDateEpochIsAUsageError();
 
 private:
     CliRun run(const QStringList& arguments);
     QString path(const QString& name) const { return work_->filePath(name); }
 
     QString cli_;
+    QByteArray epoch_ = Epoch;
     std::unique_ptr<QTemporaryDir> work_;
     std::unique_ptr<QTemporaryDir> temp_;
 };
@@ -52,6 +55,7 @@ void TestCliBuild::initTestCase() {
 
 // A compilation whose templates are named relative to the folder the command runs in.
 void TestCliBuild::init() {
+    epoch_ = Epoch;
     work_ = std::make_unique<QTemporaryDir>();
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(work_->isValid() && temp_->isValid());
@@ -78,7 +82,7 @@ void TestCliBuild::init() {
 CliRun TestCliBuild::run(const QStringList& arguments) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(Epoch));
+    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch_));
     environment.insert(QStringLiteral("TMPDIR"), temp_->path());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(work_->path());
@@ -264,6 +268,44 @@ void TestCliBuild::pageByIdOrName() {
         QVERIFY2(result.standardError.contains(built.toUtf8()), result.standardError.constData());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
     }
+}
+
+void TestCliBuild::invalidSourceDateEpochIsAUsageError_data() {
+    QTest::addColumn<QByteArray>("epoch");
+    QTest::addColumn<bool>("site");
+    QTest::addColumn<int>("exitCode");
+    for (const bool site : {false, true}) {
+        const char* what = site ? "site" : "page";
+        QTest::addRow("%s, -1", what) << QByteArray("-1") << site << 2;
+        QTest::addRow("%s, abc", what) << QByteArray("abc") << site << 2;
+        QTest::addRow("%s, 1e9", what) << QByteArray("1e9") << site << 2;
+        QTest::addRow("%s, +5", what) << QByteArray("+5") << site << 2;
+        QTest::addRow("%s, 1.5", what) << QByteArray("1.5") << site << 2;
+        QTest::addRow("%s, past the year 9999", what) << QByteArray("99999999999999") << site << 2;
+        QTest::addRow("%s, 0", what) << QByteArray("0") << site << 0;
+        QTest::addRow("%s, empty", what) << QByteArray("") << site << 0;
+    }
+}
+
+void TestCliBuild::invalidSourceDateEpochIsAUsageError() {
+    QFETCH(QByteArray, epoch);
+    QFETCH(bool, site);
+    QFETCH(int, exitCode);
+    epoch_ = epoch;
+    const QStringList arguments =
+        site ? QStringList{"site.vl", "--site", "s", "--output-dir", "out"}
+             : QStringList{"site.vl", "--page", QString::number(PageId), "--output", "out.htm"};
+    const CliRun result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(result.standardError.isEmpty(), result.standardError.constData());
+        QVERIFY(QFileInfo::exists(path(site ? QStringLiteral("out") : QStringLiteral("out.htm"))));
+        return;
+    }
+    QVERIFY2(result.standardError.contains("SOURCE_DATE_EPOCH '" + epoch + "'"),
+             result.standardError.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out"))));
 }
 
 QTEST_GUILESS_MAIN(TestCliBuild)

@@ -71,6 +71,8 @@ private slots:
     void unknownPageBuildsNothing_data();
     void unknownPageBuildsNothing();
     void windows1252TemplateKeepsItsBytes();
+    void templateEndingInACutSequenceKeepsItsBytes_data();
+    void templateEndingInACutSequenceKeepsItsBytes();
     void plainAsciiPageTakesTheItemTemplatesEncoding_data();
     void plainAsciiPageTakesTheItemTemplatesEncoding();
     void itemsFilledAsTheSubstitutionsFillThem();
@@ -522,6 +524,35 @@ void TestPageBuilder::windows1252TemplateKeepsItsBytes() {
     QVERIFY(result.written());
     QCOMPARE(FileBytes(result.outputFile),
              withBanner("<p>\xe9\x80</p>{B}<i>\xe9\x80&#26085;</i>\r\n"));
+}
+
+void TestPageBuilder::templateEndingInACutSequenceKeepsItsBytes_data() {
+    QTest::addColumn<QByteArray>("pageTemplate");
+    QTest::addColumn<QByteArray>("itemTemplate");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("item ends in a Windows-1252 letter")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("Caf\xe9") << QByteArray("{B}Caf\xe9\r\n");
+    QTest::newRow("item ends in the first byte of two")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("<i><!--VLRO:t--></i>\xc3")
+        << QByteArray("{B}<i>v</i>\xc3\r\n");
+    QTest::newRow("item ends in two bytes of three")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("x\xe2\x82")
+        << QByteArray("{B}x\xe2\x82\r\n");
+    QTest::newRow("page of one lead byte")
+        << QByteArray("\xc3") << QByteArray("<i><!--VLRO:t--></i>") << QByteArray("\xc3\r\n");
+    QTest::newRow("page ends in a lead byte after the body")
+        << QByteArray("<!--VLRO:BODY-->\r\nend\xc3") << QByteArray("<!--VLRO:t-->")
+        << QByteArray("{B}v\r\nend\xc3\r\n");
+}
+
+void TestPageBuilder::templateEndingInACutSequenceKeepsItsBytes() {
+    QFETCH(QByteArray, pageTemplate);
+    QFETCH(QByteArray, itemTemplate);
+    QFETCH(QByteArray, expected);
+    makePage(pageTemplate, itemTemplate, {"t"}, {{QStringLiteral("v")}});
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
 }
 
 void TestPageBuilder::plainAsciiPageTakesTheItemTemplatesEncoding_data() {
