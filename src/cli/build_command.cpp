@@ -115,7 +115,10 @@ int runBuild(const QStringList& arguments) {
     const BuildResult result = BuildPageInto(table, pageId, sink);
     for (const TemplateProblem& problem : result.templateProblems)
         err << Program << ": " << DescribeTemplateProblem(table, problem) << "\n";
-    if (result.outcome == BuildResult::TemplateUnreadable) {
+    for (const QString& note : result.notes)
+        err << Program << ": " << note << "\n";
+    if (result.outcome == BuildResult::TemplateUnreadable ||
+        result.outcome == BuildResult::TooLarge) {
         if (!toStandardOutput)
             target.discard();
         err << Program << ": " << result.reason << "\n";

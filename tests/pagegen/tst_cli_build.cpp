@@ -35,6 +35,8 @@ private slots:
     void outputDashWritesStandardOutput();
     void pageByIdOrName_data();
     void pageByIdOrName();
+    void pageGrowingPastTheLimitIsNotWritten_data();
+    void pageGrowingPastTheLimitIsNotWritten();
     void invalidSourceDateEpochIsAUsageError_data();
     void invalidSourceDateEpochIsAUsageError();
 
@@ -268,6 +270,48 @@ void TestCliBuild::pageByIdOrName() {
         QVERIFY2(result.standardError.contains(built.toUtf8()), result.standardError.constData());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
     }
+}
+
+void TestCliBuild::pageGrowingPastTheLimitIsNotWritten_data() {
+    QTest::addColumn<QString>("output");
+    QTest::newRow("new file") << "out.htm";
+    QTest::newRow("existing file") << "old.htm";
+}
+
+// An item of 30 attributes whose values each hold the next one's marker twice.
+void TestCliBuild::pageGrowingPastTheLimitIsNotWritten() {
+    QFETCH(QString, output);
+    WriteFixture(path(QStringLiteral("old.htm")), "the page as it was");
+    WriteFixture(path(QStringLiteral("tpl/grow.htm")), "<p><!--VLRO:g0--></p>");
+    StructureTable table;
+    QVERIFY(LoadCompilation(table, path(QStringLiteral("site.vl")), FormatV12, nullptr, nullptr));
+    constexpr int Attributes = 30;
+    QList<qint32> attributeIds;
+    QStringList values;
+    for (int k = 0; k < Attributes; ++k) {
+        attributeIds << 60 + k;
+        addWithId(table, 60 + k, StructKind::Attribute, PageId, QStringLiteral("g%1").arg(k));
+        table.findForEdit(60 + k)->Tag = QStringLiteral("g%1").arg(k);
+        values << (k + 1 < Attributes ? QStringLiteral("<!--VLRO:g%1-->").arg(k + 1).repeated(2)
+                                      : QStringLiteral("x"));
+    }
+    addItemType(table, 50, PageId, attributeIds, QStringLiteral("grower"));
+    table.findForEdit(50)->Template = QStringLiteral("tpl/grow.htm");
+    addItem(table, 51, PageId, 50, values, QStringLiteral("Big item"));
+    QString message;
+    QVERIFY2(SaveCompilation(table, path(QStringLiteral("site.vl")), nullptr, &message),
+             qPrintable(message));
+
+    const CliRun result = run({QStringLiteral("site.vl"), QStringLiteral("--page"),
+                               QString::number(PageId), QStringLiteral("--output"), output});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.standardError.contains("\"p\""), result.standardError.constData());
+    QVERIFY2(result.standardError.contains("\"Big item\" (Id 51)"),
+             result.standardError.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
+    QCOMPARE(FileBytes(path(QStringLiteral("old.htm"))), QByteArray("the page as it was"));
+    QCOMPARE(QDir(work_->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"old.htm", "site.vl"}));
 }
 
 void TestCliBuild::invalidSourceDateEpochIsAUsageError_data() {

@@ -319,6 +319,8 @@ public:
     HtmlView* pageView = nullptr; // created on the first switch to "Page"
     // The text last shown and the page it belongs to.
     QString PageViewText;
+    // The reason the page view last showed in the status bar, so that a later build clears it.
+    QString PageViewReason;
     qint32 PageViewPageId = 0;
 
     // ---- Recent compilations and Exit (frmmain_recent.cpp) ----
