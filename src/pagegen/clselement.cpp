@@ -172,10 +172,12 @@ bool clsElement::Substitute(const QString& marker, const QString& replacement,
         counts[k] = CountMarkers(lines_.at(k), marker);
         any = any || counts[k] > 0;
         total += lines_.at(k).size() + counts[k] * growth;
-        if (total > maxCharacters)
+        if (growth > 0 && total > maxCharacters)
             break;
     }
-    if (total > maxCharacters) {
+    // Only growth is refused: a template already past the limit may still be filled with
+    // shorter text.
+    if (growth > 0 && total > maxCharacters) {
         errMsg_ = FormatText(QStringLiteral("The text would grow past %% characters"),
                              {QString::number(maxCharacters)});
         return false;

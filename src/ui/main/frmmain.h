@@ -456,6 +456,8 @@ private:
     QTimer* autosaveTimer_ = nullptr;
     QString diskPath_;    // the file last opened or saved
     FileStamp diskStamp_; // how it looked on disk then
+    // Restored work of a crashed run over a file not written since: the first save asks.
+    bool restoredOverOriginal_ = false;
     // Changes made so far, and how many the recovery file holds (none written yet: empty).
     quint64 tableChanges_ = 0;
     std::optional<quint64> autosavedChanges_;
