@@ -141,4 +141,28 @@ QString UnencodableTextQuestion(const StructureTable& table, const QList<Unencod
     return question + QStringLiteral("\n\nDo you want to save anyway?");
 }
 
+QString WithCharacterReferences(QStringView text) {
+    if (FitsWindows1252(text))
+        return text.toString();
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        char32_t codePoint = c.unicode();
+        qsizetype units = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+            units = 2;
+        }
+        const QStringView character = text.mid(i, units);
+        if (units == 1 && FitsWindows1252(character))
+            out += c;
+        else
+            out += QStringLiteral("&#x%1;").arg(quint32(codePoint), 0, 16).toUpper().replace(
+                QStringLiteral("&#X"), QStringLiteral("&#x"));
+        i += units - 1;
+    }
+    return out;
+}
+
 } // namespace vellaro

@@ -28,6 +28,10 @@ QList<UnencodableText> FindUnencodableTexts(const StructureTable& table);
 // by its name and the field by its label; an item value by its page, row and column.
 QString UnencodableTextPlace(const StructureTable& table, const UnencodableText& text);
 
+// The text with each character Windows-1252 cannot hold written as an HTML numeric character
+// reference ("&#x3B1;"), which a page shows as the character itself.
+QString WithCharacterReferences(QStringView text);
+
 // A question for the user that names each such place and asks whether to save anyway.
 QString UnencodableTextQuestion(const StructureTable& table, const QList<UnencodableText>& texts);
 
