@@ -6,6 +6,8 @@
 #include "unencodable_texts.h"
 #include "value_line_breaks.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace vellaro {
@@ -62,6 +64,33 @@ QString plural(qsizetype count, const char* one, const char* many) {
 }
 
 } // namespace
+
+bool ReadImportFile(const QString& path, QByteArray& bytes, QString* error) {
+    const auto failed = [&](const QString& reason) {
+        if (error)
+            *error = FormatText(QStringLiteral("Cannot read %%: %%"), {path, reason});
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return failed(QStringLiteral("Not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    if (file.size() > MaxImportBytes)
+        return failed(FormatText(QStringLiteral("The file is larger than %% MiB, more than any "
+                                                "list of items is."),
+                                 {int(MaxImportBytes >> 20)}));
+    // Read up to one byte past the limit, in case the file grows while it is read.
+    bytes = file.read(MaxImportBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
+    if (bytes.size() > MaxImportBytes)
+        return failed(FormatText(QStringLiteral("The file is larger than %% MiB, more than any "
+                                                "list of items is."),
+                                 {int(MaxImportBytes >> 20)}));
+    return true;
+}
 
 QChar DetectSeparator(const QString& text) {
     constexpr int SampleLines = 10;

@@ -56,6 +56,13 @@ struct ItemImportPlan {
     QString describeUnencodableCells(int most = 20) const;
 };
 
+// The largest CSV file an import reads, far beyond any real list of items: a larger one ends
+// with a message instead of taking all memory.
+inline constexpr qint64 MaxImportBytes = qint64(256) << 20;
+// Reads a CSV file whole; false with *error (the path and the reason) for a file that cannot be
+// read, is not a regular file or is larger than MaxImportBytes.
+bool ReadImportFile(const QString& path, QByteArray& bytes, QString* error);
+
 // The separator the first lines of text use most consistently: a comma, a semicolon or a tab
 // (a comma when nothing tells).
 QChar DetectSeparator(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "curl_upload_session.h"
 #include "file_stamp.h"
+#include "item_import.h"
 #include "main_services.h"
 #include "secret_store.h"
 #include "selection_list.h"
@@ -296,6 +297,9 @@ public:
     // Imports the CSV file into new items of the page after showing what would be imported;
     // the window asks for the file, tests call this with one.
     void ImportItemsFrom(const QString& csvPath);
+    // Asks what to do with characters a compilation file cannot hold (places: where they are);
+    // false when the user cancels.
+    bool AskUnencodableChoice(const QString& places, UnencodableChoice& choice);
     void CopyCells();
     void PasteCells();
     void PasteCellsText(const QString& text);
