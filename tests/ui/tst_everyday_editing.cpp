@@ -4,6 +4,7 @@
 #include "file_bytes.h"
 #include "frmCheckPage.h"
 #include "frmImportItems.h"
+#include "unencodable_texts.h"
 #include "frmSortItems.h"
 #include "html_view.h"
 #include "main_window_fixture.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -30,6 +32,8 @@
 
 using namespace vellaro;
 using namespace vellaro::test;
+
+Q_DECLARE_METATYPE(vellaro::Prompts::Answer)
 
 namespace {
 
@@ -93,6 +97,8 @@ private slots:
     void importShowsThePlanFirst();
     void importRefusesABadFile();
     void importPreviewChoices();
+    void unencodableTextIsSettledBeforeItEntersTheTable_data();
+    void unencodableTextIsSettledBeforeItEntersTheTable();
     void pasteAndCopyCells();
     void filterShowsMatchingRowsAndEditsThem();
     void recentCompilationsAndExit();
@@ -237,6 +243,56 @@ void TestEverydayEditing::importPreviewChoices() {
     QCOMPARE(window.table().ListChildren(StructKind::Item, HomeId).ids.size(), 5);
     QVERIFY2(window.statusPanelText(2) == QStringLiteral("2 items imported"),
              qPrintable(window.statusPanelText(2)));
+}
+
+void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable_data() {
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::addColumn<QString>("stored");
+    for (const bool paste : {true, false}) {
+        const char* how = paste ? "paste" : "import";
+        QTest::addRow("%s, references", how)
+            << paste << Prompts::Answer::Yes << QStringLiteral("&#x3B1;&#x3B2; caf\u00e9");
+        QTest::addRow("%s, question marks", how)
+            << paste << Prompts::Answer::No << QStringLiteral("?? caf\u00e9");
+        QTest::addRow("%s, cancelled", how) << paste << Prompts::Answer::Cancel << QString();
+    }
+}
+
+void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
+    QFETCH(bool, paste);
+    QFETCH(Prompts::Answer, answer);
+    QFETCH(QString, stored);
+    frmMain& window = openHome();
+    const QString greek = QStringLiteral("\u03B1\u03B2 caf\u00e9");
+    fixture_->prompts.queueMessage(answer);
+    if (paste) {
+        window.lv->setCurrentCell(2, 1);
+        window.PasteCellsText(greek + QStringLiteral("\r\n"));
+    } else {
+        WriteFixture(path("greek.csv"), "Title\r\n" + greek.toUtf8() + "\r\n");
+        auto ran = OnNextModal<frmImportItems>(this, [](frmImportItems* dialog) {
+            dialog->cmdOk->click();
+        });
+        window.ImportItemsFrom(path("greek.csv"));
+        QVERIFY(*ran);
+    }
+    const auto asked = fixture_->prompts.askedOfKind(ScriptedPrompts::Kind::Message);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().buttons, Prompts::Buttons::YesNoCancel);
+    QVERIFY2(asked.first().text.contains(QStringLiteral("HTML character references")),
+             qPrintable(asked.first().text));
+    QStringList titles = column(window, 1);
+    if (stored.isEmpty()) {
+        QCOMPARE(titles, QStringList({"Apples", "Pears", "Plums"}));
+        return;
+    }
+    if (paste)
+        QCOMPARE(titles, QStringList({"Apples", stored, "Plums"}));
+    else
+        QCOMPARE(titles, QStringList({"Apples", "Pears", "Plums", stored}));
+    // Nothing is left for a save to turn into "?".
+    QVERIFY(FindUnencodableTexts(fixture_->table).isEmpty());
 }
 
 void TestEverydayEditing::pasteAndCopyCells() {

@@ -298,8 +298,9 @@ public:
     // the window asks for the file, tests call this with one.
     void ImportItemsFrom(const QString& csvPath);
     // Asks what to do with characters a compilation file cannot hold (places: where they are);
-    // false when the user cancels.
-    bool AskUnencodableChoice(const QString& places, UnencodableChoice& choice);
+    // false when the user cancels. The title defaults to the import's.
+    bool AskUnencodableChoice(const QString& places, UnencodableChoice& choice,
+                              const QString& title = {});
     void CopyCells();
     void PasteCells();
     void PasteCellsText(const QString& text);

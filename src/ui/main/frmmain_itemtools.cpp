@@ -109,13 +109,14 @@ void frmMain::SortItemsBy(qint32 attributeId, bool descending) {
             lv->setCurrentCell(row, std::max(column, 0));
 }
 
-bool frmMain::AskUnencodableChoice(const QString& places, UnencodableChoice& choice) {
+bool frmMain::AskUnencodableChoice(const QString& places, UnencodableChoice& choice,
+                                   const QString& title) {
     const Prompts::Answer answer = prompts().message(
-        this, ImportTitle,
+        this, title.isEmpty() ? ImportTitle : title,
         FormatText(QStringLiteral("These values hold characters that a compilation file cannot "
                                   "store: %%.\n\nYes stores them as HTML character references "
                                   "(&#x3B1;), which the built pages show as they are. No stores "
-                                  "them as \"?\". Cancel imports nothing."),
+                                  "them as \"?\". Cancel changes nothing."),
                    {places}),
         Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
     if (answer == Prompts::Answer::Yes)
