@@ -1,7 +1,7 @@
 #include "cli_commands.h"
-#include "generator_banner.h"
 #include "command_line.h"
 #include "compilation_file.h"
+#include "generator_banner.h"
 #include "keychain_secret_store.h"
 #include "password_file.h"
 #include "record_argument.h"

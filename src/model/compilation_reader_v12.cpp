@@ -179,7 +179,8 @@ ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table) {
 
     // Every record takes at least one file record, so the file's size bounds the table's.
     if (const qint64 size = device.size(); size > 0 && !device.isSequential())
-        table.ReserveRecords(static_cast<int>(std::min<qint64>(size / FileRecordSize, MaxStructureRecords)));
+        table.ReserveRecords(
+            static_cast<int>(std::min<qint64>(size / FileRecordSize, MaxStructureRecords)));
     V12Reader reader(table);
     while ((bytes = records.next())) {
         const FileRecord record = ParseFileRecord(bytes);

@@ -101,8 +101,8 @@ QChar DetectSeparator(const QString& text) {
         if (counts.isEmpty() || counts.first() == 0)
             continue;
         // Every line with the same number of fields weighs most; then the number of fields.
-        const bool consistent = std::all_of(counts.cbegin(), counts.cend(),
-                                            [&](int n) { return n == counts.first(); });
+        const bool consistent =
+            std::all_of(counts.cbegin(), counts.cend(), [&](int n) { return n == counts.first(); });
         const int score = (consistent ? 1 << 20 : 0) + counts.first();
         if (score > bestScore) {
             bestScore = score;
@@ -132,8 +132,8 @@ QString ItemImportPlan::describeUnencodableCells(int most) const {
     QStringList places;
     for (const UnencodableCell& cell : unencodableCells) {
         if (places.size() == most) {
-            places.append(FormatText(QStringLiteral("and %% more"),
-                                     {int(unencodableCells.size() - most)}));
+            places.append(
+                FormatText(QStringLiteral("and %% more"), {int(unencodableCells.size() - most)}));
             break;
         }
         places.append(FormatText(QStringLiteral("line %%, column %% (%%)"),

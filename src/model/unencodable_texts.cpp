@@ -178,8 +178,8 @@ QString UnencodableTextChoice(const StructureTable& table, const QList<Unencodab
     QString question = UnencodableTextQuestion(table, texts);
     if (question.isEmpty())
         return question;
-    return question + QStringLiteral(
-                          "\n\nYes stores them in item values as HTML character references "
+    return question +
+           QStringLiteral("\n\nYes stores them in item values as HTML character references "
                           "(&#x3B1;), which the built pages show as they are, and elsewhere as "
                           "\"?\". No saves them all as \"?\". Cancel saves nothing.");
 }
@@ -201,8 +201,10 @@ QString WithCharacterReferences(QStringView text) {
         if (units == 1 && FitsWindows1252(character))
             out += c;
         else
-            out += QStringLiteral("&#x%1;").arg(quint32(codePoint), 0, 16).toUpper().replace(
-                QStringLiteral("&#X"), QStringLiteral("&#x"));
+            out += QStringLiteral("&#x%1;")
+                       .arg(quint32(codePoint), 0, 16)
+                       .toUpper()
+                       .replace(QStringLiteral("&#X"), QStringLiteral("&#x"));
         i += units - 1;
     }
     return out;

@@ -198,8 +198,8 @@ public:
             qsizetype size = LineBreak.size() * std::max<qsizetype>(0, fill.plan->lines.size() - 1);
             for (const QList<FillPlan::Piece>& line : fill.plan->lines)
                 for (const FillPlan::Piece& piece : line)
-                    size += piece.value >= 0 ? item->Values.at(piece.value).size()
-                                             : piece.text.size();
+                    size +=
+                        piece.value >= 0 ? item->Values.at(piece.value).size() : piece.text.size();
             if (size > budget) {
                 element.releaseLines();
                 return false;

@@ -54,8 +54,8 @@ QByteArray encodeWithReferences(const QString& text, TemplateEncoding encoding) 
 DecodedTemplate DecodeTemplate(const QByteArray& bytes) {
     // Stateless: a sequence cut off at the end is an error too, not bytes held back for a
     // next call that never comes; such a file is Windows-1252 like any other invalid UTF-8.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                    QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return {text, TemplateEncoding::Utf8};

@@ -5,6 +5,7 @@
 #include "file_bytes.h"
 #include "table_builder.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,8 +154,9 @@ void TestCliImport::unencodableCharacters() {
     WriteFixture(dir.filePath("items.csv"),
                  "t;other\r\nplain;x\r\n\"\xce\xb1 \xf0\x9f\x98\x80 \xe6\x97\xa5\xe6\x9c\xac"
                  "\xe8\xaa\x9e\xe2\x82\xac\";y\r\n");
-    const CliRun run = RunCli(QStringList{"import", vl, "--page", "News", "--type", "Story"} +
-                              options << dir.filePath("items.csv"));
+    const CliRun run =
+        RunCli(QStringList{"import", vl, "--page", "News", "--type", "Story"} + options
+               << dir.filePath("items.csv"));
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode != 0) {
         QCOMPARE(FileBytes(vl), before);
@@ -194,8 +196,10 @@ void TestCliImport::unknownColumnsAreNamed() {
 void TestCliImport::hostileSizesEndWithAMessage_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("message");
-    QTest::newRow("CSV") << "csv" << "larger than 256 MiB";
-    QTest::newRow("compilation") << "vl" << "larger than 1024 MiB";
+    QTest::newRow("CSV") << "csv"
+                         << "larger than 256 MiB";
+    QTest::newRow("compilation") << "vl"
+                                 << "larger than 1024 MiB";
 }
 
 void TestCliImport::hostileSizesEndWithAMessage() {

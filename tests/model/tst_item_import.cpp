@@ -173,22 +173,21 @@ void TestItemImport::separatorIsDetected_data() {
     QTest::newRow("comma") << QByteArray("Title,Text\na,b\n") << ","
                            << QList<QStringList>{{"a", "b"}};
     QTest::newRow("semicolon, as European spreadsheets write")
-        << QByteArray("Title;Text\r\n\"1,5 kg\";b\r\n") << ";" << QList<QStringList>{{"1,5 kg", "b"}};
+        << QByteArray("Title;Text\r\n\"1,5 kg\";b\r\n") << ";"
+        << QList<QStringList>{{"1,5 kg", "b"}};
     QTest::newRow("tab") << QByteArray("Title\tText\na, b\tc; d\n") << "\t"
                          << QList<QStringList>{{"a, b", "c; d"}};
     QTest::newRow("commas inside quotes do not count")
         << QByteArray("Title;Text\n\"a,b,c,d\";e\n\"f,g\";h\n") << ";"
         << QList<QStringList>{{"a,b,c,d", "e"}, {"f,g", "h"}};
-    QTest::newRow("consistent beats frequent")
-        << QByteArray("Title;Text\na,b,c;d\ne;f\n") << ";"
-        << QList<QStringList>{{"a,b,c", "d"}, {"e", "f"}};
-    QTest::newRow("one column: comma") << QByteArray("Title\na\n") << ","
-                                       << QList<QStringList>{{"a"}};
+    QTest::newRow("consistent beats frequent") << QByteArray("Title;Text\na,b,c;d\ne;f\n") << ";"
+                                               << QList<QStringList>{{"a,b,c", "d"}, {"e", "f"}};
+    QTest::newRow("one column: comma")
+        << QByteArray("Title\na\n") << "," << QList<QStringList>{{"a"}};
     QTest::newRow("UTF-16 tab-separated")
         << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(Utf16Tabs.data()),
-                                                 qsizetype(Utf16Tabs.size() * 2))
-        << "\t"
-        << QList<QStringList>{{"a", "b"}};
+                                               qsizetype(Utf16Tabs.size() * 2))
+        << "\t" << QList<QStringList>{{"a", "b"}};
 }
 
 void TestItemImport::separatorIsDetected() {
@@ -222,9 +221,10 @@ void TestItemImport::firstRowAsDataAndChosenColumns_data() {
     QTest::addColumn<QList<qint32>>("chosen");
     QTest::addColumn<QList<qint32>>("mapping");
     QTest::addColumn<int>("rows");
-    QTest::newRow("header, chosen columns") << false << QList<qint32>{TextId, 0} << QList<qint32>{TextId, 0} << 1;
-    QTest::newRow("data, chosen columns") << true << QList<qint32>{DateId, TitleId}
-                                          << QList<qint32>{DateId, TitleId} << 2;
+    QTest::newRow("header, chosen columns")
+        << false << QList<qint32>{TextId, 0} << QList<qint32>{TextId, 0} << 1;
+    QTest::newRow("data, chosen columns")
+        << true << QList<qint32>{DateId, TitleId} << QList<qint32>{DateId, TitleId} << 2;
     QTest::newRow("data, attribute of another type ignored")
         << true << QList<qint32>{TitleId, 999} << QList<qint32>{TitleId, 0} << 2;
 }
@@ -279,7 +279,8 @@ void TestItemImport::unencodableCellsAreFoundAndStoredAsChosen() {
     const QList<qint32> added = ApplyItemImport(table, plan, choice);
     QCOMPARE(added.size(), 2);
     QCOMPARE(table.find(added.at(1))->Values.first(), stored);
-    QCOMPARE(table.find(added.at(0))->Values, (QStringList{"plain", "", QString::fromUtf8("café")}));
+    QCOMPARE(table.find(added.at(0))->Values,
+             (QStringList{"plain", "", QString::fromUtf8("café")}));
 }
 
 void TestItemImport::previewWordsBeforeAnythingHappens() {

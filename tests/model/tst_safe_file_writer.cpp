@@ -93,8 +93,8 @@ void TestSafeFileWriter::temporaryOfAKilledWriterIsRemoved() {
     const QString stale = path(QStringLiteral(".site.vl.zz9zz9.tmp"));
     QVERIFY(writeFile(stale, QByteArray(1 << 20, 'x')));
     QProcess writer;
-    writer.start(QStringLiteral("flock"), {QStringLiteral("-x"), stale, QStringLiteral("sleep"),
-                                           QStringLiteral("60")});
+    writer.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), stale, QStringLiteral("sleep"), QStringLiteral("60")});
     QVERIFY(writer.waitForStarted());
     // Until flock has the lock, a save could take the file for stale.
     QTRY_VERIFY_WITH_TIMEOUT(

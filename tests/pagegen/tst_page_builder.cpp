@@ -5,6 +5,7 @@
 #include "table_builder.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -700,15 +701,14 @@ void TestPageBuilder::growthPastTheLimitStopsTheBuild() {
     QFETCH(QByteArray, pageTemplate);
     QFETCH(int, attributes);
     QFETCH(int, copies);
-    makePage(pageTemplate, "[<!--VLRO:a0-->]", chainedTags(attributes),
-             {{QStringLiteral("calm")}});
+    makePage(pageTemplate, "[<!--VLRO:a0-->]", chainedTags(attributes), {{QStringLiteral("calm")}});
     table_.findForEdit(PageId)->Name = QStringLiteral("Growing page");
     constexpr qint32 GrowingItem = 500;
     addItem(table_, GrowingItem, PageId, TypeId, chainedValues(attributes, copies).at(0),
             QStringLiteral("Growing item"));
 
-    const BuildResult result = BuildPage(table_, PageId, true,
-                                         [](const QString&) { QFAIL("nothing may be opened"); });
+    const BuildResult result =
+        BuildPage(table_, PageId, true, [](const QString&) { QFAIL("nothing may be opened"); });
     QCOMPARE(result.outcome, BuildResult::TooLarge);
     QVERIFY2(result.reason.contains(QStringLiteral("\"Growing page\"")), qPrintable(result.reason));
     QVERIFY2(result.reason.contains(QStringLiteral("\"Growing item\" (Id 500)")),
@@ -751,7 +751,8 @@ void TestPageBuilder::itemWithThePagesIdIsLeftOut() {
         QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
         QCOMPARE(result.ignoredItemIds, QList<qint32>{PageId});
         QCOMPARE(result.notes.size(), 1);
-        QVERIFY2(result.notes.at(0).contains(QStringLiteral("Id 3")), qPrintable(result.notes.at(0)));
+        QVERIFY2(result.notes.at(0).contains(QStringLiteral("Id 3")),
+                 qPrintable(result.notes.at(0)));
 
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);

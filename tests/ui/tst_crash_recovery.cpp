@@ -329,7 +329,8 @@ void TestCrashRecovery::damagedRecoveryIsOnlyOfferedForDeletion() {
     QFETCH(QString, damage);
     QFETCH(Answer, answer);
     QVERIFY(crashAChild());
-    const QStringList recoveries = filesIn(folder_).filter(QRegularExpression("^recovery-.*\\.vl$"));
+    const QStringList recoveries =
+        filesIn(folder_).filter(QRegularExpression("^recovery-.*\\.vl$"));
     QCOMPARE(recoveries.size(), 1);
     const QString recovery = QDir(folder_).filePath(recoveries.first());
     QByteArray bytes = readBytes(recovery);

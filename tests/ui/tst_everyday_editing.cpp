@@ -4,7 +4,6 @@
 #include "file_bytes.h"
 #include "frmCheckPage.h"
 #include "frmImportItems.h"
-#include "unencodable_texts.h"
 #include "frmSortItems.h"
 #include "html_view.h"
 #include "main_window_fixture.h"
@@ -12,11 +11,12 @@
 #include "modal_dialog_driver.h"
 #include "tab_strip.h"
 #include "table_builder.h"
+#include "unencodable_texts.h"
 #include "value_editor.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -218,7 +218,7 @@ void TestEverydayEditing::importPreviewChoices() {
     auto ran = OnNextModal<frmImportItems>(this, [&](frmImportItems* dialog) {
         QVERIFY(dialog->cmdOk->isEnabled());
         QVERIFY2(dialog->lblSummary->text().startsWith(QStringLiteral("1 row will become a new "
-                                                                       "item")),
+                                                                      "item")),
                  qPrintable(dialog->lblSummary->text()));
         QVERIFY(dialog->lblSummary->text().contains(QStringLiteral("a semicolon")));
         QVERIFY(!dialog->lblSummary->text().contains(QStringLiteral("imported")));
@@ -232,7 +232,8 @@ void TestEverydayEditing::importPreviewChoices() {
         // The first row as data: two rows; the columns go to the type's attributes in order,
         // and the user sends the second column to no attribute.
         dialog->chkFirstRowIsData->setChecked(true);
-        QVERIFY(dialog->lblSummary->text().startsWith(QStringLiteral("2 rows will become new items")));
+        QVERIFY(
+            dialog->lblSummary->text().startsWith(QStringLiteral("2 rows will become new items")));
         dialog->columnChooser(1)->setCurrentIndex(0);
         QTRY_COMPARE(dialog->columnChooser(1)->currentText(), QStringLiteral("(not imported)"));
         QVERIFY(dialog->cmdOk->isEnabled());
@@ -271,9 +272,8 @@ void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
         window.PasteCellsText(greek + QStringLiteral("\r\n"));
     } else {
         WriteFixture(path("greek.csv"), "Title\r\n" + greek.toUtf8() + "\r\n");
-        auto ran = OnNextModal<frmImportItems>(this, [](frmImportItems* dialog) {
-            dialog->cmdOk->click();
-        });
+        auto ran = OnNextModal<frmImportItems>(
+            this, [](frmImportItems* dialog) { dialog->cmdOk->click(); });
         window.ImportItemsFrom(path("greek.csv"));
         QVERIFY(*ran);
     }

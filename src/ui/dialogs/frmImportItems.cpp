@@ -91,8 +91,8 @@ void frmImportItems::replan(bool chosenColumns) {
     const StructRecord* type = table_.find(typeId);
     if (chosenColumns) {
         for (int j = 0; j < tblPreview->columnCount(); ++j)
-            options.columnAttributeIds.append(columnChooser(j) ? columnChooser(j)->currentData().toInt()
-                                                               : 0);
+            options.columnAttributeIds.append(
+                columnChooser(j) ? columnChooser(j)->currentData().toInt() : 0);
     } else if (options.firstRowIsData && type) {
         // Without names, the columns go to the type's attributes in order.
         options.columnAttributeIds = type->AttributeIds;
@@ -108,7 +108,8 @@ void frmImportItems::replan(bool chosenColumns) {
             QStringLiteral("%% will become %% (read as %%, with %% as the separator). The first "
                            "row below chooses the attribute each column goes to; the first %% "
                            "rows follow."),
-            {count == 1 ? QStringLiteral("1 row") : FormatText(QStringLiteral("%% rows"), {int(count)}),
+            {count == 1 ? QStringLiteral("1 row")
+                        : FormatText(QStringLiteral("%% rows"), {int(count)}),
              count == 1 ? QStringLiteral("a new item") : QStringLiteral("new items"),
              plan_.encoding, separatorName, PreviewRows}));
     }
@@ -131,7 +132,8 @@ void frmImportItems::replan(bool chosenColumns) {
         chooser->setCurrentIndex(at >= 0 ? at : 0);
         connect(chooser, &QComboBox::currentIndexChanged, this, [this] {
             // Replanned after this signal has returned: replanning replaces the chooser.
-            QMetaObject::invokeMethod(this, [this] { replan(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { replan(true); }, Qt::QueuedConnection);
         });
         tblPreview->setCellWidget(0, j, chooser);
         for (int r = 0; r < rows; ++r)

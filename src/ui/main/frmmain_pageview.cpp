@@ -104,8 +104,7 @@ void frmMain::RefreshPageView() {
                                                           built.templateProblems.first().reason}));
     else if (!built.reason.isEmpty())
         setStatusPanelText(2, built.reason);
-    else if (statusPanelText(2).startsWith(problemPrefix) ||
-             statusPanelText(2) == PageViewReason)
+    else if (statusPanelText(2).startsWith(problemPrefix) || statusPanelText(2) == PageViewReason)
         setStatusPanelText(2, QString());
     PageViewReason = built.templateProblems.isEmpty() ? built.reason : QString();
 }

@@ -121,10 +121,10 @@ bool frmMain::OfferRecovery() {
                 CrashRecovery::setAside(entry);
             continue;
         }
-        const Prompts::Answer answer = prompts().message(
-            this, QString::fromLatin1(ProductName),
-            FormatText(RestoreQuestion, {original, savedAt}), Prompts::Icon::Question,
-            Prompts::Buttons::YesNo);
+        const Prompts::Answer answer =
+            prompts().message(this, QString::fromLatin1(ProductName),
+                              FormatText(RestoreQuestion, {original, savedAt}),
+                              Prompts::Icon::Question, Prompts::Buttons::YesNo);
         if (answer == Prompts::Answer::No) {
             CrashRecovery::remove(entry);
             continue;
@@ -176,10 +176,10 @@ bool frmMain::ConfirmOverwriteChangedFile(const QString& path, FileStamp& agreed
     if (now == agreed) {
         if (!restoredOverOriginal_)
             return true;
-        const Prompts::Answer answer = prompts().message(
-            this, QString::fromLatin1(ProductName),
-            FormatText(ReplaceRestoredQuestion, {QDir::toNativeSeparators(path)}),
-            Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+        const Prompts::Answer answer =
+            prompts().message(this, QString::fromLatin1(ProductName),
+                              FormatText(ReplaceRestoredQuestion, {QDir::toNativeSeparators(path)}),
+                              Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
         if (answer != Prompts::Answer::Yes)
             return false;
         restoredOverOriginal_ = false;
