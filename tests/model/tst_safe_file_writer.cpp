@@ -92,20 +92,21 @@ void TestSafeFileWriter::staleTemporariesOfTheTargetAreRemoved() {
 void TestSafeFileWriter::temporaryOfAKilledWriterIsRemoved() {
     const QString stale = path(QStringLiteral(".site.vl.zz9zz9.tmp"));
     QVERIFY(writeFile(stale, QByteArray(1 << 20, 'x')));
+    // The holder locks the file as a writer does and then waits; killed, it leaves the file.
     QProcess writer;
-    writer.start(QStringLiteral("flock"),
-                 {QStringLiteral("-x"), stale, QStringLiteral("sleep"), QStringLiteral("60")});
+    writer.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import fcntl, sys, time\n"
+                                 "f = open(sys.argv[1], 'rb')\n"
+                                 "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                 "print('locked', flush=True)\n"
+                                 "time.sleep(60)\n"),
+                  stale});
     QVERIFY(writer.waitForStarted());
-    // Until flock has the lock, a save could take the file for stale.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const int fd = ::open(QFile::encodeName(stale).constData(), O_RDONLY | O_CLOEXEC);
-            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-            if (fd >= 0)
-                ::close(fd);
-            return locked;
-        }(),
-        10000);
+    QByteArray said;
+    while (!said.contains("locked") && writer.waitForReadyRead(10000))
+        said += writer.readAllStandardOutput();
+    QVERIFY2(said.contains("locked"), writer.readAllStandardError().constData());
 
     QString reason;
     QVERIFY2(WriteFileSafely(path(QStringLiteral("site.vl")), "first", &reason),
