@@ -63,6 +63,13 @@ struct Window {
     QList<ScriptedPrompts::Asked> messages() const { return prompts.askedOfKind(Kind::Message); }
 };
 
+QString siteNameIn(const QString& path) {
+    StructureTable saved;
+    if (!LoadCompilation(saved, path, FormatV12, nullptr, nullptr) || !saved.find(SiteId))
+        return QStringLiteral("(unreadable)");
+    return saved.find(SiteId)->Name;
+}
+
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
@@ -310,7 +317,9 @@ void TestCrashRecovery::restoredWorkAsksBeforeReplacingTheOriginal() {
     QCOMPARE(saved.find(SiteId)->Name, QStringLiteral("Unsaved work"));
     next.changeSite(QStringLiteral("Later"));
     next.window->SaveCompilationFile();
-    QCOMPARE(next.messages().size(), 3);
+    for (const auto& asked : next.messages().mid(3))
+        QVERIFY2(!asked.text.contains(QStringLiteral("replace")), qPrintable(asked.text));
+    QCOMPARE(siteNameIn(path_), QStringLiteral("Later"));
 }
 
 void TestCrashRecovery::damagedRecoveryIsOnlyOfferedForDeletion_data() {
