@@ -155,6 +155,9 @@ void frmMain::PreviewInBrowser() {
     // The browser would be handed nothing; say why instead of staying silent.
     if (!built.written() && !built.reason.isEmpty())
         setStatusPanelText(2, built.reason);
+    // A page built without some of its items, or empty, says why.
+    else if (built.written() && !built.notes.isEmpty())
+        setStatusPanelText(2, built.notes.join(u' '));
 }
 
 void frmMain::mnupPreview_Click() {
