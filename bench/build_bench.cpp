@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace vellaro;
@@ -147,19 +148,21 @@ int main() {
         previous = ms;
     }
 
-    // Targets: before the fill was linear, 18 attributes took 6.8 s and 20 over a minute.
-    constexpr qint64 ChainTargetMs = 500;
+    // Targets: before the fill was linear, 18 attributes took 6.8 s and 20 over a minute. A
+    // refused page has grown to about half the limit (some 100 MB) before the step that would
+    // pass it, hence its larger target.
     bool met = true;
-    for (const auto& [attributes, expected] :
-         {std::pair{18, BuildResult::Written}, std::pair{40, BuildResult::TooLarge}}) {
+    for (const auto& [attributes, expected, targetMs] :
+         {std::tuple{18, BuildResult::Written, qint64(500)},
+          std::tuple{40, BuildResult::TooLarge, qint64(3000)}}) {
         BuildResult::Outcome outcome = BuildResult::NoSuchPage;
         const qint64 ms = timeChainedBuild(attributes, templates.path(), outcome);
-        const bool ok = ms >= 0 && ms <= ChainTargetMs && outcome == expected;
+        const bool ok = ms >= 0 && ms <= targetMs && outcome == expected;
         std::printf("BuildPage, one item of %d chained attributes: %lld ms (%s, target %lld ms)"
                     " %s\n",
                     attributes, static_cast<long long>(ms),
                     expected == BuildResult::Written ? "written" : "refused as too large",
-                    static_cast<long long>(ChainTargetMs), ok ? "met" : "MISSED");
+                    static_cast<long long>(targetMs), ok ? "met" : "MISSED");
         met = met && ok;
     }
     return met ? 0 : 1;

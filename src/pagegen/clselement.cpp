@@ -104,13 +104,13 @@ qsizetype CountMarkers(QStringView text, QStringView marker) {
     return count;
 }
 
-void ReplaceMarker(QString& text, QStringView marker, QStringView replacement) {
+namespace {
+// Replaces the count occurrences of marker that text holds, making the text anew in one pass:
+// replacing in place would move the rest of the text once per occurrence.
+void replaceCounted(QString& text, QStringView marker, QStringView replacement, qsizetype count) {
     qsizetype at = FindMarker(text, marker, 0);
     if (at < 0)
         return;
-    // Made anew in one pass: replacing in place would move the rest of the text once per
-    // occurrence.
-    const qsizetype count = CountMarkers(QStringView(text).mid(at), marker);
     QString result;
     result.reserve(text.size() + count * (replacement.size() - marker.size()));
     qsizetype from = 0;
@@ -121,6 +121,12 @@ void ReplaceMarker(QString& text, QStringView marker, QStringView replacement) {
     }
     result.append(QStringView(text).mid(from));
     text = std::move(result);
+}
+} // namespace
+
+void ReplaceMarker(QString& text, QStringView marker, QStringView replacement) {
+    if (const qsizetype count = CountMarkers(text, marker); count > 0)
+        replaceCounted(text, marker, replacement, count);
 }
 
 bool clsElement::Reload() {
@@ -185,7 +191,7 @@ bool clsElement::Substitute(const QString& marker, const QString& replacement,
     if (any)
         for (qsizetype k = 0; k < lines_.size(); ++k)
             if (counts.at(k) > 0)
-                ReplaceMarker(lines_[k], marker, replacement);
+                replaceCounted(lines_[k], marker, replacement, counts.at(k));
     return true;
 }
 
