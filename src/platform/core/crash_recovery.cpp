@@ -78,6 +78,13 @@ bool CrashRecovery::save(const StructureTable& table, const QString& originalPat
     const QByteArray digest =
         QCryptographicHash::hash(bytes.data(), QCryptographicHash::Sha256).toHex();
     {
+        // Made owner-only before anything is in it; the settings writer keeps an existing
+        // file's access when it replaces it.
+        if (!QFileInfo::exists(infoPath(path()))) {
+            QFile made(infoPath(path()));
+            if (made.open(QIODevice::WriteOnly))
+                made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
         QSettings info(infoPath(path()), QSettings::IniFormat);
         const QString previous = info.value(QStringLiteral("Digest")).toString();
         info.setValue(QStringLiteral("OriginalPath"), originalPath);
