@@ -1,15 +1,20 @@
 // Times BuildPage on one page of 10,000 and of 20,000 items (one type, ten attributes, values
 // of about fifty characters, a one-line item template with all ten markers). Doubling the
-// items should no more than roughly double the time.
+// items should no more than roughly double the time. Then one item whose values each hold the
+// next attribute's marker twice: 18 attributes make a page of 131 KB, which must build in well
+// under a second (filling is linear), and 40 attributes would grow past the page limit, which
+// must be refused as quickly.
 #include "page_builder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace vellaro;
@@ -85,6 +90,39 @@ double timeBuilds(int items, const QString& folder, qint64& bytes) {
     return times[times.size() / 2];
 }
 
+// One page, one item of `attributes` values, each holding the next attribute's marker twice.
+qint64 timeChainedBuild(int attributes, const QString& folder, BuildResult::Outcome& outcome) {
+    StructureTable table;
+    const qint32 root = add(table, 0, StructKind::Compilation);
+    const qint32 site = add(table, root, StructKind::Site);
+    const qint32 page = add(table, site, StructKind::Page);
+    const qint32 type = add(table, page, StructKind::ItemType);
+    const QString pagePath = QDir(folder).filePath(QStringLiteral("chain-page.htm"));
+    const QString itemPath = QDir(folder).filePath(QStringLiteral("chain-item.htm"));
+    if (!writeFile(pagePath, "<!--VLRO:BODY-->") || !writeFile(itemPath, "<p><!--VLRO:c0--></p>"))
+        return -1;
+    table.findForEdit(page)->Template = pagePath;
+    table.findForEdit(type)->Template = itemPath;
+    QStringList values;
+    for (int k = 0; k < attributes; ++k) {
+        const qint32 attribute = add(table, page, StructKind::Attribute);
+        table.findForEdit(attribute)->Tag = QStringLiteral("c%1").arg(k);
+        table.findForEdit(type)->AttributeIds.append(attribute);
+        values << (k + 1 < attributes ? QStringLiteral("<!--VLRO:c%1-->").arg(k + 1).repeated(2)
+                                      : QStringLiteral("x"));
+    }
+    const qint32 item = add(table, page, StructKind::Item);
+    table.findForEdit(item)->TypeId = type;
+    table.findForEdit(item)->Values = values;
+    QElapsedTimer clock;
+    clock.start();
+    const BuildResult result = BuildPage(table, page, false);
+    const qint64 ms = clock.elapsed();
+    outcome = result.outcome;
+    QFile::remove(result.outputFile);
+    return ms;
+}
+
 } // namespace
 
 int main() {
@@ -109,5 +147,23 @@ int main() {
         std::printf("\n");
         previous = ms;
     }
-    return 0;
+
+    // Targets: before the fill was linear, 18 attributes took 6.8 s and 20 over a minute. A
+    // refused page has grown to about half the limit (some 100 MB) before the step that would
+    // pass it, hence its larger target.
+    bool met = true;
+    for (const auto& [attributes, expected, targetMs] :
+         {std::tuple{18, BuildResult::Written, qint64(500)},
+          std::tuple{40, BuildResult::TooLarge, qint64(3000)}}) {
+        BuildResult::Outcome outcome = BuildResult::NoSuchPage;
+        const qint64 ms = timeChainedBuild(attributes, templates.path(), outcome);
+        const bool ok = ms >= 0 && ms <= targetMs && outcome == expected;
+        std::printf("BuildPage, one item of %d chained attributes: %lld ms (%s, target %lld ms)"
+                    " %s\n",
+                    attributes, static_cast<long long>(ms),
+                    expected == BuildResult::Written ? "written" : "refused as too large",
+                    static_cast<long long>(targetMs), ok ? "met" : "MISSED");
+        met = met && ok;
+    }
+    return met ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 
 using namespace vellaro;
@@ -53,8 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     clsElement element;
     check(element.setFileName(templatePath) && element.Loaded());
-    for (const auto& [marker, value] : substitutions)
-        element.Substitute(marker, value);
+    // Values may hold later markers and multiply the text at every step; a small limit keeps
+    // each run short, and a refused step must leave the lines as they were.
+    constexpr qsizetype Limit = qsizetype(1) << 20;
+    for (const auto& [marker, value] : substitutions) {
+        const QString before = element.Source();
+        if (!element.Substitute(marker, value, Limit))
+            check(element.Source() == before && !element.ErrMsg().isEmpty());
+        check(element.Characters() <= std::max<qsizetype>(Limit, before.size()));
+    }
     const QString source = element.Source();
 
     QString firstPath = folder().filePath(QStringLiteral("first.htm"));

@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "command_line.h"
 #include "compilation_file.h"
+#include "generator_banner.h"
 #include "page_builder.h"
 #include "record_argument.h"
 #include "safe_file_writer.h"
@@ -73,6 +74,9 @@ int runBuild(const QStringList& arguments) {
         return status;
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("expected one compilation file"));
+    // A reproducible build that silently took now would not be one.
+    if (const QString problem = SourceDateEpochProblem(); !problem.isEmpty())
+        return usageError(problem);
     if (parser.isSet(siteOption) || parser.isSet(outputDirOption))
         return runSiteBuild(parser.positionalArguments().at(0), parser.value(siteOption),
                             parser.isSet(pageOption) || parser.isSet(outputOption),
@@ -111,7 +115,10 @@ int runBuild(const QStringList& arguments) {
     const BuildResult result = BuildPageInto(table, pageId, sink);
     for (const TemplateProblem& problem : result.templateProblems)
         err << Program << ": " << DescribeTemplateProblem(table, problem) << "\n";
-    if (result.outcome == BuildResult::TemplateUnreadable) {
+    for (const QString& note : result.notes)
+        err << Program << ": " << note << "\n";
+    if (result.outcome == BuildResult::TemplateUnreadable ||
+        result.outcome == BuildResult::TooLarge) {
         if (!toStandardOutput)
             target.discard();
         err << Program << ": " << result.reason << "\n";

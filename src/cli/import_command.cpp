@@ -42,7 +42,25 @@ int runImport(const QStringList& arguments) {
     const QCommandLineOption outputOption(
         QStringLiteral("output"), QStringLiteral("Write the result here instead of over FILE."),
         QStringLiteral("OUT"));
-    parser.addOptions({pageOption, typeOption, outputOption});
+    const QCommandLineOption replaceOption(
+        QStringLiteral("replace-unencodable"),
+        QStringLiteral("Store characters that a compilation file cannot hold (Windows-1252) as "
+                       "\"?\" instead of refusing the file."));
+    const QCommandLineOption encodeOption(
+        QStringLiteral("encode-unencodable"),
+        QStringLiteral("Store such characters as HTML character references (&#x3B1;), which "
+                       "built pages show as they were."));
+    const QCommandLineOption separatorOption(
+        QStringLiteral("separator"),
+        QStringLiteral("The field separator: comma, semicolon or tab (default: detected from "
+                       "the first lines)."),
+        QStringLiteral("SEP"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("first-row-is-data"),
+        QStringLiteral("The first row holds values; columns go to the type's attributes in "
+                       "order."));
+    parser.addOptions({pageOption, typeOption, outputOption, replaceOption, encodeOption,
+                       separatorOption, dataOption});
     int format = FormatV12;
     if (const int status =
             parseCommandLine(parser, QStringLiteral("import"), arguments, 2, &format);
@@ -52,6 +70,23 @@ int runImport(const QStringList& arguments) {
         return usageError(QStringLiteral("--page NAME|ID is required"));
     if (!parser.isSet(typeOption))
         return usageError(QStringLiteral("--type NAME|ID is required"));
+
+    if (parser.isSet(replaceOption) && parser.isSet(encodeOption))
+        return usageError(QStringLiteral("--replace-unencodable and --encode-unencodable "
+                                         "exclude each other"));
+    ItemImportOptions options;
+    if (parser.isSet(separatorOption)) {
+        const QString separator = parser.value(separatorOption).toLower();
+        if (separator == QLatin1String("comma") || separator == QLatin1String(","))
+            options.separator = u',';
+        else if (separator == QLatin1String("semicolon") || separator == QLatin1String(";"))
+            options.separator = u';';
+        else if (separator == QLatin1String("tab") || separator == QLatin1String("\t"))
+            options.separator = u'\t';
+        else
+            return usageError(QStringLiteral("--separator must be comma, semicolon or tab"));
+    }
+    options.firstRowIsData = parser.isSet(dataOption);
 
     const QString file = parser.positionalArguments().at(0);
     const QString csvPath = parser.positionalArguments().at(1);
@@ -78,22 +113,38 @@ int runImport(const QStringList& arguments) {
     const qint32 pageId = page.id;
     const qint32 typeId = type.id;
 
-    QFile csv(csvPath);
-    if (!csv.open(QIODevice::ReadOnly)) {
-        err << Program << ": cannot read " << csvPath << ": " << csv.errorString() << "\n";
+    QByteArray bytes;
+    if (!ReadImportFile(csvPath, bytes, &message)) {
+        err << Program << ": " << message << "\n";
         return ExitFileError;
     }
-    const QByteArray bytes = csv.readAll();
-    if (csv.error() != QFileDevice::NoError) {
-        err << Program << ": cannot read " << csvPath << ": " << csv.errorString() << "\n";
-        return ExitFileError;
+    if (options.firstRowIsData) {
+        // Without names, the columns go to the type's attributes in order.
+        options.columnAttributeIds = table.find(typeId)->AttributeIds;
     }
-    const ItemImportPlan plan = PlanItemImport(table, pageId, typeId, bytes);
+    const ItemImportPlan plan = PlanItemImport(table, pageId, typeId, bytes, options);
     if (!plan.ok()) {
-        err << Program << ": " << csvPath << ": " << plan.error << "\n";
+        err << Program << ": " << csvPath << ": " << plan.error << " Nothing was imported.\n";
         return ExitFileError;
     }
-    const QList<qint32> added = ApplyItemImport(table, plan);
+    for (const QString& column : plan.unknownColumns)
+        err << Program << ": " << csvPath << ": the column \"" << column
+            << "\" names no attribute of the item type and is not imported.\n";
+    UnencodableChoice choice = UnencodableChoice::Keep;
+    if (parser.isSet(replaceOption))
+        choice = UnencodableChoice::Replace;
+    else if (parser.isSet(encodeOption))
+        choice = UnencodableChoice::References;
+    if (!plan.unencodableCells.isEmpty() && choice == UnencodableChoice::Keep) {
+        err << Program << ": " << csvPath
+            << ": these values hold characters that a compilation file cannot hold "
+               "(Windows-1252): "
+            << plan.describeUnencodableCells()
+            << ". Nothing was imported; --encode-unencodable stores them as HTML character "
+               "references, --replace-unencodable as \"?\".\n";
+        return ExitFileError;
+    }
+    const QList<qint32> added = ApplyItemImport(table, plan, choice);
     if (!SaveCompilation(table, output, &secrets, &message)) {
         err << message << "\n";
         return ExitFileError;

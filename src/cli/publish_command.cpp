@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "command_line.h"
 #include "compilation_file.h"
+#include "generator_banner.h"
 #include "keychain_secret_store.h"
 #include "password_file.h"
 #include "record_argument.h"
@@ -63,6 +64,8 @@ int runPublish(const QStringList& arguments) {
         return usageError(QStringLiteral("expected one compilation file"));
     if (!parser.isSet(siteOption))
         return usageError(QStringLiteral("--site NAME|ID is required"));
+    if (const QString problem = SourceDateEpochProblem(); !problem.isEmpty())
+        return usageError(problem);
     const QString compilation = parser.positionalArguments().at(0);
 
     QString reason;

@@ -84,6 +84,14 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
         setMessage(errorMessage, FormatText(CannotOpenMessage, {path, reason}));
         return false;
     }
+    if (file.size() > MaxCompilationBytes) {
+        setMessage(errorMessage,
+                   FormatText(CannotOpenMessage,
+                              {path, FormatText(QStringLiteral("The file is larger than %% MiB, "
+                                                               "more than any compilation is."),
+                                                {int(MaxCompilationBytes >> 20)})}));
+        return false;
+    }
     if (IsPlainlyOtherVersion(file, format)) {
         setMessage(errorMessage, FormatText(UnsupportedMessage, {path}));
         return false;

@@ -23,6 +23,13 @@ struct ReadOutcome {
     QList<int> storedPasswordSites;
 };
 
+// Limits no real compilation reaches, so that a hostile or damaged file ends with a message
+// instead of taking all memory: the file's size and the number of structure records.
+inline constexpr qint64 MaxCompilationBytes = qint64(1) << 30;
+inline constexpr int MaxStructureRecords = 1000000;
+// The reason a read stops at the record limit.
+QString TooManyRecordsReason();
+
 // Both readers empty the table first and append the records in file order; the counters are
 // set only once the header passed. After a failure the records read so far stay.
 ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table);

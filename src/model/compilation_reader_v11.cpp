@@ -88,8 +88,14 @@ ReadOutcome ReadCompilationV11(QIODevice& device, StructureTable& table) {
     table.counters = KindCounters{attributeEntry(header, 1), attributeEntry(header, 2),
                                   attributeEntry(header, 3), attributeEntry(header, 4),
                                   attributeEntry(header, 5)};
-    while (const char* bytes = records.next())
+    while (const char* bytes = records.next()) {
+        if (table.StructureCount() >= MaxStructureRecords) {
+            outcome.status = ReadOutcome::Failed;
+            outcome.reason = TooManyRecordsReason();
+            return outcome;
+        }
         table.AppendRecord(readRecord(bytes, table));
+    }
     if (records.failed()) {
         outcome.status = ReadOutcome::Failed;
         outcome.reason = records.errorString();

@@ -155,6 +155,12 @@ private:
 };
 } // namespace
 
+QString TooManyRecordsReason() {
+    return FormatText(QStringLiteral("The file holds more than %% records, more than any "
+                                     "compilation does."),
+                      {MaxStructureRecords});
+}
+
 ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table) {
     table.ClearStructures();
     ReadOutcome outcome;
@@ -173,10 +179,19 @@ ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table) {
 
     // Every record takes at least one file record, so the file's size bounds the table's.
     if (const qint64 size = device.size(); size > 0 && !device.isSequential())
-        table.ReserveRecords(static_cast<int>(std::min<qint64>(size / FileRecordSize, 1 << 24)));
+        table.ReserveRecords(
+            static_cast<int>(std::min<qint64>(size / FileRecordSize, MaxStructureRecords)));
     V12Reader reader(table);
-    while ((bytes = records.next()))
-        reader.add(ParseFileRecord(bytes));
+    while ((bytes = records.next())) {
+        const FileRecord record = ParseFileRecord(bytes);
+        if (IsStoredKind(record.Code) && table.StructureCount() >= MaxStructureRecords) {
+            reader.finish(outcome);
+            outcome.status = ReadOutcome::Failed;
+            outcome.reason = TooManyRecordsReason();
+            return outcome;
+        }
+        reader.add(record);
+    }
     reader.finish(outcome);
     if (records.failed()) {
         outcome.status = ReadOutcome::Failed;

@@ -14,22 +14,31 @@ constexpr int V11NameOffset = 12;
 constexpr int V11NameSize = 255;
 const QLatin1String Magic("VLRO");
 
-// Every v1.2 writer puts Code 0 and Number 0 into its header; in a v1.1 header the same bytes
-// are the record Id and the first four characters of the name, which never are NUL bytes.
-bool isV12Header(const QByteArray& start) {
+// What the v1.2 reader's own header test accepts: an Id no greater than the version and the
+// magic word in the first field of the text.
+bool passesV12Test(const QByteArray& start) {
     if (start.size() < FileRecordSize)
         return false;
     const FileRecord header = ParseFileRecord(start.constData());
-    return header.Code == 0 && header.Number == 0 && header.Id <= FileFormatVersion &&
+    return header.Id <= FileFormatVersion &&
            TrimSpaces(GetToken(DecodeTrimmed(header.Text.constData(), header.Text.size()),
                                QStringLiteral(","), 1))
                .contains(Magic);
 }
 
-bool isV11Header(const QByteArray& start) {
+// Every v1.2 writer puts Code 0 and Number 0 into its header; in a v1.1 header the same bytes
+// are the record Id and the first four characters of the name, which never are NUL bytes.
+bool hasV12Signature(const QByteArray& start) {
+    if (!passesV12Test(start))
+        return false;
+    const FileRecord header = ParseFileRecord(start.constData());
+    return header.Code == 0 && header.Number == 0;
+}
+
+// What the v1.1 reader's own header test accepts.
+bool passesV11Test(const QByteArray& start) {
     return start.size() >= V11RecordSize &&
-           DecodeTrimmed(start.constData() + V11NameOffset, V11NameSize).contains(Magic) &&
-           !isV12Header(start);
+           DecodeTrimmed(start.constData() + V11NameOffset, V11NameSize).contains(Magic);
 }
 
 // A length that only the other version's record size divides.
@@ -40,11 +49,20 @@ bool lengthFitsOnly(qint64 size, qint64 recordSize, qint64 askedRecordSize) {
 
 bool IsPlainlyOtherVersion(QIODevice& device, int format) {
     const QByteArray start = device.peek(V11RecordSize);
-    const qint64 size = device.isSequential() ? -1 : device.size() - device.pos();
-    if (format == FormatV12)
-        return isV11Header(start) || lengthFitsOnly(size, V11RecordSize, FileRecordSize);
-    if (format == FormatV11)
-        return isV12Header(start) || lengthFitsOnly(size, FileRecordSize, V11RecordSize);
+    if (format == FormatV12) {
+        // A header that the v1.2 test accepts is read as v1.2, whatever the length; one that
+        // only the v1.1 test accepts is plainly v1.1.
+        return passesV11Test(start) && !passesV12Test(start);
+    }
+    if (format == FormatV11) {
+        // A v1.2 header passes the v1.1 test once the file is long enough, since its text
+        // lies where a v1.1 name does. Refused by its signature; a header that passes the v1.2
+        // test without the signature is refused only when the length, too, is v1.2's alone.
+        if (hasV12Signature(start))
+            return true;
+        const qint64 size = device.isSequential() ? -1 : device.size() - device.pos();
+        return passesV12Test(start) && lengthFitsOnly(size, FileRecordSize, V11RecordSize);
+    }
     return false;
 }
 

@@ -1,8 +1,14 @@
 #include "item_import.h"
 
+#include "code_page.h"
 #include "item_creation.h"
 #include "text_helpers.h"
+#include "unencodable_texts.h"
 #include "value_line_breaks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 
 namespace vellaro {
 
@@ -27,7 +33,94 @@ qint32 matchAttribute(const StructureTable& table, const StructRecord& type,
     return 0;
 }
 
+// How many times separator occurs outside quotes in each of the first lines.
+QList<int> separatorCounts(const QString& text, QChar separator, int lines) {
+    QList<int> counts;
+    int count = 0;
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < text.size() && counts.size() < lines; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == u'\r' || c == u'\n')) {
+            if (any)
+                counts.append(count);
+            count = 0;
+            any = false;
+            continue;
+        } else if (!quoted && c == separator) {
+            ++count;
+        }
+        any = true;
+    }
+    if (any && counts.size() < lines)
+        counts.append(count);
+    return counts;
+}
+
+QString plural(qsizetype count, const char* one, const char* many) {
+    return QString::number(count) + u' ' + QString::fromLatin1(count == 1 ? one : many);
+}
+
 } // namespace
+
+bool ReadImportFile(const QString& path, QByteArray& bytes, QString* error) {
+    const auto failed = [&](const QString& reason) {
+        if (error)
+            *error = FormatText(QStringLiteral("Cannot read %%: %%"), {path, reason});
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return failed(QStringLiteral("Not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    if (file.size() > MaxImportBytes)
+        return failed(FormatText(QStringLiteral("The file is larger than %% MiB, more than any "
+                                                "list of items is."),
+                                 {int(MaxImportBytes >> 20)}));
+    // Read up to one byte past the limit, in case the file grows while it is read.
+    bytes = file.read(MaxImportBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
+    if (bytes.size() > MaxImportBytes)
+        return failed(FormatText(QStringLiteral("The file is larger than %% MiB, more than any "
+                                                "list of items is."),
+                                 {int(MaxImportBytes >> 20)}));
+    return true;
+}
+
+QChar DetectSeparator(const QString& text) {
+    constexpr int SampleLines = 10;
+    QChar best = u',';
+    int bestScore = 0;
+    for (const QChar candidate : {QChar(u','), QChar(u';'), QChar(u'\t')}) {
+        const QList<int> counts = separatorCounts(text, candidate, SampleLines);
+        if (counts.isEmpty() || counts.first() == 0)
+            continue;
+        // Every line with the same number of fields weighs most; then the number of fields.
+        const bool consistent =
+            std::all_of(counts.cbegin(), counts.cend(), [&](int n) { return n == counts.first(); });
+        const int score = (consistent ? 1 << 20 : 0) + counts.first();
+        if (score > bestScore) {
+            bestScore = score;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+QString SeparatorName(QChar separator) {
+    if (separator == u',')
+        return QStringLiteral("a comma");
+    if (separator == u';')
+        return QStringLiteral("a semicolon");
+    if (separator == u'\t')
+        return QStringLiteral("a tab");
+    return u'"' + QString(separator) + u'"';
+}
 
 QString ItemImportPlan::attributeNameOf(const StructureTable& table, int column) const {
     const qint32 id = columnAttributeIds.value(column);
@@ -35,11 +128,26 @@ QString ItemImportPlan::attributeNameOf(const StructureTable& table, int column)
     return attribute ? attribute->Name : QString();
 }
 
+QString ItemImportPlan::describeUnencodableCells(int most) const {
+    QStringList places;
+    for (const UnencodableCell& cell : unencodableCells) {
+        if (places.size() == most) {
+            places.append(
+                FormatText(QStringLiteral("and %% more"), {int(unencodableCells.size() - most)}));
+            break;
+        }
+        places.append(FormatText(QStringLiteral("line %%, column %% (%%)"),
+                                 {cell.line, cell.column, headers.value(cell.column - 1)}));
+    }
+    return places.join(QStringLiteral("; "));
+}
+
 ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32 typeId,
-                              const QByteArray& csv) {
+                              const QByteArray& csv, const ItemImportOptions& options) {
     ItemImportPlan plan;
     plan.pageId = pageId;
     plan.typeId = typeId;
+    plan.firstRowIsData = options.firstRowIsData;
     const StructRecord* page = table.find(pageId);
     if (!page || page->Kind != StructKind::Page) {
         plan.error = FormatText(QStringLiteral("There is no page with the Id %%."), {pageId});
@@ -52,25 +160,48 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
         return plan;
     }
 
-    const DelimitedRows parsed = ParseDelimitedBytes(csv, u',');
-    plan.encoding = parsed.encoding;
+    QString encoding;
+    const QString text = DecodeDelimitedBytes(csv, &encoding);
+    plan.encoding = encoding;
+    plan.separator = options.separator.isNull() ? DetectSeparator(text) : options.separator;
+    const QString separatorWords =
+        FormatText(QStringLiteral(" The file was read with %% as the separator."),
+                   {SeparatorName(plan.separator)});
+    const DelimitedRows parsed = ParseDelimitedText(text, plan.separator);
     if (!parsed.ok()) {
-        plan.error = parsed.error + QStringLiteral(" Nothing was imported.");
+        plan.error = parsed.error;
         return plan;
     }
     if (parsed.rows.isEmpty()) {
-        plan.error = QStringLiteral("The file holds no header row. Nothing was imported.");
+        plan.error = options.firstRowIsData ? QStringLiteral("The file holds no rows.")
+                                            : QStringLiteral("The file holds no header row.");
         return plan;
     }
-    plan.headers = parsed.rows.first();
-    const qsizetype width = plan.headers.size();
+    const qsizetype width = parsed.rows.first().size();
+    if (options.firstRowIsData) {
+        for (qsizetype j = 0; j < width; ++j)
+            plan.headers.append(FormatText(QStringLiteral("Column %%"), {int(j + 1)}));
+    } else {
+        plan.headers = parsed.rows.first();
+    }
+    const bool chosen = !options.columnAttributeIds.isEmpty();
     bool anyMatched = false;
     for (qsizetype j = 0; j < width; ++j) {
-        const qint32 id = matchAttribute(table, *type, plan.headers.at(j));
+        qint32 id = 0;
+        if (chosen) {
+            id = options.columnAttributeIds.value(j);
+            // Only the type's own attributes take values.
+            if (!type->AttributeIds.contains(id))
+                id = 0;
+        } else if (!options.firstRowIsData) {
+            id = matchAttribute(table, *type, plan.headers.at(j));
+            if (id == 0 && !plan.headers.at(j).trimmed().isEmpty())
+                plan.unknownColumns.append(plan.headers.at(j));
+        }
         const qsizetype earlier = plan.columnAttributeIds.indexOf(id);
         if (id > 0 && earlier >= 0) {
             plan.error = FormatText(QStringLiteral("Columns %% and %% both name the attribute "
-                                                   "%%. Nothing was imported."),
+                                                   "%%."),
                                     {int(earlier + 1), int(j + 1), table.find(id)->Name});
             return plan;
         }
@@ -82,31 +213,55 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
         for (const qint32 id : type->AttributeIds)
             if (const StructRecord* attribute = table.find(id))
                 names.append(attribute->Name);
-        plan.error = FormatText(
-            QStringLiteral("No column of the header row names an attribute of the item type %% "
-                           "(%%). Nothing was imported."),
-            {type->Name, names.join(QStringLiteral(", "))});
+        plan.error =
+            chosen || options.firstRowIsData
+                ? QStringLiteral("No column is chosen for an attribute.")
+                : FormatText(QStringLiteral("No column of the header row names an attribute of "
+                                            "the item type %% (%%).%%"),
+                             {type->Name, names.join(QStringLiteral(", ")), separatorWords});
         return plan;
     }
-    for (qsizetype r = 1; r < parsed.rows.size(); ++r) {
+    for (qsizetype r = options.firstRowIsData ? 0 : 1; r < parsed.rows.size(); ++r) {
         const QStringList& row = parsed.rows.at(r);
         if (row.size() != width) {
-            plan.error = FormatText(QStringLiteral("Line %%: the row has %% fields, the header "
-                                                   "row %%. Nothing was imported."),
-                                    {parsed.lines.at(r), int(row.size()), int(width)});
+            plan.error = FormatText(QStringLiteral("Line %%: the row has %%, the first row %%.%%"),
+                                    {parsed.lines.at(r), plural(row.size(), "field", "fields"),
+                                     int(width), separatorWords});
             plan.rows.clear();
+            plan.rowLines.clear();
+            plan.unencodableCells.clear();
             return plan;
         }
+        for (qsizetype j = 0; j < width; ++j)
+            if (plan.columnAttributeIds.at(j) > 0 && !FitsWindows1252(row.at(j)))
+                plan.unencodableCells.append({parsed.lines.at(r), int(j + 1)});
         plan.rows.append(row);
+        plan.rowLines.append(parsed.lines.at(r));
     }
     if (ItemsLeftToNumber(table) < plan.rows.size()) {
         plan.error = ItemCounterExhaustedMessage();
         plan.rows.clear();
+        plan.rowLines.clear();
     }
     return plan;
 }
 
-QList<qint32> ApplyItemImport(StructureTable& table, const ItemImportPlan& plan) {
+QString ApplyUnencodableChoice(const QString& text, UnencodableChoice choice) {
+    switch (choice) {
+    case UnencodableChoice::Keep:
+        break;
+    case UnencodableChoice::Replace:
+        if (!FitsWindows1252(text))
+            return DecodeWindows1252(EncodeWindows1252(text));
+        break;
+    case UnencodableChoice::References:
+        return WithCharacterReferences(text);
+    }
+    return text;
+}
+
+QList<qint32> ApplyItemImport(StructureTable& table, const ItemImportPlan& plan,
+                              UnencodableChoice unencodable) {
     QList<qint32> added;
     if (!plan.ok())
         return added;
@@ -117,7 +272,8 @@ QList<qint32> ApplyItemImport(StructureTable& table, const ItemImportPlan& plan)
         added.append(id);
         for (qsizetype j = 0; j < row.size(); ++j)
             if (const qint32 attribute = plan.columnAttributeIds.at(j); attribute > 0)
-                table.SetItemValue(id, attribute, ValueWithCrLf(row.at(j)));
+                table.SetItemValue(id, attribute,
+                                   ValueWithCrLf(ApplyUnencodableChoice(row.at(j), unencodable)));
     }
     return added;
 }

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -55,14 +56,60 @@ bool readLink(const QString& link, QString& target, int& error) {
     return true;
 }
 
+const char TemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int TemporarySuffixSize = 6;
+
 // A hidden name beside the target, so that a crash leaves nothing in the user's file lists.
 QString temporaryNameFor(const QString& target) {
     const QFileInfo info(target);
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(Letters[QRandomGenerator::global()->bounded(36)]);
+    for (int i = 0; i < TemporarySuffixSize; ++i)
+        suffix += QLatin1Char(TemporaryLetters[QRandomGenerator::global()->bounded(36)]);
     return info.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName(), suffix));
+}
+
+// Whether name is one of the temporary names temporaryNameFor gives for a target of fileName.
+bool isTemporaryNameOf(const QString& name, const QString& fileName) {
+    const QString prefix = u'.' + fileName + u'.';
+    const QLatin1String extension(".tmp");
+    if (name.size() != prefix.size() + TemporarySuffixSize + extension.size() ||
+        !name.startsWith(prefix) || !name.endsWith(extension))
+        return false;
+    for (qsizetype i = prefix.size(); i < prefix.size() + TemporarySuffixSize; ++i) {
+        const QChar c = name.at(i);
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// A writer holds a lock on its temporary file from creation to rename. A temporary of ours
+// whose lock can be taken belongs to no running writer: one killed while saving left it behind.
+// Only regular files of our own user are removed, and only while the name still names the
+// locked file.
+void removeStaleTemporaries(const QString& target, const QString& ownTemporary) {
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    const QStringList names =
+        folder.entryList({u'.' + info.fileName() + QStringLiteral(".*.tmp")},
+                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (!isTemporaryNameOf(name, info.fileName()) || path == ownTemporary)
+            continue;
+        const QByteArray encodedPath = encoded(path);
+        const int fd =
+            ::open(encodedPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(encodedPath.constData(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(encodedPath.constData());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -142,13 +189,22 @@ bool SafeFileWriter::open(OpenMode mode) {
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               exists ? S_IRUSR | S_IWUSR : newMode);
         if (fd >= 0) {
-            fd_ = fd;
-            writePath_ = temporary;
-            break;
+            // Locked at once: another writer's clean-up that took the lock first is removing
+            // the file, so this one takes a new name.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                fd_ = fd;
+                writePath_ = temporary;
+                break;
+            }
+            ::close(fd);
+            if (attempt + 1 == TemporaryNameAttempts)
+                return fail(EEXIST);
+            continue;
         }
         if (errno != EEXIST || attempt + 1 == TemporaryNameAttempts)
             return fail(errno);
     }
+    removeStaleTemporaries(resolved, writePath_);
     if (exists) {
         // The replaced file keeps its access and, where allowed, its owner.
         if (status.st_uid != ::geteuid() || status.st_gid != ::getegid())
@@ -201,6 +257,9 @@ bool SafeFileWriter::commit() {
         if (::fsync(fd_) != 0 && errno != EINVAL)
             fail(errno);
     }
+    // The lock lives as long as any descriptor of the file: a copy keeps it until the rename,
+    // so that no clean-up takes the finished temporary for a stale one.
+    const int lockHolder = failed_ ? -1 : ::dup(fd_);
     if (!failed_) {
         const int fd = fd_;
         fd_ = -1;
@@ -210,6 +269,8 @@ bool SafeFileWriter::commit() {
     if (!failed_ && writePath_ != finalPath_ &&
         ::rename(encoded(writePath_).constData(), encoded(finalPath_).constData()) != 0)
         fail(errno);
+    if (lockHolder >= 0)
+        ::close(lockHolder);
     if (failed_) {
         const QString reason = errorString();
         discard();

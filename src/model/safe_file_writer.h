@@ -32,7 +32,9 @@ struct WriteOptions {
 // replaces the previous file, the temporary file is removed, and errorString() holds the system's
 // reason ("No space left on device"). A failed write also fails commit(), so a caller that does
 // not look at each write's result still cannot report success. Paths that are not regular files
-// (a directory, a FIFO, a device, a socket) are refused when opening.
+// (a directory, a FIFO, a device, a socket) are refused when opening. A writer holds a lock on
+// its temporary file until the rename; opening removes the temporaries of the same target that
+// no writer holds any more (left by a process killed while saving).
 class SafeFileWriter : public QIODevice {
 public:
     explicit SafeFileWriter(const QString& path, const WriteOptions& options = {});

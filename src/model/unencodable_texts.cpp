@@ -141,4 +141,73 @@ QString UnencodableTextQuestion(const StructureTable& table, const QList<Unencod
     return question + QStringLiteral("\n\nDo you want to save anyway?");
 }
 
+QString AsStoredInFile(QStringView text) {
+    return FitsWindows1252(text) ? text.toString() : DecodeWindows1252(EncodeWindows1252(text));
+}
+
+void SettleUnencodableTexts(StructureTable& table, const QList<UnencodableText>& texts,
+                            bool referencesInValues) {
+    for (const UnencodableText& text : texts) {
+        StructRecord* record = table.findForEdit(text.Id);
+        if (!record)
+            continue;
+        QString* field = nullptr;
+        if (text.Field == QLatin1String("Values")) {
+            if (text.ValueNumber < 1 || text.ValueNumber > record->Values.size())
+                continue;
+            QString& value = record->Values[text.ValueNumber - 1];
+            value = referencesInValues ? WithCharacterReferences(value) : AsStoredInFile(value);
+            continue;
+        }
+        if (text.Field == QLatin1String("Name"))
+            field = &record->Name;
+        else if (text.Field == QLatin1String("Template"))
+            field = &record->Template;
+        else if (text.Field == QLatin1String("FtpTarget"))
+            field = &record->FtpTarget;
+        else if (text.Field == QLatin1String("FtpUser"))
+            field = &record->FtpUser;
+        else if (text.Field == QLatin1String("Tag"))
+            field = &record->Tag;
+        if (field)
+            *field = AsStoredInFile(*field);
+    }
+}
+
+QString UnencodableTextChoice(const StructureTable& table, const QList<UnencodableText>& texts) {
+    QString question = UnencodableTextQuestion(table, texts);
+    if (question.isEmpty())
+        return question;
+    return question +
+           QStringLiteral("\n\nYes stores them in item values as HTML character references "
+                          "(&#x3B1;), which the built pages show as they are, and elsewhere as "
+                          "\"?\". No saves them all as \"?\". Cancel saves nothing.");
+}
+
+QString WithCharacterReferences(QStringView text) {
+    if (FitsWindows1252(text))
+        return text.toString();
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        char32_t codePoint = c.unicode();
+        qsizetype units = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+            units = 2;
+        }
+        const QStringView character = text.mid(i, units);
+        if (units == 1 && FitsWindows1252(character))
+            out += c;
+        else
+            out += QStringLiteral("&#x%1;")
+                       .arg(quint32(codePoint), 0, 16)
+                       .toUpper()
+                       .replace(QStringLiteral("&#X"), QStringLiteral("&#x"));
+        i += units - 1;
+    }
+    return out;
+}
+
 } // namespace vellaro

@@ -28,6 +28,22 @@ QList<UnencodableText> FindUnencodableTexts(const StructureTable& table);
 // by its name and the field by its label; an item value by its page, row and column.
 QString UnencodableTextPlace(const StructureTable& table, const UnencodableText& text);
 
+// The text with each character Windows-1252 cannot hold written as an HTML numeric character
+// reference ("&#x3B1;"), which a page shows as the character itself.
+QString WithCharacterReferences(QStringView text);
+
+// The text as a compilation file will hold it: each character Windows-1252 lacks as "?".
+QString AsStoredInFile(QStringView text);
+
+// Changes each text in the table to what the file can hold: item values with HTML character
+// references when referencesInValues, everything else (names, paths, tags) with "?".
+void SettleUnencodableTexts(StructureTable& table, const QList<UnencodableText>& texts,
+                            bool referencesInValues);
+
+// The question before saving such texts: the places, then the three choices (Yes: references
+// in values, No: save anyway with "?", Cancel: do not save).
+QString UnencodableTextChoice(const StructureTable& table, const QList<UnencodableText>& texts);
+
 // A question for the user that names each such place and asks whether to save anyway.
 QString UnencodableTextQuestion(const StructureTable& table, const QList<UnencodableText>& texts);
 

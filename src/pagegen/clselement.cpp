@@ -2,6 +2,7 @@
 
 #include "page_writer.h"
 #include "safe_file_writer.h"
+#include "text_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,13 +97,36 @@ qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from) {
     }
 }
 
-void ReplaceMarker(QString& text, QStringView marker, QStringView replacement) {
+qsizetype CountMarkers(QStringView text, QStringView marker) {
+    qsizetype count = 0;
+    for (qsizetype at = 0; (at = FindMarker(text, marker, at)) >= 0; at += marker.size())
+        ++count;
+    return count;
+}
+
+namespace {
+// Replaces the count occurrences of marker that text holds, making the text anew in one pass:
+// replacing in place would move the rest of the text once per occurrence.
+void replaceCounted(QString& text, QStringView marker, QStringView replacement, qsizetype count) {
+    qsizetype at = FindMarker(text, marker, 0);
+    if (at < 0)
+        return;
+    QString result;
+    result.reserve(text.size() + count * (replacement.size() - marker.size()));
     qsizetype from = 0;
-    qsizetype at;
-    while ((at = FindMarker(text, marker, from)) >= 0) {
-        text.replace(at, marker.size(), replacement.data(), replacement.size());
-        from = at + replacement.size();
+    for (; at >= 0; at = FindMarker(text, marker, from)) {
+        result.append(QStringView(text).mid(from, at - from));
+        result.append(replacement);
+        from = at + marker.size();
     }
+    result.append(QStringView(text).mid(from));
+    text = std::move(result);
+}
+} // namespace
+
+void ReplaceMarker(QString& text, QStringView marker, QStringView replacement) {
+    if (const qsizetype count = CountMarkers(text, marker); count > 0)
+        replaceCounted(text, marker, replacement, count);
 }
 
 bool clsElement::Reload() {
@@ -140,11 +164,42 @@ bool clsElement::Save(QString& path, WriteMode mode) {
     return false;
 }
 
-void clsElement::Substitute(const QString& marker, const QString& replacement) {
+bool clsElement::Substitute(const QString& marker, const QString& replacement,
+                            qsizetype maxCharacters) {
     if (marker.isEmpty())
-        return;
-    for (QString& line : lines_)
-        ReplaceMarker(line, marker, replacement);
+        return true;
+    // The size the lines would have is known before anything changes, so that a growth past
+    // the limit changes nothing and costs no memory.
+    QList<qsizetype> counts(lines_.size(), 0);
+    qsizetype total = lines_.isEmpty() ? 0 : LineBreak.size() * (lines_.size() - 1);
+    const qsizetype growth = replacement.size() - marker.size();
+    bool any = false;
+    for (qsizetype k = 0; k < lines_.size(); ++k) {
+        counts[k] = CountMarkers(lines_.at(k), marker);
+        any = any || counts[k] > 0;
+        total += lines_.at(k).size() + counts[k] * growth;
+        if (growth > 0 && total > maxCharacters)
+            break;
+    }
+    // Only growth is refused: a template already past the limit may still be filled with
+    // shorter text.
+    if (growth > 0 && total > maxCharacters) {
+        errMsg_ = FormatText(QStringLiteral("The text would grow past %% characters"),
+                             {QString::number(maxCharacters)});
+        return false;
+    }
+    if (any)
+        for (qsizetype k = 0; k < lines_.size(); ++k)
+            if (counts.at(k) > 0)
+                replaceCounted(lines_[k], marker, replacement, counts.at(k));
+    return true;
+}
+
+qsizetype clsElement::Characters() const {
+    qsizetype total = lines_.isEmpty() ? 0 : LineBreak.size() * (lines_.size() - 1);
+    for (const QString& line : lines_)
+        total += line.size();
+    return total;
 }
 
 void clsElement::ClearLines() {

@@ -23,9 +23,16 @@ struct TemplateFile {
 // Reads a template file as clsElement reads it.
 TemplateFile ReadTemplateFile(const QString& path);
 
+// The most characters a built page, or one template filled on its own, may grow to: markers in
+// values filled again by later attributes can multiply a page's size with every attribute, and
+// no real page comes near this.
+inline constexpr qsizetype MaxPageCharacters = qsizetype(64) << 20;
+
 // Replaces every occurrence of marker in text, from the left and without overlap, never searching
-// the inserted text again; an empty marker changes nothing.
+// the inserted text again; an empty marker changes nothing. Linear in the text and its result.
 void ReplaceMarker(QString& text, QStringView marker, QStringView replacement);
+// How often marker occurs in text, counted as ReplaceMarker replaces.
+qsizetype CountMarkers(QStringView text, QStringView marker);
 // The first occurrence of marker in text at or after from, or -1.
 qsizetype FindMarker(QStringView text, QStringView marker, qsizetype from);
 
@@ -63,7 +70,12 @@ public:
     // An empty path means FileName, and is handed back filled in. A failed write leaves the
     // previous file as it was and its reason in ErrMsg.
     bool Save(QString& path, WriteMode mode = WriteMode::Replace);
-    void Substitute(const QString& marker, const QString& replacement);
+    // Replaces marker in every line. When the lines, joined by line breaks, would grow past
+    // maxCharacters, nothing changes, ErrMsg says why and the result is false.
+    bool Substitute(const QString& marker, const QString& replacement,
+                    qsizetype maxCharacters = MaxPageCharacters);
+    // The characters of the lines joined by line breaks, as Source() would give them.
+    qsizetype Characters() const;
 
 private:
     void ClearLines();

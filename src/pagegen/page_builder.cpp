@@ -174,16 +174,18 @@ public:
     ItemFiller(StructureTable& table, TemplateReads& templates)
         : table_(table), templates_(templates) {}
 
-    template <typename Consumer> void fill(qint32 itemId, Consumer&& consume) {
+    // Hands the item's text to consume, unless it would be longer than budget characters:
+    // then nothing is handed over and the result is false.
+    template <typename Consumer> bool fill(qint32 itemId, qsizetype budget, Consumer&& consume) {
         StructRecord* item = table_.findForEdit(itemId);
         if (!item)
-            return;
+            return true;
         clsElement& element = elementOf(*item);
         TypeFill& fill = fillFor(item->TypeId);
         if (!fill.type) {
             // No type: neither template nor attributes, so the item adds nothing.
             element.setFileName(QString());
-            return;
+            return true;
         }
         const TemplateFile& file = templates_.load(element, fill.type->Template, fill.type->Id);
         if (fill.firstAttributeId != 0) {
@@ -193,6 +195,15 @@ public:
         if (!fill.plan)
             fill.plan = std::make_shared<const FillPlan>(file.lines, fill.markers);
         if (fill.plan->closed && valuesClosed(*item, fill.markers)) {
+            qsizetype size = LineBreak.size() * std::max<qsizetype>(0, fill.plan->lines.size() - 1);
+            for (const QList<FillPlan::Piece>& line : fill.plan->lines)
+                for (const FillPlan::Piece& piece : line)
+                    size +=
+                        piece.value >= 0 ? item->Values.at(piece.value).size() : piece.text.size();
+            if (size > budget) {
+                element.releaseLines();
+                return false;
+            }
             for (qsizetype k = 0; k < fill.plan->lines.size(); ++k) {
                 if (k > 0)
                     consume(QStringView(LineBreak));
@@ -201,11 +212,21 @@ public:
                         QStringView(piece.value >= 0 ? item->Values.at(piece.value) : piece.text));
             }
             element.releaseLines();
-            return;
+            return true;
         }
-        // Value j, not the first match: a type may list one attribute twice.
-        for (const auto& [j, marker] : fill.markers)
-            element.Substitute(marker, item->Values.at(j));
+        // Value j, not the first match: a type may list one attribute twice. A value that holds
+        // a later attribute's marker is filled again by it, so each step may multiply the text;
+        // the budget stops it before it takes the memory.
+        for (const auto& [j, marker] : fill.markers) {
+            if (!element.Substitute(marker, item->Values.at(j), budget)) {
+                element.releaseLines();
+                return false;
+            }
+        }
+        if (element.Characters() > budget) {
+            element.releaseLines();
+            return false;
+        }
         const QStringList& lines = element.lineList();
         for (qsizetype k = 0; k < lines.size(); ++k) {
             if (k > 0)
@@ -214,6 +235,7 @@ public:
         }
         // The filled text is in the page now; the next build fills the element afresh.
         element.releaseLines();
+        return true;
     }
 
 private:
@@ -272,7 +294,21 @@ public:
           items_(table, templates_) {
         clsElement& pageElement = elementOf(page_);
         templates_.load(pageElement, page_.Template, page_.Id);
-        itemIds_ = table_.ListChildren(StructKind::Item, page_.Id).ids;
+        // An Id is found at its first record. An item that shares its Id with an earlier
+        // record (its own page, in a damaged file) cannot be told apart from that record, so it
+        // is left out of the page, and the build says so.
+        for (const qint32 itemId : table_.ListChildren(StructKind::Item, page_.Id).ids) {
+            const StructRecord* item = table_.find(itemId);
+            if (item && item->Kind == StructKind::Item && item->ParentId == page_.Id)
+                itemIds_.append(itemId);
+            else
+                result_.ignoredItemIds.append(itemId);
+        }
+        for (const qint32 itemId : result_.ignoredItemIds)
+            result_.notes.append(
+                FormatText(QStringLiteral("An item with the Id %% was left out of the page: an "
+                                          "earlier record has the same Id (a damaged file)."),
+                           {itemId}));
         // The page's encoding may follow its item templates, and the page is written as it is
         // made, so the item templates are read first.
         ItemEncodings itemEncodings;
@@ -300,7 +336,11 @@ public:
     void writeTo(QIODevice& sink) {
         clsElement& pageElement = elementOf(page_);
         const QString banner = GeneratorBanner(BuildMoment());
-        const QStringList& lines = pageElement.lineList();
+        // A copy (shared, not copied): nothing that fills the items can change what is written.
+        const QStringList lines = pageElement.lineList();
+        if (lines.isEmpty())
+            result_.notes.append(QStringLiteral("The page template is empty, so the page is "
+                                                "empty."));
         const QString bodyMarker = markerOf(QStringLiteral("BODY"));
         int bodies = 0;
         for (const QString& line : lines)
@@ -308,23 +348,56 @@ public:
                  at += bodyMarker.size())
                 ++bodies;
 
+        // The page's size without its bodies; each body must fit in what is left.
+        qsizetype size = -qsizetype(bodies) * bodyMarker.size();
+        for (const QString& line : lines)
+            size += line.size() + LineBreak.size();
+
         PageWriter out(sink, pageElement.Encoding());
         // The body goes straight to the page when it is needed once; otherwise it is made once
         // and copied to each place (or made for nothing but its effects on the items).
         QString body;
+        const auto tooLarge = [&](qint32 itemId) {
+            result_.outcome = BuildResult::TooLarge;
+            const StructRecord* item = table_.find(itemId);
+            result_.reason =
+                FormatText(QStringLiteral("The page \"%%\" grows past %% characters at the item "
+                                          "\"%%\" (Id %%), which no real page reaches: values "
+                                          "probably hold markers of later attributes. The page "
+                                          "was not written."),
+                           {page_.Name, QString::number(MaxPageCharacters),
+                            item ? item->Name : QString(), itemId});
+        };
         if (bodies != 1) {
             body = banner;
-            for (const qint32 itemId : itemIds_)
-                items_.fill(itemId, [&body](QStringView text) { body.append(text); });
+            const qsizetype copies = std::max(bodies, 1);
+            for (const qint32 itemId : itemIds_) {
+                const qsizetype budget = (MaxPageCharacters - size) / copies - body.size();
+                if (!items_.fill(itemId, budget,
+                                 [&body](QStringView text) { body.append(text); })) {
+                    tooLarge(itemId);
+                    return;
+                }
+            }
         }
+        bool stopped = false;
         const auto writeBody = [&] {
             if (bodies != 1) {
                 out.write(body);
                 return;
             }
             out.write(banner);
-            for (const qint32 itemId : itemIds_)
-                items_.fill(itemId, [&out](QStringView text) { out.write(text); });
+            qsizetype written = size + banner.size();
+            for (const qint32 itemId : itemIds_) {
+                if (!items_.fill(itemId, MaxPageCharacters - written, [&](QStringView text) {
+                        written += text.size();
+                        out.write(text);
+                    })) {
+                    tooLarge(itemId);
+                    stopped = true;
+                    return;
+                }
+            }
         };
         // The body is never searched: a marker inside it reaches the page as it is.
         for (const QString& line : lines) {
@@ -333,6 +406,8 @@ public:
                  from = at + bodyMarker.size()) {
                 out.write(QStringView(line).mid(from, at - from));
                 writeBody();
+                if (stopped)
+                    return;
             }
             out.write(QStringView(line).mid(from));
             out.endLine();
@@ -423,8 +498,9 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
     }
     if (!result.written()) {
         file.discard();
-        result.reason = FormatText(QStringLiteral("Cannot write %%: %%"),
-                                   {QDir::toNativeSeparators(path), result.reason});
+        if (result.outcome == BuildResult::WriteFailed)
+            result.reason = FormatText(QStringLiteral("Cannot write %%: %%"),
+                                       {QDir::toNativeSeparators(path), result.reason});
         return result;
     }
     if (openAfter && opener)
@@ -459,6 +535,7 @@ PageText BuildPageText(StructureTable& table, qint32 pageId) {
     built.found = result.outcome != BuildResult::NoSuchPage;
     built.reason = result.reason;
     built.templateProblems = result.templateProblems;
+    built.notes = result.notes;
     if (!result.written())
         return built;
     const auto* page = dynamic_cast<const clsElement*>(table.find(pageId)->Element.get());

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace vellaro {
@@ -27,6 +28,7 @@ struct BuildResult {
         NoTemporaryName,    // no temporary file could be had; nothing was written
         WriteFailed,        // outputFile names the file that could not be written
         TemplateUnreadable, // templateProblems says which and why; nothing was written
+        TooLarge,           // the page grew past MaxPageCharacters; reason names the item
     };
     Outcome outcome = NoSuchPage;
     QString outputFile;
@@ -34,6 +36,10 @@ struct BuildResult {
     QString reason;
     // Each unreadable template once, in the order met.
     QList<TemplateProblem> templateProblems;
+    // Items of the page left out because an earlier record has their Id (a damaged file).
+    QList<qint32> ignoredItemIds;
+    // What the user should know about a page that was built: left-out items, an empty page.
+    QStringList notes;
 
     bool written() const { return outcome == Written; }
 };
@@ -64,6 +70,7 @@ struct PageText {
     QString text;
     QString reason;
     QList<TemplateProblem> templateProblems;
+    QStringList notes;
 };
 PageText BuildPageText(StructureTable& table, qint32 pageId);
 

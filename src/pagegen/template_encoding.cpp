@@ -52,7 +52,10 @@ QByteArray encodeWithReferences(const QString& text, TemplateEncoding encoding) 
 } // namespace
 
 DecodedTemplate DecodeTemplate(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut off at the end is an error too, not bytes held back for a
+    // next call that never comes; such a file is Windows-1252 like any other invalid UTF-8.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                    QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return {text, TemplateEncoding::Utf8};

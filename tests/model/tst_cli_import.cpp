@@ -5,6 +5,7 @@
 #include "file_bytes.h"
 #include "table_builder.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,6 +43,11 @@ private slots:
     void importsByNameOrId();
     void refusalsLeaveTheFile_data();
     void refusalsLeaveTheFile();
+    void unencodableCharacters_data();
+    void unencodableCharacters();
+    void unknownColumnsAreNamed();
+    void hostileSizesEndWithAMessage_data();
+    void hostileSizesEndWithAMessage();
 };
 
 void TestCliImport::importsByNameOrId_data() {
@@ -93,8 +99,8 @@ void TestCliImport::refusalsLeaveTheFile_data() {
 
     QTest::newRow("bad row") << QStringList{"--page", "News", "--type", "Story"}
                              << QByteArray("t\na\nb,c\n") << 1
-                             << "Line 3: the row has 2 fields, the header row 1. Nothing was "
-                                "imported.";
+                             << "Line 3: the row has 2 fields, the first row 1. The file was "
+                                "read with a comma as the separator. Nothing was imported.";
     QTest::newRow("unknown page") << QStringList{"--page", "Blog", "--type", "Story"}
                                   << QByteArray("t\na\n") << 2
                                   << "--page: no page has the Id or name 'Blog'";
@@ -120,6 +126,102 @@ void TestCliImport::refusalsLeaveTheFile() {
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(error), qPrintable(run.err));
     QCOMPARE(FileBytes(vl), before);
+}
+
+void TestCliImport::unencodableCharacters_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("refused") << QStringList{} << 1 << QStringList{};
+    QTest::newRow("replaced") << QStringList{"--replace-unencodable"} << 0
+                              << QStringList{"plain", "? ? ????"};
+    QTest::newRow("as character references")
+        << QStringList{"--encode-unencodable"} << 0
+        << QStringList{"plain", "&#x3B1; &#x1F600; &#x65E5;&#x672C;&#x8A9E;&#x20AC;"};
+    QTest::newRow("both options") << QStringList{"--encode-unencodable", "--replace-unencodable"}
+                                  << 2 << QStringList{};
+}
+
+void TestCliImport::unencodableCharacters() {
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, values);
+    QTemporaryDir dir;
+    const QString vl = dir.filePath("site.vl");
+    writeCompilation(vl);
+    const QByteArray before = FileBytes(vl);
+    // Semicolon-separated, as a European spreadsheet writes it; the euro sign fits.
+    WriteFixture(dir.filePath("items.csv"),
+                 "t;other\r\nplain;x\r\n\"\xce\xb1 \xf0\x9f\x98\x80 \xe6\x97\xa5\xe6\x9c\xac"
+                 "\xe8\xaa\x9e\xe2\x82\xac\";y\r\n");
+    const CliRun run =
+        RunCli(QStringList{"import", vl, "--page", "News", "--type", "Story"} + options
+               << dir.filePath("items.csv"));
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QCOMPARE(FileBytes(vl), before);
+        if (exitCode == 1)
+            QVERIFY2(run.err.contains(QStringLiteral("line 3, column 1 (t)")), qPrintable(run.err));
+        return;
+    }
+    QVERIFY2(run.out.contains(QStringLiteral("2 items imported.")), qPrintable(run.out));
+    StructureTable table;
+    QString error;
+    QVERIFY2(LoadCompilation(table, vl, FormatV12, nullptr, &error), qPrintable(error));
+    const QList<qint32> items = table.ListChildren(StructKind::Item, PageId).ids;
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(table.find(items.at(0))->Values.first(), values.at(0));
+    QString second = values.at(1);
+    second.replace(QStringLiteral("&#x20AC;"), QString::fromUtf8("€"));
+    if (options.contains(QStringLiteral("--replace-unencodable")))
+        second = QString::fromUtf8("? ? ???€");
+    QCOMPARE(table.find(items.at(1))->Values.first(), second);
+}
+
+void TestCliImport::unknownColumnsAreNamed() {
+    QTemporaryDir dir;
+    const QString vl = dir.filePath("site.vl");
+    writeCompilation(vl);
+    WriteFixture(dir.filePath("items.csv"), "Price,t,Colour\r\n1,One,red\r\n");
+    const CliRun run =
+        RunCli({"import", vl, "--page", "News", "--type", "Story", dir.filePath("items.csv")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("\"Price\"")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("\"Colour\"")), qPrintable(run.err));
+    QCOMPARE(run.err.count(QStringLiteral("is not imported")), 2);
+    QCOMPARE(run.out, QStringLiteral("1 item imported.\n"));
+}
+
+// Sparse files: 2 GB of size and no disk space.
+void TestCliImport::hostileSizesEndWithAMessage_data() {
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("CSV") << "csv"
+                         << "larger than 256 MiB";
+    QTest::newRow("compilation") << "vl"
+                                 << "larger than 1024 MiB";
+}
+
+void TestCliImport::hostileSizesEndWithAMessage() {
+    QFETCH(QString, which);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString vl = dir.filePath("site.vl");
+    writeCompilation(vl);
+    WriteFixture(dir.filePath("items.csv"), "t\r\nOne\r\n");
+    const QString hostile = dir.filePath(which == QLatin1String("csv") ? "items.csv" : "site.vl");
+    const QByteArray before = FileBytes(vl);
+    {
+        QFile file(hostile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(2) << 30));
+    }
+    const CliRun run =
+        RunCli({"import", vl, "--page", "News", "--type", "Story", dir.filePath("items.csv")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (which == QLatin1String("csv"))
+        QCOMPARE(FileBytes(vl), before);
 }
 
 QTEST_GUILESS_MAIN(TestCliImport)

@@ -560,14 +560,30 @@ void TestCompilationFileRead::otherVersionIsRefused_data() {
     QTest::newRow("v1.1 file with the magic inside as v1.2")
         << v11MagicInside << FormatV12 << false;
     QTest::newRow("v1.1 file with the magic inside as v1.1") << v11MagicInside << FormatV11 << true;
-    // 33 v1.2 records, not a whole number of v1.1 records.
-    QTest::newRow("whole v1.2 records as v1.1") << v11 + QByteArray(122, ' ') << FormatV11 << false;
+    // The header decides, not the length: a v1.1 header followed by what makes 33 v1.2
+    // records is still a v1.1 file.
+    QTest::newRow("v1.1 header, length of v1.2 records, as v1.1")
+        << v11 + QByteArray(122, ' ') << FormatV11 << true;
     QTest::newRow("partial v1.1 record as v1.1") << v11 + QByteArray(100, ' ') << FormatV11 << true;
-    // One v1.1 record, not a whole number of v1.2 records.
-    QTest::newRow("whole v1.1 records as v1.2")
-        << PlainHeader + QByteArray(7204 - 222, ' ') << FormatV12 << false;
+    // 31 whole v1.2 records and a partial one make 7204 bytes, one v1.1 record's length.
+    QTest::newRow("v1.2 header, length of one v1.1 record, as v1.2")
+        << PlainHeader + QByteArray(7204 - 222, ' ') << FormatV12 << true;
     QTest::newRow("partial v1.2 record as v1.2")
         << PlainHeader + QByteArray(7204 - 222 + 1, ' ') << FormatV12 << true;
+    // Headers that pass the v1.2 test without the signature every v1.2 writer leaves.
+    const QByteArray codeFive = v12Record(5, 2, 0, 0, "VLRO,1,0,0,0,0", 0, 0);
+    const QByteArray numberSet = v12Record(0, 2, 0, 77, "VLRO,1,0,0,0,0", 0, 0);
+    for (const int length : {222, 7204 - 1, 7204, 7204 + 222, 2 * 7204}) {
+        QTest::addRow("non-zero code, %d bytes, as v1.2", length)
+            << codeFive + QByteArray(length - 222, ' ') << FormatV12 << true;
+        QTest::addRow("non-zero number, %d bytes, as v1.2", length)
+            << numberSet + QByteArray(length - 222, ' ') << FormatV12 << true;
+    }
+    // Read as v1.1, such a header is plainly v1.2 only when the length is v1.2's alone.
+    QTest::newRow("non-zero code, whole v1.2 records only, as v1.1")
+        << codeFive + QByteArray(32 * 222, ' ') << FormatV11 << false;
+    QTest::newRow("non-zero code, one v1.1 record, as v1.1")
+        << codeFive + QByteArray(7204 - 222, ' ') << FormatV11 << true;
 }
 
 void TestCompilationFileRead::otherVersionIsRefused() {

@@ -4,9 +4,12 @@
 #include "table_builder.h"
 
 #include <QtTest>
+#include <string_view>
 
 using namespace vellaro;
 using namespace vellaro::test;
+
+Q_DECLARE_METATYPE(vellaro::UnencodableChoice)
 
 namespace {
 
@@ -47,6 +50,13 @@ private slots:
     void importsRowsAsNewItems();
     void refusedFilesImportNothing_data();
     void refusedFilesImportNothing();
+    void separatorIsDetected_data();
+    void separatorIsDetected();
+    void firstRowAsDataAndChosenColumns_data();
+    void firstRowAsDataAndChosenColumns();
+    void unencodableCellsAreFoundAndStoredAsChosen_data();
+    void unencodableCellsAreFoundAndStoredAsChosen();
+    void previewWordsBeforeAnythingHappens();
 };
 
 void TestItemImport::mapsHeaderToAttributes_data() {
@@ -116,23 +126,24 @@ void TestItemImport::refusedFilesImportNothing_data() {
 
     QTest::newRow("row with a field too many")
         << PageId << TypeId << QByteArray("Title,Text\na,b\nc,d,e\nf,g\n")
-        << "Line 3: the row has 3 fields, the header row 2. Nothing was imported.";
+        << "Line 3: the row has 3 fields, the first row 2. The file was read with a comma as the "
+           "separator.";
     QTest::newRow("row with a field too few")
         << PageId << TypeId << QByteArray("Title,Text\n\"a\nb\",c\nd\n")
-        << "Line 4: the row has 1 fields, the header row 2. Nothing was imported.";
+        << "Line 4: the row has 1 field, the first row 2. The file was read with a comma as the "
+           "separator.";
     QTest::newRow("unclosed quote")
         << PageId << TypeId << QByteArray("Title\n\"never closed\n")
-        << "Line 2: a quoted field is not closed before the end of the text. Nothing was "
-           "imported.";
+        << "Line 2: a quoted field is not closed before the end of the text.";
     QTest::newRow("no column matches")
         << PageId << TypeId << QByteArray("Price,Colour\n1,red\n")
         << "No column of the header row names an attribute of the item type News (Title, Date, "
-           "Text). Nothing was imported.";
+           "Text). The file was read with a comma as the separator.";
     QTest::newRow("two columns for one attribute")
         << PageId << TypeId << QByteArray("Title,title\na,b\n")
-        << "Columns 1 and 2 both name the attribute Title. Nothing was imported.";
+        << "Columns 1 and 2 both name the attribute Title.";
     QTest::newRow("empty file") << PageId << TypeId << QByteArray("\r\n")
-                                << "The file holds no header row. Nothing was imported.";
+                                << "The file holds no header row.";
     QTest::newRow("type of another page") << PageId << OtherTypeId << QByteArray("Title\na\n")
                                           << "The page News page has no item type with the Id 10.";
     QTest::newRow("no page") << TypeId << TypeId << QByteArray("Title\na\n")
@@ -152,6 +163,135 @@ void TestItemImport::refusedFilesImportNothing() {
     QVERIFY(ApplyItemImport(table, plan).isEmpty());
     QCOMPARE(idsInOrder(table), before);
     QCOMPARE(table.counters.Items, 5);
+}
+
+void TestItemImport::separatorIsDetected_data() {
+    static constexpr std::u16string_view Utf16Tabs = u"Title\tText\na\tb\n";
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::newRow("comma") << QByteArray("Title,Text\na,b\n") << ","
+                           << QList<QStringList>{{"a", "b"}};
+    QTest::newRow("semicolon, as European spreadsheets write")
+        << QByteArray("Title;Text\r\n\"1,5 kg\";b\r\n") << ";"
+        << QList<QStringList>{{"1,5 kg", "b"}};
+    QTest::newRow("tab") << QByteArray("Title\tText\na, b\tc; d\n") << "\t"
+                         << QList<QStringList>{{"a, b", "c; d"}};
+    QTest::newRow("commas inside quotes do not count")
+        << QByteArray("Title;Text\n\"a,b,c,d\";e\n\"f,g\";h\n") << ";"
+        << QList<QStringList>{{"a,b,c,d", "e"}, {"f,g", "h"}};
+    QTest::newRow("consistent beats frequent") << QByteArray("Title;Text\na,b,c;d\ne;f\n") << ";"
+                                               << QList<QStringList>{{"a,b,c", "d"}, {"e", "f"}};
+    QTest::newRow("one column: comma")
+        << QByteArray("Title\na\n") << "," << QList<QStringList>{{"a"}};
+    QTest::newRow("UTF-16 tab-separated")
+        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(Utf16Tabs.data()),
+                                               qsizetype(Utf16Tabs.size() * 2))
+        << "\t" << QList<QStringList>{{"a", "b"}};
+}
+
+void TestItemImport::separatorIsDetected() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, separator);
+    QFETCH(QList<QStringList>, rows);
+    StructureTable table;
+    addPage(table);
+    const ItemImportPlan plan = PlanItemImport(table, PageId, TypeId, csv);
+    QVERIFY2(plan.ok(), qPrintable(plan.error));
+    QCOMPARE(QString(plan.separator), separator);
+    QCOMPARE(plan.rows, rows);
+    QCOMPARE(plan.columnAttributeIds.first(), TitleId);
+
+    // Read with another separator, the same file is refused with words that name it.
+    const QChar other = separator == QLatin1String(",") ? u';' : u',';
+    if (rows.first().size() > 1) {
+        ItemImportOptions options;
+        options.separator = other;
+        const ItemImportPlan wrong = PlanItemImport(table, PageId, TypeId, csv, options);
+        QVERIFY(!wrong.ok() || wrong.rows != rows);
+        if (!wrong.ok())
+            QVERIFY2(wrong.error.contains(SeparatorName(other)) ||
+                         wrong.error.contains(QStringLiteral("quoted")),
+                     qPrintable(wrong.error));
+    }
+}
+
+void TestItemImport::firstRowAsDataAndChosenColumns_data() {
+    QTest::addColumn<bool>("firstRowIsData");
+    QTest::addColumn<QList<qint32>>("chosen");
+    QTest::addColumn<QList<qint32>>("mapping");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("header, chosen columns")
+        << false << QList<qint32>{TextId, 0} << QList<qint32>{TextId, 0} << 1;
+    QTest::newRow("data, chosen columns")
+        << true << QList<qint32>{DateId, TitleId} << QList<qint32>{DateId, TitleId} << 2;
+    QTest::newRow("data, attribute of another type ignored")
+        << true << QList<qint32>{TitleId, 999} << QList<qint32>{TitleId, 0} << 2;
+}
+
+void TestItemImport::firstRowAsDataAndChosenColumns() {
+    QFETCH(bool, firstRowIsData);
+    QFETCH(QList<qint32>, chosen);
+    QFETCH(QList<qint32>, mapping);
+    QFETCH(int, rows);
+    StructureTable table;
+    addPage(table);
+    ItemImportOptions options;
+    options.firstRowIsData = firstRowIsData;
+    options.columnAttributeIds = chosen;
+    const ItemImportPlan plan =
+        PlanItemImport(table, PageId, TypeId, "Price,Colour\n1,red\n", options);
+    QVERIFY2(plan.ok(), qPrintable(plan.error));
+    QCOMPARE(plan.columnAttributeIds, mapping);
+    QCOMPARE(plan.rows.size(), rows);
+    if (firstRowIsData)
+        QCOMPARE(plan.headers, (QStringList{"Column 1", "Column 2"}));
+    QVERIFY(plan.unknownColumns.isEmpty());
+
+    // Matched from the header, the unknown columns are named.
+    const ItemImportPlan matched = PlanItemImport(table, PageId, TypeId, "Title,Price,,Colour\n");
+    QCOMPARE(matched.unknownColumns, (QStringList{"Price", "Colour"}));
+}
+
+void TestItemImport::unencodableCellsAreFoundAndStoredAsChosen_data() {
+    QTest::addColumn<UnencodableChoice>("choice");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("kept") << UnencodableChoice::Keep << QString::fromUtf8("α é 😀 日");
+    QTest::newRow("replaced") << UnencodableChoice::Replace << QString::fromUtf8("? é ? ?");
+    QTest::newRow("references") << UnencodableChoice::References
+                                << QString::fromUtf8("&#x3B1; é &#x1F600; &#x65E5;");
+}
+
+void TestItemImport::unencodableCellsAreFoundAndStoredAsChosen() {
+    QFETCH(UnencodableChoice, choice);
+    QFETCH(QString, stored);
+    StructureTable table;
+    addPage(table);
+    const QByteArray csv = "Title,Price,Text\r\nplain,\xce\xb1,caf\xc3\xa9\r\n"
+                           "\"\xce\xb1 \xc3\xa9 \xf0\x9f\x98\x80 \xe6\x97\xa5\",x,y\r\n";
+    const ItemImportPlan plan = PlanItemImport(table, PageId, TypeId, csv);
+    QVERIFY2(plan.ok(), qPrintable(plan.error));
+    // The Greek letter in the column that is not imported does not count.
+    QCOMPARE(plan.unencodableCells.size(), 1);
+    QCOMPARE(plan.unencodableCells.first().line, 3);
+    QCOMPARE(plan.unencodableCells.first().column, 1);
+    QCOMPARE(plan.describeUnencodableCells(), QStringLiteral("line 3, column 1 (Title)"));
+    const QList<qint32> added = ApplyItemImport(table, plan, choice);
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(table.find(added.at(1))->Values.first(), stored);
+    QCOMPARE(table.find(added.at(0))->Values,
+             (QStringList{"plain", "", QString::fromUtf8("café")}));
+}
+
+void TestItemImport::previewWordsBeforeAnythingHappens() {
+    StructureTable table;
+    addPage(table);
+    for (const QByteArray& csv : {QByteArray("Price\n1\n"), QByteArray("Title,Text\na\n"),
+                                  QByteArray("\"open\n"), QByteArray("\n")}) {
+        const ItemImportPlan plan = PlanItemImport(table, PageId, TypeId, csv);
+        QVERIFY(!plan.ok());
+        QVERIFY2(!plan.error.contains(QStringLiteral("imported")), qPrintable(plan.error));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestItemImport)

@@ -35,12 +35,17 @@ private slots:
     void outputDashWritesStandardOutput();
     void pageByIdOrName_data();
     void pageByIdOrName();
+    void pageGrowingPastTheLimitIsNotWritten_data();
+    void pageGrowingPastTheLimitIsNotWritten();
+    void invalidSourceDateEpochIsAUsageError_data();
+    void invalidSourceDateEpochIsAUsageError();
 
 private:
     CliRun run(const QStringList& arguments);
     QString path(const QString& name) const { return work_->filePath(name); }
 
     QString cli_;
+    QByteArray epoch_ = Epoch;
     std::unique_ptr<QTemporaryDir> work_;
     std::unique_ptr<QTemporaryDir> temp_;
 };
@@ -52,6 +57,7 @@ void TestCliBuild::initTestCase() {
 
 // A compilation whose templates are named relative to the folder the command runs in.
 void TestCliBuild::init() {
+    epoch_ = Epoch;
     work_ = std::make_unique<QTemporaryDir>();
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(work_->isValid() && temp_->isValid());
@@ -78,7 +84,7 @@ void TestCliBuild::init() {
 CliRun TestCliBuild::run(const QStringList& arguments) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(Epoch));
+    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch_));
     environment.insert(QStringLiteral("TMPDIR"), temp_->path());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(work_->path());
@@ -264,6 +270,93 @@ void TestCliBuild::pageByIdOrName() {
         QVERIFY2(result.standardError.contains(built.toUtf8()), result.standardError.constData());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
     }
+}
+
+void TestCliBuild::pageGrowingPastTheLimitIsNotWritten_data() {
+    QTest::addColumn<QString>("output");
+    QTest::newRow("new file") << "out.htm";
+    QTest::newRow("existing file") << "old.htm";
+}
+
+// An item of 30 attributes whose values each hold the next one's marker twice.
+void TestCliBuild::pageGrowingPastTheLimitIsNotWritten() {
+    QFETCH(QString, output);
+    WriteFixture(path(QStringLiteral("old.htm")), "the page as it was");
+    WriteFixture(path(QStringLiteral("tpl/grow.htm")), "<p><!--VLRO:g0--></p>");
+    StructureTable table;
+    QVERIFY(LoadCompilation(table, path(QStringLiteral("site.vl")), FormatV12, nullptr, nullptr));
+    constexpr int Attributes = 30;
+    QList<qint32> attributeIds;
+    QStringList values;
+    for (int k = 0; k < Attributes; ++k) {
+        attributeIds << 60 + k;
+        addWithId(table, 60 + k, StructKind::Attribute, PageId, QStringLiteral("g%1").arg(k));
+        table.findForEdit(60 + k)->Tag = QStringLiteral("g%1").arg(k);
+        values << (k + 1 < Attributes ? QStringLiteral("<!--VLRO:g%1-->").arg(k + 1).repeated(2)
+                                      : QStringLiteral("x"));
+    }
+    addItemType(table, 50, PageId, attributeIds, QStringLiteral("grower"));
+    table.findForEdit(50)->Template = QStringLiteral("tpl/grow.htm");
+    addItem(table, 51, PageId, 50, values, QStringLiteral("Big item"));
+    QString message;
+    QVERIFY2(SaveCompilation(table, path(QStringLiteral("site.vl")), nullptr, &message),
+             qPrintable(message));
+
+    const CliRun result = run({QStringLiteral("site.vl"), QStringLiteral("--page"),
+                               QString::number(PageId), QStringLiteral("--output"), output});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.standardError.contains("\"p\""), result.standardError.constData());
+    QVERIFY2(result.standardError.contains("\"Big item\" (Id 51)"),
+             result.standardError.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
+    QCOMPARE(FileBytes(path(QStringLiteral("old.htm"))), QByteArray("the page as it was"));
+    QCOMPARE(QDir(work_->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"old.htm", "site.vl"}));
+}
+
+void TestCliBuild::invalidSourceDateEpochIsAUsageError_data() {
+    QTest::addColumn<QByteArray>("epoch");
+    QTest::addColumn<bool>("site");
+    QTest::addColumn<int>("exitCode");
+    for (const bool site : {false, true}) {
+        const char* what = site ? "site" : "page";
+        QTest::addRow("%s, -1", what) << QByteArray("-1") << site << 2;
+        QTest::addRow("%s, abc", what) << QByteArray("abc") << site << 2;
+        QTest::addRow("%s, 1e9", what) << QByteArray("1e9") << site << 2;
+        QTest::addRow("%s, +5", what) << QByteArray("+5") << site << 2;
+        QTest::addRow("%s, 1.5", what) << QByteArray("1.5") << site << 2;
+        QTest::addRow("%s, past the year 9999", what) << QByteArray("99999999999999") << site << 2;
+        QTest::addRow("%s, 0", what) << QByteArray("0") << site << 0;
+        QTest::addRow("%s, empty", what) << QByteArray("") << site << 0;
+    }
+}
+
+void TestCliBuild::invalidSourceDateEpochIsAUsageError() {
+    QFETCH(QByteArray, epoch);
+    QFETCH(bool, site);
+    QFETCH(int, exitCode);
+    epoch_ = epoch;
+    const QStringList arguments =
+        site ? QStringList{"site.vl", "--site", "s", "--output-dir", "out"}
+             : QStringList{"site.vl", "--page", QString::number(PageId), "--output", "out.htm"};
+    const CliRun result = run(arguments);
+    if (exitCode == 0) {
+        // The site's page has no upload name, which the site build reports on its own.
+        QVERIFY2(!result.standardError.contains("SOURCE_DATE_EPOCH"),
+                 result.standardError.constData());
+        if (site) {
+            QVERIFY(result.exitCode == 0 || result.exitCode == 1);
+        } else {
+            QCOMPARE(result.exitCode, 0);
+            QVERIFY(QFileInfo::exists(path(QStringLiteral("out.htm"))));
+        }
+        return;
+    }
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.standardError.contains("SOURCE_DATE_EPOCH '" + epoch + "'"),
+             result.standardError.constData());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.htm"))));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out"))));
 }
 
 QTEST_GUILESS_MAIN(TestCliBuild)

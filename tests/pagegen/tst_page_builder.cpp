@@ -5,6 +5,7 @@
 #include "table_builder.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -71,9 +72,17 @@ private slots:
     void unknownPageBuildsNothing_data();
     void unknownPageBuildsNothing();
     void windows1252TemplateKeepsItsBytes();
+    void templateEndingInACutSequenceKeepsItsBytes_data();
+    void templateEndingInACutSequenceKeepsItsBytes();
     void plainAsciiPageTakesTheItemTemplatesEncoding_data();
     void plainAsciiPageTakesTheItemTemplatesEncoding();
     void itemsFilledAsTheSubstitutionsFillThem();
+    void markersFilledAgainDoubleTheValue();
+    void growthPastTheLimitStopsTheBuild_data();
+    void growthPastTheLimitStopsTheBuild();
+    void itemWithThePagesIdIsLeftOut_data();
+    void itemWithThePagesIdIsLeftOut();
+    void emptyPageTemplateIsNoted();
     void inMemoryBuildMatchesTheFileAndWritesNothing();
 
     void bannerTakesSourceDateEpoch();
@@ -524,6 +533,35 @@ void TestPageBuilder::windows1252TemplateKeepsItsBytes() {
              withBanner("<p>\xe9\x80</p>{B}<i>\xe9\x80&#26085;</i>\r\n"));
 }
 
+void TestPageBuilder::templateEndingInACutSequenceKeepsItsBytes_data() {
+    QTest::addColumn<QByteArray>("pageTemplate");
+    QTest::addColumn<QByteArray>("itemTemplate");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("item ends in a Windows-1252 letter")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("Caf\xe9") << QByteArray("{B}Caf\xe9\r\n");
+    QTest::newRow("item ends in the first byte of two")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("<i><!--VLRO:t--></i>\xc3")
+        << QByteArray("{B}<i>v</i>\xc3\r\n");
+    QTest::newRow("item ends in two bytes of three")
+        << QByteArray("<!--VLRO:BODY-->") << QByteArray("x\xe2\x82")
+        << QByteArray("{B}x\xe2\x82\r\n");
+    QTest::newRow("page of one lead byte")
+        << QByteArray("\xc3") << QByteArray("<i><!--VLRO:t--></i>") << QByteArray("\xc3\r\n");
+    QTest::newRow("page ends in a lead byte after the body")
+        << QByteArray("<!--VLRO:BODY-->\r\nend\xc3") << QByteArray("<!--VLRO:t-->")
+        << QByteArray("{B}v\r\nend\xc3\r\n");
+}
+
+void TestPageBuilder::templateEndingInACutSequenceKeepsItsBytes() {
+    QFETCH(QByteArray, pageTemplate);
+    QFETCH(QByteArray, itemTemplate);
+    QFETCH(QByteArray, expected);
+    makePage(pageTemplate, itemTemplate, {"t"}, {{QStringLiteral("v")}});
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
+}
+
 void TestPageBuilder::plainAsciiPageTakesTheItemTemplatesEncoding_data() {
     QTest::addColumn<QByteArray>("pageTemplate");
     QTest::addColumn<QByteArray>("firstItemTemplate");
@@ -618,6 +656,118 @@ void TestPageBuilder::itemsFilledAsTheSubstitutionsFillThem() {
         QCOMPARE(QString::fromUtf8(page.data()),
                  QString::fromUtf8(fixedBanner()) + body + QStringLiteral("\r\n"));
     }
+}
+
+namespace {
+// Attributes a0 .. a(n-1); the value of a(k) holds the marker of a(k+1) copies times, the last
+// value is "x", and the item template holds the marker of a0 once.
+QList<QStringList> chainedValues(int attributes, int copies) {
+    QStringList values;
+    for (int k = 0; k + 1 < attributes; ++k)
+        values << QStringLiteral("<!--VLRO:a%1-->").arg(k + 1).repeated(copies);
+    values << QStringLiteral("x");
+    return {values};
+}
+
+QStringList chainedTags(int attributes) {
+    QStringList tags;
+    for (int k = 0; k < attributes; ++k)
+        tags << QStringLiteral("a%1").arg(k);
+    return tags;
+}
+} // namespace
+
+// Each attribute fills what the one before put in, as the fill order prescribes.
+void TestPageBuilder::markersFilledAgainDoubleTheValue() {
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:a0-->]", chainedTags(18), chainedValues(18, 2));
+    QBuffer page;
+    page.open(QIODevice::WriteOnly);
+    const BuildResult result = BuildPageInto(table_, PageId, page);
+    QCOMPARE(result.outcome, BuildResult::Written);
+    QCOMPARE(page.data(), fixedBanner() + "[" + QByteArray(1 << 17, 'x') + "]\r\n");
+}
+
+void TestPageBuilder::growthPastTheLimitStopsTheBuild_data() {
+    QTest::addColumn<QByteArray>("pageTemplate");
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("two copies, 40 attributes") << QByteArray("<!--VLRO:BODY-->") << 40 << 2;
+    QTest::newRow("ten copies, 20 attributes") << QByteArray("<!--VLRO:BODY-->") << 20 << 10;
+    QTest::newRow("body twice") << QByteArray("<!--VLRO:BODY--><!--VLRO:BODY-->") << 40 << 2;
+    QTest::newRow("no body") << QByteArray("nothing") << 40 << 2;
+}
+
+void TestPageBuilder::growthPastTheLimitStopsTheBuild() {
+    QFETCH(QByteArray, pageTemplate);
+    QFETCH(int, attributes);
+    QFETCH(int, copies);
+    makePage(pageTemplate, "[<!--VLRO:a0-->]", chainedTags(attributes), {{QStringLiteral("calm")}});
+    table_.findForEdit(PageId)->Name = QStringLiteral("Growing page");
+    constexpr qint32 GrowingItem = 500;
+    addItem(table_, GrowingItem, PageId, TypeId, chainedValues(attributes, copies).at(0),
+            QStringLiteral("Growing item"));
+
+    const BuildResult result =
+        BuildPage(table_, PageId, true, [](const QString&) { QFAIL("nothing may be opened"); });
+    QCOMPARE(result.outcome, BuildResult::TooLarge);
+    QVERIFY2(result.reason.contains(QStringLiteral("\"Growing page\"")), qPrintable(result.reason));
+    QVERIFY2(result.reason.contains(QStringLiteral("\"Growing item\" (Id 500)")),
+             qPrintable(result.reason));
+    QVERIFY2(result.reason.contains(QString::number(MaxPageCharacters)), qPrintable(result.reason));
+    // Nothing but the empty name the temporary file was made from is left.
+    for (const QString& name : tempFiles())
+        QCOMPARE(QFileInfo(temp_->filePath(name)).size(), qint64(0));
+    QVERIFY(!QFileInfo::exists(result.outputFile));
+
+    const PageText text = BuildPageText(table_, PageId);
+    QVERIFY(text.text.isEmpty());
+    QCOMPARE(text.reason, result.reason);
+}
+
+void TestPageBuilder::itemWithThePagesIdIsLeftOut_data() {
+    QTest::addColumn<QByteArray>("pageTemplate");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("body once") << QByteArray("<ul><!--VLRO:BODY--></ul>")
+                               << QByteArray("<ul>{B}<li>a</li><li>b</li></ul>\r\n");
+    QTest::newRow("body twice")
+        << QByteArray("<ul><!--VLRO:BODY--></ul>\r\n<ol><!--VLRO:BODY--></ol>")
+        << QByteArray("<ul>{B}<li>a</li><li>b</li></ul>\r\n<ol>{B}<li>a</li><li>b</li></ol>\r\n");
+    QTest::newRow("body on its own line")
+        << QByteArray("top\r\n<!--VLRO:BODY-->\r\nend\r\n")
+        << QByteArray("top\r\n{B}<li>a</li><li>b</li>\r\nend\r\n");
+}
+
+void TestPageBuilder::itemWithThePagesIdIsLeftOut() {
+    QFETCH(QByteArray, pageTemplate);
+    QFETCH(QByteArray, expected);
+    makePage(pageTemplate, "<li><!--VLRO:t--></li>", {"t"}, {{"a"}});
+    // A damaged file: an item of the page with the page's own Id, between two good ones.
+    addItem(table_, PageId, PageId, TypeId, {QStringLiteral("dup")});
+    addItem(table_, FirstItemId + 1, PageId, TypeId, {QStringLiteral("b")});
+
+    for (int round = 0; round < 2; ++round) {
+        const BuildResult result = BuildPage(table_, PageId, false);
+        QVERIFY(result.written());
+        QCOMPARE(FileBytes(result.outputFile), withBanner(expected));
+        QCOMPARE(result.ignoredItemIds, QList<qint32>{PageId});
+        QCOMPARE(result.notes.size(), 1);
+        QVERIFY2(result.notes.at(0).contains(QStringLiteral("Id 3")),
+                 qPrintable(result.notes.at(0)));
+
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(BuildPageInto(table_, PageId, buffer).written());
+        QCOMPARE(buffer.data(), withBanner(expected));
+    }
+}
+
+void TestPageBuilder::emptyPageTemplateIsNoted() {
+    makePage("", "<li><!--VLRO:t--></li>", {"t"}, {{"a"}});
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(FileBytes(result.outputFile), QByteArray());
+    QCOMPARE(result.notes.size(), 1);
+    QVERIFY2(result.notes.at(0).contains(QStringLiteral("empty")), qPrintable(result.notes.at(0)));
 }
 
 void TestPageBuilder::bannerTakesSourceDateEpoch() {

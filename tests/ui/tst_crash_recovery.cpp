@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vellaro;
@@ -61,6 +63,13 @@ struct Window {
     QList<ScriptedPrompts::Asked> messages() const { return prompts.askedOfKind(Kind::Message); }
 };
 
+QString siteNameIn(const QString& path) {
+    StructureTable saved;
+    if (!LoadCompilation(saved, path, FormatV12, nullptr, nullptr) || !saved.find(SiteId))
+        return QStringLiteral("(unreadable)");
+    return saved.find(SiteId)->Name;
+}
+
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
@@ -92,6 +101,10 @@ private slots:
     void afterCrashNextStartOffers_data();
     void afterCrashNextStartOffers();
     void restoredWorkAsksBeforeWritingOverChangedFile();
+    void restoredWorkAsksBeforeReplacingTheOriginal();
+    void damagedRecoveryIsOnlyOfferedForDeletion_data();
+    void damagedRecoveryIsOnlyOfferedForDeletion();
+    void recoveryFilesAreOwnerOnly();
 
 private:
     // Starts a child that crashes after its autosave; returns whether it got that far.
@@ -239,9 +252,13 @@ void TestCrashRecovery::afterCrashNextStartOffers() {
         QCOMPARE(window.CompilationPath, path_);
         QVERIFY(window.Modified && window.HasUnsavedChanges());
         QVERIFY(window.caption().endsWith(path_));
-        // Saved, the work reaches the original file, whose state the crashed run knew.
+        // Saved, the work reaches the original file, whose state the crashed run knew, once
+        // the user agreed to replace it.
+        next.prompts.queueMessage(Answer::Yes);
         window.SaveCompilationFile();
-        QCOMPARE(next.messages().size(), 1);
+        QCOMPARE(next.messages().size(), 2);
+        QVERIFY2(next.messages().last().text.contains(QStringLiteral("Do you want to replace it")),
+                 qPrintable(next.messages().last().text));
         StructureTable saved;
         QString message;
         QVERIFY2(LoadCompilation(saved, path_, FormatV12, nullptr, &message), qPrintable(message));
@@ -274,6 +291,121 @@ void TestCrashRecovery::restoredWorkAsksBeforeWritingOverChangedFile() {
     // The work is still safe: the window keeps it, and so does this run's recovery file.
     QVERIFY(next.window->Modified && next.window->HasUnsavedChanges());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(next.window->recovery().path()), 5000);
+}
+
+void TestCrashRecovery::restoredWorkAsksBeforeReplacingTheOriginal() {
+    QVERIFY(crashAChild());
+    const QByteArray original = readBytes(path_);
+    Window next(folder_, QString(), {Answer::Yes, Answer::No});
+    QCOMPARE(next.table.find(SiteId)->Name, QStringLiteral("Unsaved work"));
+    next.window->SaveCompilationFile();
+    QCOMPARE(next.messages().size(), 2);
+    QCOMPARE(next.messages().last().text,
+             QStringLiteral("%1 already exists. Do you want to replace it with the restored work?")
+                 .arg(QDir::toNativeSeparators(path_)));
+    QCOMPARE(next.messages().last().buttons, Prompts::Buttons::YesNo);
+    QCOMPARE(readBytes(path_), original);
+    QVERIFY(next.window->HasUnsavedChanges());
+
+    // Asked again at the next save; once agreed, later saves write without asking.
+    next.prompts.queueMessage(Answer::Yes);
+    next.window->SaveCompilationFile();
+    QCOMPARE(next.messages().size(), 3);
+    StructureTable saved;
+    QString message;
+    QVERIFY2(LoadCompilation(saved, path_, FormatV12, nullptr, &message), qPrintable(message));
+    QCOMPARE(saved.find(SiteId)->Name, QStringLiteral("Unsaved work"));
+    next.changeSite(QStringLiteral("Later"));
+    next.window->SaveCompilationFile();
+    for (const auto& asked : next.messages().mid(3))
+        QVERIFY2(!asked.text.contains(QStringLiteral("replace")), qPrintable(asked.text));
+    QCOMPARE(siteNameIn(path_), QStringLiteral("Later"));
+}
+
+void TestCrashRecovery::damagedRecoveryIsOnlyOfferedForDeletion_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<Answer>("answer");
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        const char* what = answer == Answer::Yes ? "delete" : "keep";
+        QTest::addRow("cut short, %s", what) << "cut" << answer;
+        QTest::addRow("header unreadable, %s", what) << "header" << answer;
+        QTest::addRow("a byte changed, %s", what) << "byte" << answer;
+        QTest::addRow("description gone, %s", what) << "description" << answer;
+    }
+}
+
+void TestCrashRecovery::damagedRecoveryIsOnlyOfferedForDeletion() {
+    QFETCH(QString, damage);
+    QFETCH(Answer, answer);
+    QVERIFY(crashAChild());
+    const QStringList recoveries =
+        filesIn(folder_).filter(QRegularExpression("^recovery-.*\\.vl$"));
+    QCOMPARE(recoveries.size(), 1);
+    const QString recovery = QDir(folder_).filePath(recoveries.first());
+    QByteArray bytes = readBytes(recovery);
+    if (damage == QLatin1String("cut"))
+        bytes.truncate(bytes.size() - 222 - 100);
+    else if (damage == QLatin1String("header"))
+        bytes.replace(0, 222, QByteArray(222, 'x'));
+    else if (damage == QLatin1String("byte"))
+        bytes[bytes.size() - 30] = bytes.at(bytes.size() - 30) ^ 0x20;
+    else
+        QVERIFY(QFile::remove(recovery.chopped(3) + QStringLiteral(".ini")));
+    QVERIFY(writeBytes(recovery, bytes));
+    const QByteArray original = readBytes(path_);
+
+    Window next(folder_, QString(), {answer});
+    const auto messages = next.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("is damaged")),
+             qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.contains(recovery), qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.endsWith(QStringLiteral("not offered again.")),
+             qPrintable(messages.first().text));
+    QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNo);
+    // Nothing was restored; the original is as it was.
+    QVERIFY(!next.table.find(SiteId));
+    QVERIFY(next.window->CompilationPath.isEmpty());
+    QCOMPARE(readBytes(path_), original);
+    const QString aside = QDir(folder_).filePath(QStringLiteral("damaged-") + recoveries.first());
+    QCOMPARE(QFileInfo::exists(aside), answer == Answer::No);
+    if (answer == Answer::No)
+        QCOMPARE(readBytes(aside), bytes);
+    next.window.reset();
+
+    // Never offered again, whatever the answer was.
+    Window after(folder_);
+    QCOMPARE(after.messages().size(), 0);
+    QVERIFY(!QFileInfo::exists(recovery));
+}
+
+void TestCrashRecovery::recoveryFilesAreOwnerOnly() {
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0
+                   ? int(status.st_mode & 0777)
+                   : -1;
+    };
+    ::umask(022);
+    Window w(folder_, path_);
+    w.changeSite(QStringLiteral("Unsaved work"));
+    const QString recovery = w.window->recovery().path();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recovery), 5000);
+    QCOMPARE(mode(recovery), 0600);
+    QCOMPARE(mode(recovery.chopped(3) + QStringLiteral(".ini")), 0600);
+    // The folder did not exist, so it was made for the user alone.
+    QCOMPARE(mode(folder_), 0700);
+
+    // A later autosave keeps it so.
+    w.changeSite(QStringLiteral("More work"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            StructureTable saved;
+            return LoadCompilation(saved, recovery, FormatV12, nullptr, nullptr) &&
+                   saved.find(SiteId)->Name == QStringLiteral("More work");
+        }(),
+        5000);
+    QCOMPARE(mode(recovery), 0600);
 }
 
 int main(int argc, char** argv) {

@@ -11,9 +11,11 @@
 #include "modal_dialog_driver.h"
 #include "tab_strip.h"
 #include "table_builder.h"
+#include "unencodable_texts.h"
 #include "value_editor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +32,8 @@
 
 using namespace vellaro;
 using namespace vellaro::test;
+
+Q_DECLARE_METATYPE(vellaro::Prompts::Answer)
 
 namespace {
 
@@ -92,6 +96,9 @@ private slots:
     void sortItems();
     void importShowsThePlanFirst();
     void importRefusesABadFile();
+    void importPreviewChoices();
+    void unencodableTextIsSettledBeforeItEntersTheTable_data();
+    void unencodableTextIsSettledBeforeItEntersTheTable();
     void pasteAndCopyCells();
     void filterShowsMatchingRowsAndEditsThem();
     void recentCompilationsAndExit();
@@ -171,8 +178,8 @@ void TestEverydayEditing::importShowsThePlanFirst() {
     auto ran = OnNextModal<frmImportItems>(this, [&](frmImportItems* dialog) {
         QCOMPARE(dialog->cboItemType->currentText(), QStringLiteral("Entry"));
         QVERIFY(dialog->cmdOk->isEnabled());
-        QCOMPARE(dialog->tblPreview->item(0, 0)->text(), QStringLiteral("→ Date"));
-        QCOMPARE(dialog->tblPreview->item(0, 2)->text(), QStringLiteral("(not imported)"));
+        QCOMPARE(dialog->columnChooser(0)->currentText(), QStringLiteral("→ Date"));
+        QCOMPARE(dialog->columnChooser(2)->currentText(), QStringLiteral("(not imported)"));
         QCOMPARE(dialog->tblPreview->item(2, 1)->text(), QString::fromUtf8("Käse"));
         // Nothing has changed while the dialog shows the plan.
         QCOMPARE(window.table().ListChildren(StructKind::Item, HomeId).ids.size(), 3);
@@ -193,14 +200,99 @@ void TestEverydayEditing::importRefusesABadFile() {
     auto ran = OnNextModal<frmImportItems>(this, [](frmImportItems* dialog) {
         QVERIFY(!dialog->cmdOk->isEnabled());
         QCOMPARE(dialog->lblSummary->text(),
-                 QStringLiteral("Line 3: the row has 3 fields, the header row 2. Nothing was "
-                                "imported."));
+                 QStringLiteral("Line 3: the row has 3 fields, the first row 2. The file was "
+                                "read with a comma as the separator."));
         dialog->reject();
     });
     window.ImportItemsFrom(path("bad.csv"));
     QVERIFY(*ran);
     QCOMPARE(column(window, 1), QStringList({"Apples", "Pears", "Plums"}));
     QVERIFY(!window.Modified);
+}
+
+// A semicolon file as a European spreadsheet writes it: detected; the separator, the first row
+// and each column's attribute can be changed in the preview before anything is imported.
+void TestEverydayEditing::importPreviewChoices() {
+    frmMain& window = openHome();
+    WriteFixture(path("items.csv"), "Date;Title\r\n1 Jun;Figs\r\n");
+    auto ran = OnNextModal<frmImportItems>(this, [&](frmImportItems* dialog) {
+        QVERIFY(dialog->cmdOk->isEnabled());
+        QVERIFY2(dialog->lblSummary->text().startsWith(QStringLiteral("1 row will become a new "
+                                                                      "item")),
+                 qPrintable(dialog->lblSummary->text()));
+        QVERIFY(dialog->lblSummary->text().contains(QStringLiteral("a semicolon")));
+        QVERIFY(!dialog->lblSummary->text().contains(QStringLiteral("imported")));
+        QCOMPARE(dialog->columnChooser(1)->currentText(), QStringLiteral("→ Title"));
+        // Read with a comma, the file is one column that names nothing.
+        dialog->cboSeparator->setCurrentIndex(dialog->cboSeparator->findData(QStringLiteral(",")));
+        QVERIFY(!dialog->cmdOk->isEnabled());
+        QVERIFY2(dialog->lblSummary->text().contains(QStringLiteral("a comma as the separator")),
+                 qPrintable(dialog->lblSummary->text()));
+        dialog->cboSeparator->setCurrentIndex(dialog->cboSeparator->findData(QStringLiteral(";")));
+        // The first row as data: two rows; the columns go to the type's attributes in order,
+        // and the user sends the second column to no attribute.
+        dialog->chkFirstRowIsData->setChecked(true);
+        QVERIFY(
+            dialog->lblSummary->text().startsWith(QStringLiteral("2 rows will become new items")));
+        dialog->columnChooser(1)->setCurrentIndex(0);
+        QTRY_COMPARE(dialog->columnChooser(1)->currentText(), QStringLiteral("(not imported)"));
+        QVERIFY(dialog->cmdOk->isEnabled());
+        dialog->cmdOk->click();
+    });
+    window.ImportItemsFrom(path("items.csv"));
+    QVERIFY(*ran);
+    QCOMPARE(window.table().ListChildren(StructKind::Item, HomeId).ids.size(), 5);
+    QVERIFY2(window.statusPanelText(2) == QStringLiteral("2 items imported"),
+             qPrintable(window.statusPanelText(2)));
+}
+
+void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable_data() {
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::addColumn<QString>("stored");
+    for (const bool paste : {true, false}) {
+        const char* how = paste ? "paste" : "import";
+        QTest::addRow("%s, references", how)
+            << paste << Prompts::Answer::Yes << QStringLiteral("&#x3B1;&#x3B2; caf\u00e9");
+        QTest::addRow("%s, question marks", how)
+            << paste << Prompts::Answer::No << QStringLiteral("?? caf\u00e9");
+        QTest::addRow("%s, cancelled", how) << paste << Prompts::Answer::Cancel << QString();
+    }
+}
+
+void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
+    QFETCH(bool, paste);
+    QFETCH(Prompts::Answer, answer);
+    QFETCH(QString, stored);
+    frmMain& window = openHome();
+    const QString greek = QStringLiteral("\u03B1\u03B2 caf\u00e9");
+    fixture_->prompts.queueMessage(answer);
+    if (paste) {
+        window.lv->setCurrentCell(2, 1);
+        window.PasteCellsText(greek + QStringLiteral("\r\n"));
+    } else {
+        WriteFixture(path("greek.csv"), "Title\r\n" + greek.toUtf8() + "\r\n");
+        auto ran = OnNextModal<frmImportItems>(
+            this, [](frmImportItems* dialog) { dialog->cmdOk->click(); });
+        window.ImportItemsFrom(path("greek.csv"));
+        QVERIFY(*ran);
+    }
+    const auto asked = fixture_->prompts.askedOfKind(ScriptedPrompts::Kind::Message);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().buttons, Prompts::Buttons::YesNoCancel);
+    QVERIFY2(asked.first().text.contains(QStringLiteral("HTML character references")),
+             qPrintable(asked.first().text));
+    QStringList titles = column(window, 1);
+    if (stored.isEmpty()) {
+        QCOMPARE(titles, QStringList({"Apples", "Pears", "Plums"}));
+        return;
+    }
+    if (paste)
+        QCOMPARE(titles, QStringList({"Apples", stored, "Plums"}));
+    else
+        QCOMPARE(titles, QStringList({"Apples", "Pears", "Plums", stored}));
+    // Nothing is left for a save to turn into "?".
+    QVERIFY(FindUnencodableTexts(fixture_->table).isEmpty());
 }
 
 void TestEverydayEditing::pasteAndCopyCells() {

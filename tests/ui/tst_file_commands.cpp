@@ -757,18 +757,30 @@ void TestFileCommands::failedSaveTellsAndKeepsOpenFile() {
 void TestFileCommands::unencodableTextAsksBeforeWriting_data() {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<bool>("written");
-    QTest::newRow("Yes writes '?'") << Answer::Yes << true;
-    QTest::newRow("No cancels") << Answer::No << false;
+    QTest::addColumn<QString>("value");
+    // The first choice keeps item values exact on the built page; names are no HTML.
+    QTest::newRow("Yes stores references in values")
+        << Answer::Yes << true << QStringLiteral("&#x3B1; caf\u00e9 &#x1F600;");
+    QTest::newRow("No writes '?'") << Answer::No << true << QStringLiteral("? caf\u00e9 ?");
+    QTest::newRow("Cancel writes nothing")
+        << Answer::Cancel << false << QStringLiteral("\u03B1 caf\u00e9 \U0001F600");
 }
 
 void TestFileCommands::unencodableTextAsksBeforeWriting() {
     QFETCH(Answer, answer);
     QFETCH(bool, written);
+    QFETCH(QString, value);
     const QString path = writeFile("site.vl", v12File());
     const QByteArray original = readBytes(path);
     FileWindow f;
     frmMain& window = f.create(path);
     site(f.table).Name = QStringLiteral("\u03A9mega");
+    StructRecord item;
+    item.Id = 50;
+    item.Kind = StructKind::Item;
+    item.ParentId = SiteId;
+    item.Values = {QStringLiteral("\u03B1 caf\u00e9 \U0001F600")};
+    f.table.AppendRecord(std::move(item));
     window.Modified = true;
     f.prompts.queueMessage(answer);
     window.mnuFileSave->trigger();
@@ -777,18 +789,27 @@ void TestFileCommands::unencodableTextAsksBeforeWriting() {
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().title, Title);
     QCOMPARE(messages.first().icon, Prompts::Icon::Question);
-    QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNo);
+    QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNoCancel);
     QVERIFY2(messages.first().text.contains(QStringLiteral("site \"\u03A9mega\"")),
              qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.contains(QStringLiteral("HTML character references")),
+             qPrintable(messages.first().text));
     if (written) {
-        QCOMPARE(siteNames(readBack(path)), QStringList{"?mega"});
+        const StructureTable saved = readBack(path);
+        QCOMPARE(siteNames(saved), QStringList{"?mega"});
+        QCOMPARE(saved.find(50)->Values, QStringList{value});
         QVERIFY(!window.Modified);
+        // The window shows what was saved.
+        QCOMPARE(site(f.table).Name, QStringLiteral("?mega"));
+        QCOMPARE(f.table.find(50)->Values, QStringList{value});
+        QVERIFY(!window.HasUnsavedChanges());
     } else {
         QCOMPARE(readBytes(path), original);
         QVERIFY(window.Modified);
         QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
+        QCOMPARE(site(f.table).Name, QStringLiteral("\u03A9mega"));
+        QCOMPARE(f.table.find(50)->Values, QStringList{value});
     }
-    QCOMPARE(site(f.table).Name, QStringLiteral("\u03A9mega"));
 }
 
 void TestFileCommands::passwordGoesToStoreNotFile_data() {

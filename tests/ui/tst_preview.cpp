@@ -79,6 +79,7 @@ private slots:
     void ctrlPBuildsTheTextBeingTyped();
     void ctrlPWithUnreadableTemplateTellsWhich_data();
     void ctrlPWithUnreadableTemplateTellsWhich();
+    void ctrlPWithPageGrowingPastTheLimitTellsWhich();
 
 private:
     // Points the temporary directory at a folder of this test, or at folder when given.
@@ -423,6 +424,56 @@ void TestPreview::ctrlPWithUnreadableTemplateTellsWhich() {
     QCOMPARE(text.contains(QStringLiteral("Item type \"Entry\": cannot read the template ") +
                            itemTemplate + QStringLiteral(": No such file")),
              itemMissing);
+}
+
+// Values that each hold the next attribute's marker twice: forty attributes would make a page of
+// a trillion characters. The build stops at the limit and says where, and the window goes on.
+void TestPreview::ctrlPWithPageGrowingPastTheLimitTellsWhich() {
+    const QString pageTemplate = temp_->filePath(QStringLiteral("page.htm"));
+    const QString itemTemplate = temp_->filePath(QStringLiteral("item.htm"));
+    WriteFixture(pageTemplate, "<!--VLRO:BODY-->");
+    WriteFixture(itemTemplate, "[<!--VLRO:a0-->]");
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    const qint32 page = addSelectedPage(window, pageTemplate);
+    StructureTable& table = window.table();
+    const qint32 type = table.AddRecord(page);
+    table.findForEdit(type)->Kind = StructKind::ItemType;
+    table.findForEdit(type)->Template = itemTemplate;
+    QStringList values;
+    constexpr int Attributes = 40;
+    for (int k = 0; k < Attributes; ++k) {
+        const qint32 attribute = table.AddRecord(page);
+        table.findForEdit(attribute)->Kind = StructKind::Attribute;
+        table.findForEdit(attribute)->Tag = QStringLiteral("a%1").arg(k);
+        table.findForEdit(type)->AttributeIds.append(attribute);
+        values << (k + 1 < Attributes ? QStringLiteral("<!--VLRO:a%1-->").arg(k + 1).repeated(2)
+                                      : QStringLiteral("x"));
+    }
+    const qint32 item = table.AddRecord(page);
+    table.findForEdit(item)->Kind = StructKind::Item;
+    table.findForEdit(item)->Name = QStringLiteral("Doubling item");
+    table.findForEdit(item)->TypeId = type;
+    table.findForEdit(item)->Values = values;
+
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+
+    QVERIFY(browser_.urls.isEmpty());
+    const QList<ScriptedPrompts::Asked> asked =
+        fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().icon, Prompts::Icon::Exclamation);
+    QVERIFY2(asked.first().text.contains(QStringLiteral("The page \"Home\" grows past")),
+             qPrintable(asked.first().text));
+    QVERIFY2(asked.first().text.contains(QStringLiteral("\"Doubling item\"")),
+             qPrintable(asked.first().text));
+    // No page was left behind, and the window still answers.
+    for (const QString& name : tempFiles())
+        QVERIFY2(!name.endsWith(QLatin1String(".htm")) || name == QLatin1String("page.htm") ||
+                     name == QLatin1String("item.htm"),
+                 qPrintable(name));
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message).size(), 2);
 }
 
 void TestPreview::ctrlPWithoutTemporaryNameOpensNothing() {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QLockFile;
@@ -41,10 +42,21 @@ public:
         QString originalPath; // empty for a compilation that was never saved
         FileStamp originalStamp;
         QDateTime saved;
+        // What the file must hold: the digest of its last write, and of the one before (a run
+        // that ended between describing and writing left that one).
+        QStringList digests;
+        int records = -1; // in the last write
+        bool described = false;
     };
     // Left by runs that have ended, newest first.
     QList<LeftBehind> leftBehind() const;
+    // Reads the file into restored and checks it against its description: empty when it is
+    // whole, otherwise what is wrong with it.
+    static QString check(const LeftBehind& found, StructureTable& restored);
     static void remove(const LeftBehind& found);
+    // Renames a damaged file so that it is kept but never offered again; its new path, or
+    // empty when it could not be renamed.
+    static QString setAside(const LeftBehind& found);
 
 private:
     QString folder_;

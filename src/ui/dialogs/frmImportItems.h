@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,12 +27,19 @@ public:
     static constexpr int PreviewRows = 10;
 
     QComboBox* cboItemType = nullptr;
+    QComboBox* cboSeparator = nullptr; // detected, comma, semicolon, tab
+    QCheckBox* chkFirstRowIsData = nullptr;
     QLabel* lblSummary = nullptr;
-    QTableWidget* tblPreview = nullptr; // header row: the CSV's; first row: the attribute each gets
+    // Header row: the CSV's; first row: a choice of the attribute each column goes to.
+    QTableWidget* tblPreview = nullptr;
     QPushButton* cmdOk = nullptr;
 
+    // The attribute chooser of column j in the preview's first row.
+    QComboBox* columnChooser(int column) const;
+
 private:
-    void replan();
+    // Plans anew; chosenColumns keeps the user's choices of attributes per column.
+    void replan(bool chosenColumns = false);
 
     const StructureTable& table_;
     qint32 pageId_;

@@ -2,6 +2,7 @@
 
 #include "curl_upload_session.h"
 #include "file_stamp.h"
+#include "item_import.h"
 #include "main_services.h"
 #include "pane_geometry.h"
 #include "secret_store.h"
@@ -298,6 +299,10 @@ public:
     // Imports the CSV file into new items of the page after showing what would be imported;
     // the window asks for the file, tests call this with one.
     void ImportItemsFrom(const QString& csvPath);
+    // Asks what to do with characters a compilation file cannot hold (places: where they are);
+    // false when the user cancels. The title defaults to the import's.
+    bool AskUnencodableChoice(const QString& places, UnencodableChoice& choice,
+                              const QString& title = {});
     void CopyCells();
     void PasteCells();
     void PasteCellsText(const QString& text);
@@ -321,6 +326,8 @@ public:
     HtmlView* pageView = nullptr; // created on the first switch to "Page"
     // The text last shown and the page it belongs to.
     QString PageViewText;
+    // The reason the page view last showed in the status bar, so that a later build clears it.
+    QString PageViewReason;
     qint32 PageViewPageId = 0;
 
     // ---- Recent compilations and Exit (frmmain_recent.cpp) ----
@@ -456,6 +463,8 @@ private:
     QTimer* autosaveTimer_ = nullptr;
     QString diskPath_;    // the file last opened or saved
     FileStamp diskStamp_; // how it looked on disk then
+    // Restored work of a crashed run over a file not written since: the first save asks.
+    bool restoredOverOriginal_ = false;
     // Changes made so far, and how many the recovery file holds (none written yet: empty).
     quint64 tableChanges_ = 0;
     std::optional<quint64> autosavedChanges_;

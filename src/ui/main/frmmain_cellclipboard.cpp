@@ -1,6 +1,7 @@
 // Copying grid cells to the clipboard and pasting rows from a spreadsheet into the grid, both as
 // tab-separated text.
 #include "cell_paste.h"
+#include "code_page.h"
 #include "delimited_text.h"
 #include "frmmain.h"
 #include "item_grid_widget.h"
@@ -15,6 +16,8 @@
 namespace vellaro {
 
 namespace {
+
+const QString PasteTitle = QStringLiteral("Paste cells");
 
 // The shown rows from row on, in grid order.
 QList<int> shownRowsFrom(const ItemGridWidget* grid, int row) {
@@ -74,6 +77,26 @@ void frmMain::PasteCellsText(const QString& text) {
     }
     if (parsed.rows.isEmpty())
         return;
+    // Characters a compilation file cannot hold are settled before the text enters the table.
+    QStringList places;
+    for (qsizetype r = 0; r < parsed.rows.size(); ++r)
+        for (qsizetype c = 0; c < parsed.rows.at(r).size(); ++c)
+            if (!FitsWindows1252(parsed.rows.at(r).at(c)))
+                places.append(FormatText(QStringLiteral("row %%, column %% of the pasted cells"),
+                                         {int(r + 1), int(c + 1)}));
+    if (!places.isEmpty()) {
+        if (places.size() > 5) {
+            const int more = int(places.size() - 5);
+            places = places.mid(0, 5);
+            places.append(FormatText(QStringLiteral("and %% more"), {more}));
+        }
+        UnencodableChoice choice = UnencodableChoice::Keep;
+        if (!AskUnencodableChoice(places.join(QStringLiteral("; ")), choice, PasteTitle))
+            return;
+        for (QStringList& fields : parsed.rows)
+            for (QString& field : fields)
+                field = ApplyUnencodableChoice(field, choice);
+    }
     // The pending edit is stored and the value box let go of first: the paste may write the
     // very cell the box shows, and the refill after it would store the box's older text.
     StorePendingEdit();

@@ -153,14 +153,23 @@ SecretStore& frmMain::passwordStore() {
 }
 
 bool frmMain::writeCompilationTo(const QString& path) {
-    // A character that Windows-1252 lacks would be written as '?'; the user decides.
+    // A character that Windows-1252 lacks would be written as '?'; the user decides. Either
+    // way the table is changed first to what the file will hold, so that the window shows what
+    // was saved (and the change can be undone).
     const QList<UnencodableText> unencodable = FindUnencodableTexts(table());
     if (!unencodable.isEmpty()) {
         const Prompts::Answer answer = prompts().message(
-            this, QString::fromLatin1(ProductName), UnencodableTextQuestion(table(), unencodable),
-            Prompts::Icon::Question, Prompts::Buttons::YesNo);
-        if (answer != Prompts::Answer::Yes)
+            this, QString::fromLatin1(ProductName), UnencodableTextChoice(table(), unencodable),
+            Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
+        if (answer != Prompts::Answer::Yes && answer != Prompts::Answer::No)
             return false;
+        const bool references = answer == Prompts::Answer::Yes;
+        RecordChange([&] {
+            SettleUnencodableTexts(table(), unencodable, references);
+            return references ? QStringLiteral("Store characters as references")
+                              : QStringLiteral("Store characters as \"?\"");
+        });
+        RefreshAll();
     }
 
     QString error;

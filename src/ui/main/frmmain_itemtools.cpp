@@ -109,6 +109,25 @@ void frmMain::SortItemsBy(qint32 attributeId, bool descending) {
             lv->setCurrentCell(row, std::max(column, 0));
 }
 
+bool frmMain::AskUnencodableChoice(const QString& places, UnencodableChoice& choice,
+                                   const QString& title) {
+    const Prompts::Answer answer = prompts().message(
+        this, title.isEmpty() ? ImportTitle : title,
+        FormatText(QStringLiteral("These values hold characters that a compilation file cannot "
+                                  "store: %%.\n\nYes stores them as HTML character references "
+                                  "(&#x3B1;), which the built pages show as they are. No stores "
+                                  "them as \"?\". Cancel changes nothing."),
+                   {places}),
+        Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
+    if (answer == Prompts::Answer::Yes)
+        choice = UnencodableChoice::References;
+    else if (answer == Prompts::Answer::No)
+        choice = UnencodableChoice::Replace;
+    else
+        return false;
+    return true;
+}
+
 void frmMain::ImportItems() {
     if (SelectedPageId() <= 0)
         return;
@@ -128,15 +147,11 @@ void frmMain::ImportItemsFrom(const QString& csvPath) {
                           Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return;
     }
-    QFile file(csvPath);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        prompts().message(this, ImportTitle,
-                          FormatText(QStringLiteral("Cannot read %%: %%"),
-                                     {QDir::toNativeSeparators(csvPath), file.errorString()}),
-                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    QString error;
+    if (!ReadImportFile(QDir::toNativeSeparators(csvPath), bytes, &error)) {
+        prompts().message(this, ImportTitle, error, Prompts::Icon::Exclamation,
+                          Prompts::Buttons::Ok);
         return;
     }
     FlushPendingEdit();
@@ -145,16 +160,24 @@ void frmMain::ImportItemsFrom(const QString& csvPath) {
     ItemImportPlan plan;
     if (!dialog.ShowImport(currentItem ? currentItem->TypeId : 0, plan))
         return;
+    // Characters a compilation file cannot hold are settled before the text enters the table.
+    UnencodableChoice choice = UnencodableChoice::Keep;
+    if (!plan.unencodableCells.isEmpty() &&
+        !AskUnencodableChoice(plan.describeUnencodableCells(5), choice))
+        return;
     QList<qint32> added;
     RecordChange([&] {
-        added = ApplyItemImport(table(), plan);
+        added = ApplyItemImport(table(), plan, choice);
         return QStringLiteral("Import items");
     });
     if (added.isEmpty())
         return;
     UpdateCaption();
     FillGrid(page);
-    setStatusPanelText(2, FormatText(QStringLiteral("%% items imported"), {int(added.size())}));
+    setStatusPanelText(2, FormatText(QStringLiteral("%% imported"),
+                                     {added.size() == 1 ? QStringLiteral("1 item")
+                                                        : FormatText(QStringLiteral("%% items"),
+                                                                     {int(added.size())})}));
 }
 
 void frmMain::mnuItemDuplicate_Click() {

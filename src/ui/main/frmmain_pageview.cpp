@@ -102,8 +102,11 @@ void frmMain::RefreshPageView() {
         setStatusPanelText(2, problemPrefix + FormatText(QStringLiteral("%%: %%"),
                                                          {built.templateProblems.first().path,
                                                           built.templateProblems.first().reason}));
-    else if (statusPanelText(2).startsWith(problemPrefix))
+    else if (!built.reason.isEmpty())
+        setStatusPanelText(2, built.reason);
+    else if (statusPanelText(2).startsWith(problemPrefix) || statusPanelText(2) == PageViewReason)
         setStatusPanelText(2, QString());
+    PageViewReason = built.templateProblems.isEmpty() ? built.reason : QString();
 }
 
 } // namespace vellaro

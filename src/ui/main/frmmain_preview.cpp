@@ -146,9 +146,18 @@ void frmMain::PreviewInBrowser() {
                           Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return;
     }
+    if (built.outcome == BuildResult::TooLarge) {
+        prompts().message(this, QString::fromLatin1(ProductName), built.reason,
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        setStatusPanelText(2, QString());
+        return;
+    }
     // The browser would be handed nothing; say why instead of staying silent.
     if (!built.written() && !built.reason.isEmpty())
         setStatusPanelText(2, built.reason);
+    // A page built without some of its items, or empty, says why.
+    else if (built.written() && !built.notes.isEmpty())
+        setStatusPanelText(2, built.notes.join(u' '));
 }
 
 void frmMain::mnupPreview_Click() {

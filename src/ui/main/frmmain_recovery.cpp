@@ -9,6 +9,7 @@
 #include "structure_table.h"
 #include "text_helpers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -26,6 +27,12 @@ const QString ChangedOnDiskQuestion =
 const QString RestoreQuestion =
     QStringLiteral("Vellaro did not end normally. Unsaved changes to %% from %% were kept. "
                    "Do you want to restore them?");
+const QString DamagedRecoveryQuestion =
+    QStringLiteral("Vellaro did not end normally. Unsaved changes to %% from %% were kept, but "
+                   "the recovery file %% is damaged (%%) and cannot be restored. Do you want to "
+                   "delete it? Otherwise it is kept as %% and not offered again.");
+const QString ReplaceRestoredQuestion =
+    QStringLiteral("%% already exists. Do you want to replace it with the restored work?");
 const QString UntitledCompilation = QStringLiteral("a new compilation");
 const QString AutosaveFailed = QStringLiteral("Autosave failed");
 
@@ -60,6 +67,7 @@ void frmMain::endRecovery() {
 void frmMain::rememberSavedState(const QString& path) {
     diskPath_ = path;
     diskStamp_ = path.isEmpty() ? FileStamp{} : FileStamp::of(path);
+    restoredOverOriginal_ = false;
     autosavedChanges_.reset();
     if (recovery_)
         recovery_->discard();
@@ -93,12 +101,30 @@ bool frmMain::OfferRecovery() {
     const QList<CrashRecovery::LeftBehind> found = recovery_->leftBehind();
     for (const CrashRecovery::LeftBehind& entry : found) {
         const QString savedAt = QLocale().toString(entry.saved.toLocalTime(), QLocale::ShortFormat);
-        const Prompts::Answer answer = prompts().message(
-            this, QString::fromLatin1(ProductName),
-            FormatText(
-                RestoreQuestion,
-                {entry.originalPath.isEmpty() ? UntitledCompilation : entry.originalPath, savedAt}),
-            Prompts::Icon::Question, Prompts::Buttons::YesNo);
+        const QString original =
+            entry.originalPath.isEmpty() ? UntitledCompilation : entry.originalPath;
+        // Checked before it is offered: damaged work restored as if whole would be saved over
+        // the real file at the next save.
+        StructureTable restored;
+        if (const QString damage = CrashRecovery::check(entry, restored); !damage.isEmpty()) {
+            const QFileInfo file(entry.recoveryPath);
+            const QString aside =
+                file.absoluteDir().filePath(QStringLiteral("damaged-") + file.fileName());
+            const Prompts::Answer answer = prompts().message(
+                this, QString::fromLatin1(ProductName),
+                FormatText(DamagedRecoveryQuestion,
+                           {original, savedAt, entry.recoveryPath, damage, aside}),
+                Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+            if (answer == Prompts::Answer::Yes)
+                CrashRecovery::remove(entry);
+            else
+                CrashRecovery::setAside(entry);
+            continue;
+        }
+        const Prompts::Answer answer =
+            prompts().message(this, QString::fromLatin1(ProductName),
+                              FormatText(RestoreQuestion, {original, savedAt}),
+                              Prompts::Icon::Question, Prompts::Buttons::YesNo);
         if (answer == Prompts::Answer::No) {
             CrashRecovery::remove(entry);
             continue;
@@ -106,14 +132,7 @@ bool frmMain::OfferRecovery() {
         // Any other answer keeps the file for the next start.
         if (answer != Prompts::Answer::Yes)
             continue;
-        StructureTable restored;
-        QString error;
         // Read without the secret store: the passwords are keyed by the original file.
-        if (!LoadCompilation(restored, entry.recoveryPath, FormatV12, nullptr, &error)) {
-            prompts().message(this, QString::fromLatin1(ProductName), error,
-                              Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
-            continue;
-        }
         if (!entry.originalPath.isEmpty() && QFileInfo::exists(entry.originalPath)) {
             const QString canonical = QFileInfo(entry.originalPath).canonicalFilePath();
             for (int p = 1; p <= restored.StructureCount(); ++p) {
@@ -133,6 +152,8 @@ bool frmMain::OfferRecovery() {
         // Save asks first when the file changed after the crashed run read or wrote it.
         diskPath_ = entry.originalPath;
         diskStamp_ = entry.originalStamp;
+        // The first save over the original asks, as writing over any other file does.
+        restoredOverOriginal_ = !entry.originalPath.isEmpty();
         autosavedChanges_.reset();
         // Restored work is unsaved work, with no step of this run to undo.
         MarkUnsaved();
@@ -150,8 +171,20 @@ bool frmMain::ConfirmOverwriteChangedFile(const QString& path, FileStamp& agreed
         return true;
     const FileStamp now = FileStamp::of(path);
     // A file that is gone loses nothing when it is written again.
-    if (!now.exists || now == agreed)
+    if (!now.exists)
         return true;
+    if (now == agreed) {
+        if (!restoredOverOriginal_)
+            return true;
+        const Prompts::Answer answer =
+            prompts().message(this, QString::fromLatin1(ProductName),
+                              FormatText(ReplaceRestoredQuestion, {QDir::toNativeSeparators(path)}),
+                              Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+        if (answer != Prompts::Answer::Yes)
+            return false;
+        restoredOverOriginal_ = false;
+        return true;
+    }
     const Prompts::Answer answer = prompts().message(
         this, QString::fromLatin1(ProductName), FormatText(ChangedOnDiskQuestion, {path}),
         Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);

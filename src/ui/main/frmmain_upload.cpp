@@ -53,6 +53,15 @@ void frmMain::UploadPage() {
         setStatusPanelText(2, QString());
         return;
     }
+    if (built.outcome == BuildResult::TooLarge) {
+        auto* refused = new UploadWindow(title, this);
+        refused->refuse(built.reason, QStringLiteral("Upload not started: the page is too large."));
+        refused->show();
+        refused->raise();
+        refused->activateWindow();
+        setStatusPanelText(2, QString());
+        return;
+    }
     // Without a written page the client would be asked to send a file that is not there.
     if (!built.written()) {
         setStatusPanelText(2, built.reason);
