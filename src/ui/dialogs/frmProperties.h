@@ -63,6 +63,8 @@ private:
 
     void addAttributes();
     void removeSelectedAttributes();
+    // Moves the chosen entries of the attribute list one place up (-1) or down (+1).
+    void moveSelectedAttributes(int step);
     void browse(int index);
     QString ShowOpenDialog(const QString& title, const QString& filter,
                            const QString& initialFolder);
@@ -79,6 +81,8 @@ private:
     QListWidget* attributeList_ = nullptr; // lb(0)
     QPushButton* addAttributeButton_ = nullptr;
     QPushButton* removeAttributeButton_ = nullptr;
+    QPushButton* upAttributeButton_ = nullptr;
+    QPushButton* downAttributeButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 
