@@ -68,9 +68,8 @@ void TestAttributeOrder::plusAddsInThePickedOrder_data() {
     QTest::addColumn<QList<qint32>>("result");
     QTest::newRow("D before A") << QList<qint32>{AttrB} << QList<qint32>{AttrD, AttrA}
                                 << QList<qint32>{AttrB, AttrD, AttrA};
-    QTest::newRow("C, A, D onto nothing")
-        << QList<qint32>{} << QList<qint32>{AttrC, AttrA, AttrD}
-        << QList<qint32>{AttrC, AttrA, AttrD};
+    QTest::newRow("C, A, D onto nothing") << QList<qint32>{} << QList<qint32>{AttrC, AttrA, AttrD}
+                                          << QList<qint32>{AttrC, AttrA, AttrD};
     QTest::newRow("one already listed is skipped")
         << QList<qint32>{AttrA, AttrB, AttrC} << QList<qint32>{AttrD, AttrB}
         << QList<qint32>{AttrA, AttrB, AttrC, AttrD};
@@ -112,16 +111,14 @@ void TestAttributeOrder::upAndDownReorder_data() {
                              << QStringList{"a", "c", "b"};
     QTest::newRow("first down") << QList<int>{0} << "down" << QStringList{"B", "A", "C"}
                                 << QStringList{"b", "a", "c"};
-    QTest::newRow("first up stays") << QList<int>{0} << "up" << QStringList{"A", "B", "C"}
-                                    << QStringList{"a", "b", "c"};
+    QTest::newRow("first up stays")
+        << QList<int>{0} << "up" << QStringList{"A", "B", "C"} << QStringList{"a", "b", "c"};
     QTest::newRow("a block up") << QList<int>{1, 2} << "up" << QStringList{"B", "C", "A"}
                                 << QStringList{"b", "c", "a"};
-    QTest::newRow("Ctrl+Down in the list") << QList<int>{1} << "ctrl+down"
-                                           << QStringList{"A", "C", "B"}
-                                           << QStringList{"a", "c", "b"};
-    QTest::newRow("Ctrl+Up in the list") << QList<int>{1} << "ctrl+up"
-                                         << QStringList{"B", "A", "C"}
-                                         << QStringList{"b", "a", "c"};
+    QTest::newRow("Ctrl+Down in the list")
+        << QList<int>{1} << "ctrl+down" << QStringList{"A", "C", "B"} << QStringList{"a", "c", "b"};
+    QTest::newRow("Ctrl+Up in the list")
+        << QList<int>{1} << "ctrl+up" << QStringList{"B", "A", "C"} << QStringList{"b", "a", "c"};
 }
 
 void TestAttributeOrder::upAndDownReorder() {
@@ -139,13 +136,14 @@ void TestAttributeOrder::upAndDownReorder() {
         for (const int row : chosenRows)
             list->item(row)->setSelected(true);
         list->setCurrentRow(chosenRows.first(), QItemSelectionModel::NoUpdate);
-        if (how == "up")
-            button(d, "comb_2")->click();
-        else if (how == "down")
-            button(d, "comb_3")->click();
-        else
+        if (how == "up" || how == "down") {
+            QPushButton* move = button(d, how == "up" ? "comb_2" : "comb_3");
+            QVERIFY(move);
+            move->click();
+        } else {
             QTest::keyClick(list, how == "ctrl+up" ? Qt::Key_Up : Qt::Key_Down,
                             Qt::ControlModifier);
+        }
         shown = names(list);
         button(d, "com_0")->click();
     });
@@ -177,6 +175,8 @@ void TestAttributeOrder::enterAfterPlusConfirms() {
         QCOMPARE(names(attributeList(d)), (QStringList{"A", "B", "C", "D"}));
         // The focus is still on "+"; Enter presses OK, not "+" again. A picker that opens all
         // the same is counted and closed, so that the test ends.
+        d->activateWindow();
+        QTRY_VERIFY(d->isActiveWindow());
         QCOMPARE(QApplication::focusWidget(), plus);
         QTimer closer;
         closer.setInterval(20);

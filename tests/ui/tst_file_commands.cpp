@@ -20,9 +20,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QStandardPaths>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -336,8 +336,7 @@ void TestFileCommands::openDialogEntryPicksFormat() {
              QStringLiteral("Vellaro File v.1.2 (*.vl)|*.vl|Vellaro File v.1.1 (*.vl)|*.vl"));
     // No file open and none used before: the user's documents folder, never the working folder.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QCOMPARE(opens.first().initialFolder,
-             QDir(documents).exists() ? documents : QDir::homePath());
+    QCOMPARE(opens.first().initialFolder, QDir(documents).exists() ? documents : QDir::homePath());
 
     if (read) {
         QVERIFY(f.messages().isEmpty());

@@ -207,17 +207,14 @@ void TestFileLock::dialogsStartInTheCompilationFolder() {
     window.mnuFileOpen->trigger();
     QCOMPARE(window.CompilationPath, path("sub/market.vl"));
     window.mnuFileSaveAs->trigger();
-    QCOMPARE(QDir(fixture.prompts.askedOfKind(Kind::Save).last().initialFolder),
-             QDir(path("sub")));
+    QCOMPARE(QDir(fixture.prompts.askedOfKind(Kind::Save).last().initialFolder), QDir(path("sub")));
     window.mnuFileOpen->trigger();
-    QCOMPARE(QDir(fixture.prompts.askedOfKind(Kind::Open).last().initialFolder),
-             QDir(path("sub")));
+    QCOMPARE(QDir(fixture.prompts.askedOfKind(Kind::Open).last().initialFolder), QDir(path("sub")));
 
     // A new compilation: the folder used last.
     window.mnuFileNew->trigger();
     window.mnuFileSave->trigger();
-    QCOMPARE(QDir(fixture.prompts.askedOfKind(Kind::Save).last().initialFolder),
-             QDir(path("sub")));
+    QCOMPARE(QDir(fixture.prompts.askedOfKind(Kind::Save).last().initialFolder), QDir(path("sub")));
 }
 
 QTEST_MAIN(TestFileLock)

@@ -173,8 +173,8 @@ void TestKeyboardEditing::typingInTheFilterKeepsFocusAndValues() {
     QCOMPARE(window.txtFilter->text(), filter);
     QCOMPARE(shownTitles(window), QStringList({"Plums"}));
     // The hidden current row's edit was stored and ended; nothing else changed.
-    QCOMPARE(allValues(window), QStringList({"Apples", "3 May", storedTitle, "12 January",
-                                             "Plums", "28 Feb"}));
+    QCOMPARE(allValues(window),
+             QStringList({"Apples", "3 May", storedTitle, "12 January", "Plums", "28 Feb"}));
     QCOMPARE(EditorTag(window.tb), QString());
     QCOMPARE(window.tb->toPlainText(), QString());
     QVERIFY(window.tb->isReadOnly());
@@ -316,8 +316,8 @@ void TestKeyboardEditing::movesUnderAFilterSwapWithTheShownNeighbour_data() {
     QTest::addColumn<int>("fromRow");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<int>("rowAfter");
-    QTest::newRow("up over a hidden row") << true << 3 << QStringList({"Plums", "Pears", "Apples"})
-                                          << 1;
+    QTest::newRow("up over a hidden row")
+        << true << 3 << QStringList({"Plums", "Pears", "Apples"}) << 1;
     QTest::newRow("down over a hidden row")
         << false << 1 << QStringList({"Plums", "Pears", "Apples"}) << 3;
 }
@@ -351,8 +351,8 @@ void TestKeyboardEditing::contextMenuKeysOpenTheListMenus_data() {
         << 0 << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "mnupItemType";
     QTest::newRow("attributes, Menu key")
         << 1 << int(Qt::Key_Menu) << int(Qt::NoModifier) << "mnupAttribute";
-    QTest::newRow("grid, Shift+F10") << 3 << int(Qt::Key_F10) << int(Qt::ShiftModifier)
-                                     << "mnuItem";
+    QTest::newRow("grid, Shift+F10")
+        << 3 << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "mnuItem";
 }
 
 void TestKeyboardEditing::contextMenuKeysOpenTheListMenus() {
@@ -444,7 +444,7 @@ void TestKeyboardEditing::enterOrTypingOnAGridCellEditsIt() {
         QCOMPARE(QApplication::focusWidget(), window.tb);
         QTest::keyClick(window.tb, Qt::Key_End, Qt::ControlModifier);
     } else {
-        QTest::keyClick(window.lv, Qt::Key_K, Qt::ShiftModifier);
+        QTest::keyClick(window.lv, 'K');
         QCOMPARE(QApplication::focusWidget(), window.tb);
         QTest::keyClicks(window.tb, "iwi");
     }

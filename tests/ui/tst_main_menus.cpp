@@ -168,8 +168,7 @@ void TestMainMenus::shortcutsRunTheirEntries_data() {
     QTest::newRow("Filter items") << "mnuvFilter" << QKeySequence(Qt::CTRL | Qt::Key_F);
     QTest::newRow("Go to pages") << "mnuvGoPages" << QKeySequence(Qt::CTRL | Qt::Key_1);
     QTest::newRow("Go to item types") << "mnuvGoItemTypes" << QKeySequence(Qt::CTRL | Qt::Key_2);
-    QTest::newRow("Go to attributes")
-        << "mnuvGoAttributes" << QKeySequence(Qt::CTRL | Qt::Key_3);
+    QTest::newRow("Go to attributes") << "mnuvGoAttributes" << QKeySequence(Qt::CTRL | Qt::Key_3);
     QTest::newRow("Go to items") << "mnuvGoGrid" << QKeySequence(Qt::CTRL | Qt::Key_4);
 }
 

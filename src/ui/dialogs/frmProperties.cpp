@@ -12,11 +12,11 @@
 #include "twips.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -145,7 +145,8 @@ void frmProperties::buildItemTypePanel() {
     upAttributeButton_->setToolTip(tr("Move up (Ctrl+Up)"));
     upAttributeButton_->setAccessibleName(tr("Move up"));
     PlaceInTwips(upAttributeButton_, 4440, 2280, 375, 375);
-    connect(upAttributeButton_, &QPushButton::clicked, this, [this] { moveSelectedAttributes(-1); });
+    connect(upAttributeButton_, &QPushButton::clicked, this,
+            [this] { moveSelectedAttributes(-1); });
 
     downAttributeButton_ = new QPushButton(QStringLiteral("\u25BC"), pic_[ItemTypePanel]);
     downAttributeButton_->setObjectName(QStringLiteral("comb_3"));
@@ -155,17 +156,12 @@ void frmProperties::buildItemTypePanel() {
     connect(downAttributeButton_, &QPushButton::clicked, this,
             [this] { moveSelectedAttributes(1); });
 
-    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Up), -1},
-                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_Down), 1}}) {
-        auto* shortcut = new QShortcut(keys, attributeList_);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this,
-                [this, step] { moveSelectedAttributes(step); });
-    }
+    // Ctrl+Up and Ctrl+Down in the list do the same; the list would only move its current entry.
+    attributeList_->installEventFilter(this);
 
     // Enter after one of these buttons confirms the dialog: it must not press the button again.
-    for (QPushButton* button : {addAttributeButton_, removeAttributeButton_, upAttributeButton_,
-                                downAttributeButton_}) {
+    for (QPushButton* button :
+         {addAttributeButton_, removeAttributeButton_, upAttributeButton_, downAttributeButton_}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -340,6 +336,19 @@ void frmProperties::removeSelectedAttributes() {
     for (int row = attributeList_->count() - 1; row >= 0; --row)
         if (attributeList_->item(row)->isSelected())
             delete attributeList_->takeItem(row);
+}
+
+bool frmProperties::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == attributeList_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            moveSelectedAttributes(key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmProperties::moveSelectedAttributes(int step) {

@@ -39,6 +39,9 @@ public:
     // the program's executable.
     void SetProgramFolder(const QString& folder);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum Panel { SitePanel = 0, PagePanel = 1, ItemTypePanel = 2, AttributePanel = 3 };
     // After the indexes the original fields and the attribute list's label take.

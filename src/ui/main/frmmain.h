@@ -9,9 +9,9 @@
 #include "view_state.h"
 
 #include <QHash>
-#include <QSet>
 #include <QMainWindow>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>

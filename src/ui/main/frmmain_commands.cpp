@@ -272,7 +272,8 @@ void frmMain::MoveItemBy(int step) {
         MarkChanged();
         FillGrid(SelectedPageId());
         lv->setCurrentCell(target, column);
-        return stepText(step < 0 ? QStringLiteral("Move Item Up") : QStringLiteral("Move Item Down"),
+        return stepText(step < 0 ? QStringLiteral("Move Item Up")
+                                 : QStringLiteral("Move Item Down"),
                         table(), moved);
     });
 }

@@ -8,6 +8,7 @@
 #include "value_editor.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
@@ -244,8 +244,9 @@ void frmMain::showListMenuFromKeyboard(int index) {
     // The menu opens beside the chosen entry, or at the list's corner when none is chosen.
     const int row = list->selectedRow();
     const QRect entry = row >= 0 ? list->visualItemRect(list->item(row)) : QRect();
-    const QPoint at = entry.isValid() ? list->viewport()->mapTo(list, entry.center())
-                                      : QPoint(TwipsToPixelsX(120, list), TwipsToPixelsY(120, list));
+    const QPoint at = entry.isValid()
+                          ? list->viewport()->mapTo(list, entry.center())
+                          : QPoint(TwipsToPixelsX(120, list), TwipsToPixelsY(120, list));
     QMenu* menu = index == 2 ? mnuPage : index == 0 ? mnupItemType : mnupAttribute;
     if (menu->isVisible())
         return;

@@ -96,10 +96,10 @@ bool frmMain::HeldByAnotherVellaro(const QString& path) const {
 
 QString frmMain::RefuseLockedTarget(QString target, const QString& proposedName) {
     while (!target.isEmpty() && HeldByAnotherVellaro(target)) {
-        const Prompts::Answer answer = prompts().message(
-            this, QString::fromLatin1(ProductName),
-            FormatText(SaveReadOnlyQuestion, {QDir::toNativeSeparators(target)}),
-            Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+        const Prompts::Answer answer =
+            prompts().message(this, QString::fromLatin1(ProductName),
+                              FormatText(SaveReadOnlyQuestion, {QDir::toNativeSeparators(target)}),
+                              Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
         if (answer != Prompts::Answer::Yes)
             return QString();
         target = AskCompilationToSave(DialogFolder(), proposedName);

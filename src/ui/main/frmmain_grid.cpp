@@ -6,10 +6,10 @@
 #include "item_grid_widget.h"
 #include "selection_list.h"
 #include "structure_table.h"
+#include "tab_strip.h"
 #include "table_change_command.h"
 #include "text_helpers.h"
 #include "twips.h"
-#include "tab_strip.h"
 #include "value_editor.h"
 
 #include <QCoreApplication>
@@ -256,8 +256,9 @@ bool frmMain::lv_KeyDown(QKeyEvent* event) {
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                        modifiers == Qt::NoModifier;
     const QString typed = event->text();
-    const bool printable = !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-                           !typed.isEmpty() && typed.at(0).isPrint();
+    const bool printable =
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        !typed.isEmpty() && typed.at(0).isPrint();
     if (!enter && !printable)
         return false;
     ShowValueBox();
@@ -292,8 +293,8 @@ bool frmMain::tb_KeyDown(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     // A range of cells chosen: copy and paste act on it, not on the one value in the box.
-    if (GridRangeChosen() && (event->matches(QKeySequence::Copy) ||
-                              event->matches(QKeySequence::Paste))) {
+    if (GridRangeChosen() &&
+        (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste))) {
         event->matches(QKeySequence::Copy) ? CopyCells() : PasteCells();
         return true;
     }
@@ -385,7 +386,8 @@ bool frmMain::GridRangeChosen() const {
     const QList<QTableWidgetSelectionRange> ranges = lv->selectedRanges();
     if (ranges.size() > 1)
         return true;
-    return ranges.size() == 1 && (ranges.first().rowCount() > 1 || ranges.first().columnCount() > 1);
+    return ranges.size() == 1 &&
+           (ranges.first().rowCount() > 1 || ranges.first().columnCount() > 1);
 }
 
 void frmMain::ShowValueBox() {

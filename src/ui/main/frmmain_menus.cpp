@@ -122,8 +122,8 @@ void frmMain::createMenus() {
                        &frmMain::mnuvFilter_Click, QKeySequence(Qt::CTRL | Qt::Key_F));
     // Tab moves between cells in the value box, so the panes have keys of their own.
     mnuView->addSeparator();
-    mnuvGoPages = entry(mnuView, "mnuvGoPages", QStringLiteral("Go to pages"),
-                        &frmMain::GoToPages, QKeySequence(Qt::CTRL | Qt::Key_1));
+    mnuvGoPages = entry(mnuView, "mnuvGoPages", QStringLiteral("Go to pages"), &frmMain::GoToPages,
+                        QKeySequence(Qt::CTRL | Qt::Key_1));
     mnuvGoItemTypes = entry(mnuView, "mnuvGoItemTypes", QStringLiteral("Go to item types"),
                             &frmMain::GoToItemTypes, QKeySequence(Qt::CTRL | Qt::Key_2));
     mnuvGoAttributes = entry(mnuView, "mnuvGoAttributes", QStringLiteral("Go to attributes"),

@@ -61,9 +61,8 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     UndoStack = new QUndoStack(this);
     // The title bar's unsaved-changes mark follows every change, undo and save at once, not only
     // the places that update the caption.
-    connect(UndoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        setWindowModified(!clean);
-    });
+    connect(UndoStack, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
     createControls();
     createMenus();
     connectControls();
