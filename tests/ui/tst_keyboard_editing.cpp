@@ -372,6 +372,8 @@ void TestKeyboardEditing::contextMenuKeysOpenTheListMenus() {
     QVERIFY(!shown->isVisible());
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(shown->isVisible());
+    // It starts on its first entry, so that Enter runs it.
+    QCOMPARE(shown->activeAction(), shown->actions().first());
     shown->close();
 }
 

@@ -36,6 +36,8 @@ namespace vellaro {
 
 // Shift+F10 and the Menu key (frmmain_grid.cpp).
 bool isContextMenuKey(const QKeyEvent* event);
+// A menu opened from the keyboard starts on its first entry.
+void ActivateFirstEntry(QMenu* menu);
 
 class CrashRecovery;
 class frmCheckPage;

@@ -251,6 +251,7 @@ void frmMain::showListMenuFromKeyboard(int index) {
     if (menu->isVisible())
         return;
     ShowContextMenu(list, PixelsToTwipsX(at.x(), list), PixelsToTwipsY(at.y(), list));
+    ActivateFirstEntry(menu);
 }
 
 } // namespace vellaro

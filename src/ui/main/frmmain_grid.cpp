@@ -12,6 +12,7 @@
 #include "twips.h"
 #include "value_editor.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,6 +46,15 @@ bool isContextMenuKey(const QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     return (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
            (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+void ActivateFirstEntry(QMenu* menu) {
+    // Opened from the keyboard, the menu starts on its first entry, so that Enter runs it.
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            return;
+        }
 }
 
 namespace {
@@ -245,6 +255,7 @@ bool frmMain::lv_KeyDown(QKeyEvent* event) {
             const QRect cell = lv->cellRect(lv->currentRow(), std::max(lv->currentColumn(), 0));
             const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
             mnuItem->popup(lv->viewport()->mapToGlobal(at));
+            ActivateFirstEntry(mnuItem);
         }
         return true;
     }
