@@ -148,7 +148,6 @@ void frmMain::FillGrid(qint32 pageId) {
     GridBusy = false;
     ApplyFilter();
     // The scroll ranges follow the new rows only once the view has laid them out.
-    lv->updateGeometry();
     QMetaObject::invokeMethod(lv, "updateGeometries");
     lv->verticalScrollBar()->setValue(samePage ? shownTop : 0);
     lv->horizontalScrollBar()->setValue(samePage ? shownLeft : 0);
