@@ -2,6 +2,7 @@
 // since it was opened or saved is not written over without the user's say, and whatever is
 // answered, the file holds one whole compilation, never a mix.
 #include "compilation_file.h"
+#include "document_lock.h"
 #include "main_window_fixture.h"
 #include "vl_file_bytes.h"
 
@@ -155,7 +156,11 @@ void TestDiskChanges::fileGoneIsWrittenWithoutQuestion() {
 
 void TestDiskChanges::secondInstanceSavingAsks() {
     Instance first(path_);
+    // Two windows that both write the file: the first one's lock gone, as a Vellaro that keeps
+    // none would leave it. Then the check of the file on disk keeps them apart.
+    QVERIFY(QFile::remove(DocumentLockPath(path_)));
     Instance second(path_);
+    QVERIFY(second.prompts.asked.isEmpty());
     first.rename(QStringLiteral("First"));
     second.rename(QStringLiteral("Second"));
 

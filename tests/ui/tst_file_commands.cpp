@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -333,7 +334,9 @@ void TestFileCommands::openDialogEntryPicksFormat() {
     QCOMPARE(opens.first().title, QStringLiteral("Open Compilation File"));
     QCOMPARE(opens.first().filter,
              QStringLiteral("Vellaro File v.1.2 (*.vl)|*.vl|Vellaro File v.1.1 (*.vl)|*.vl"));
-    QCOMPARE(opens.first().initialFolder, QString());
+    // No file open and none used before: the user's documents folder, never the working folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(opens.first().initialFolder, QDir(documents).exists() ? documents : QDir::homePath());
 
     if (read) {
         QVERIFY(f.messages().isEmpty());
@@ -463,7 +466,8 @@ void TestFileCommands::saveWithoutChangesAsksProposingName() {
     QCOMPARE(saves.size(), 1);
     QCOMPARE(saves.first().title, QStringLiteral("Save Compilation File"));
     QCOMPARE(saves.first().filter, QStringLiteral("Vellaro File (*.vl)|*.vl"));
-    QCOMPARE(saves.first().initialFolder, QString());
+    // The folder of the open compilation.
+    QCOMPARE(QDir(saves.first().initialFolder), QDir(dir_->path()));
     QCOMPARE(saves.first().proposedName, QStringLiteral("Demo"));
     QCOMPARE(siteNames(readBack(copy)), QStringList{"Unmarked change"});
     QCOMPARE(readBytes(path), original);

@@ -448,8 +448,12 @@ void TestItemGrid::keypadKeys() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.lv->setFocus();
     QTest::keyClick(window.lv, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
-    // A refill keeps the grid in focus, so that the key can be pressed again.
-    QCOMPARE(QApplication::focusWidget(), window.lv);
+    // A refill keeps the grid in focus, so that the key can be pressed again. A plus off the
+    // keypad is typing, which edits the current cell in the value box.
+    QCOMPARE(QApplication::focusWidget(),
+             keypad ? static_cast<QWidget*>(window.lv) : static_cast<QWidget*>(window.tb));
+    if (!keypad)
+        QCOMPARE(window.tb->toPlainText(), QStringLiteral("+"));
     const QList<qint32> after = {fixture.table.find(FirstId)->Order,
                                  fixture.table.find(SecondId)->Order,
                                  fixture.table.find(ThirdId)->Order};

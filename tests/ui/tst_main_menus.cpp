@@ -93,7 +93,12 @@ void TestMainMenus::menuEntries_data() {
     QTest::newRow("View") << "mnuView"
                           << "&View" << true
                           << Entries{"mnuvCodeHTML|Code View / HTML View|F6",
-                                     "mnuvFilter|Filter items|Ctrl+F"};
+                                     "mnuvFilter|Filter items|Ctrl+F",
+                                     "-",
+                                     "mnuvGoPages|Go to pages|Ctrl+1",
+                                     "mnuvGoItemTypes|Go to item types|Ctrl+2",
+                                     "mnuvGoAttributes|Go to attributes|Ctrl+3",
+                                     "mnuvGoGrid|Go to items|Ctrl+4"};
     QTest::newRow("Help") << "mnuHelp"
                           << "&Help" << true
                           << Entries{"mnuhAbout|About|", "mnuhVisit|Visit homepage|",
@@ -161,6 +166,10 @@ void TestMainMenus::shortcutsRunTheirEntries_data() {
     QTest::newRow("Duplicate item") << "mnuItemDuplicate" << QKeySequence(Qt::CTRL | Qt::Key_D);
     QTest::newRow("Import items") << "mnuItemImport" << QKeySequence(Qt::CTRL | Qt::Key_I);
     QTest::newRow("Filter items") << "mnuvFilter" << QKeySequence(Qt::CTRL | Qt::Key_F);
+    QTest::newRow("Go to pages") << "mnuvGoPages" << QKeySequence(Qt::CTRL | Qt::Key_1);
+    QTest::newRow("Go to item types") << "mnuvGoItemTypes" << QKeySequence(Qt::CTRL | Qt::Key_2);
+    QTest::newRow("Go to attributes") << "mnuvGoAttributes" << QKeySequence(Qt::CTRL | Qt::Key_3);
+    QTest::newRow("Go to items") << "mnuvGoGrid" << QKeySequence(Qt::CTRL | Qt::Key_4);
 }
 
 void TestMainMenus::shortcutsRunTheirEntries() {

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using namespace vellaro;
@@ -60,7 +61,8 @@ void TestMainShell::firstStartShowsNewUnsavedCompilation() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     QCOMPARE(window.caption(), QStringLiteral("Vellaro v1.2.0 "));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Vellaro v1.2.0 "));
+    // What the title bar shows: an untouched new compilation carries no unsaved-changes mark.
+    QCOMPARE(window.windowHandle()->title(), QStringLiteral("Vellaro v1.2.0 "));
     QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
     QCOMPARE(window.statusPanelText(2), QString());
     QVERIFY(window.Modified);
@@ -287,9 +289,7 @@ void TestMainShell::captionShowsPathAndModifiedMark() {
     QCOMPARE(window.caption(), caption);
     QCOMPARE(window.statusPanelText(1), mark);
     // What the title bar shows: Qt's own mark handling must not eat any of it.
-    QString shown = window.windowTitle();
-    shown.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
-    QCOMPARE(shown, caption);
+    QCOMPARE(window.windowHandle()->title(), caption);
 }
 
 void TestMainShell::newCompilationAsksBeforeDroppingChanges_data() {

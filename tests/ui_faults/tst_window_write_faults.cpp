@@ -2,6 +2,7 @@
 // file and why, keep the previous file and the unsaved mark, leave no temporary file, and work
 // again once the fault is gone. The failures come from the fault shim linked into this test.
 #include "compilation_file.h"
+#include "document_lock.h"
 #include "fault_injection.h"
 #include "file_bytes.h"
 #include "main_window_fixture.h"
@@ -9,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -127,7 +129,11 @@ void TestWindowWriteFaults::failedSaveIsToldAndLosesNothing() {
     QTest::keyClick(&window, Qt::Key_F2);
     QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message).size(), 1);
     QVERIFY(!window.Modified);
-    QCOMPARE(entriesOf(work_->path()), before);
+    // Nothing but the lock that marks the file as open in this window.
+    QStringList withLock = before;
+    withLock << QFileInfo(DocumentLockPath(path)).fileName();
+    withLock.sort();
+    QCOMPARE(entriesOf(work_->path()), withLock);
     StructureTable saved;
     QString message;
     QVERIFY2(LoadCompilation(saved, path, FormatV12, nullptr, &message), qPrintable(message));

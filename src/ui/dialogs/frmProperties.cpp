@@ -12,6 +12,7 @@
 #include "twips.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +138,33 @@ void frmProperties::buildItemTypePanel() {
     PlaceInTwips(removeAttributeButton_, 4440, 1920, 375, 375);
     connect(removeAttributeButton_, &QPushButton::clicked, this,
             &frmProperties::removeSelectedAttributes);
+
+    // The order of the list is the order of the attributes in the grid and of their values.
+    upAttributeButton_ = new QPushButton(QStringLiteral("\u25B2"), pic_[ItemTypePanel]);
+    upAttributeButton_->setObjectName(QStringLiteral("comb_2"));
+    upAttributeButton_->setToolTip(tr("Move up (Ctrl+Up)"));
+    upAttributeButton_->setAccessibleName(tr("Move up"));
+    PlaceInTwips(upAttributeButton_, 4440, 2280, 375, 375);
+    connect(upAttributeButton_, &QPushButton::clicked, this,
+            [this] { moveSelectedAttributes(-1); });
+
+    downAttributeButton_ = new QPushButton(QStringLiteral("\u25BC"), pic_[ItemTypePanel]);
+    downAttributeButton_->setObjectName(QStringLiteral("comb_3"));
+    downAttributeButton_->setToolTip(tr("Move down (Ctrl+Down)"));
+    downAttributeButton_->setAccessibleName(tr("Move down"));
+    PlaceInTwips(downAttributeButton_, 4440, 2685, 375, 375);
+    connect(downAttributeButton_, &QPushButton::clicked, this,
+            [this] { moveSelectedAttributes(1); });
+
+    // Ctrl+Up and Ctrl+Down in the list do the same; the list would only move its current entry.
+    attributeList_->installEventFilter(this);
+
+    // Enter after one of these buttons confirms the dialog: it must not press the button again.
+    for (QPushButton* button :
+         {addAttributeButton_, removeAttributeButton_, upAttributeButton_, downAttributeButton_}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 void frmProperties::buildAttributePanel() {
@@ -297,6 +325,8 @@ void frmProperties::addAttributes() {
     if (!selection.ShowMultiSelection(attributes.names, attributes.ids, chosen, tr("Selections"),
                                       tr("Add Attributes")))
         return;
+    // Added in the order the user picked them, which is the order the type will have.
+    chosen = selection.PickOrder();
     for (const qint32 attributeId : chosen)
         if (!listsAttribute(attributeId))
             appendAttributeEntry(attributeId);
@@ -306,6 +336,46 @@ void frmProperties::removeSelectedAttributes() {
     for (int row = attributeList_->count() - 1; row >= 0; --row)
         if (attributeList_->item(row)->isSelected())
             delete attributeList_->takeItem(row);
+}
+
+bool frmProperties::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == attributeList_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            moveSelectedAttributes(key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmProperties::moveSelectedAttributes(int step) {
+    const int count = attributeList_->count();
+    // Each chosen entry passes the unchosen neighbour on that side; a block moves as one.
+    const auto chosen = [this](int row) { return attributeList_->item(row)->isSelected(); };
+    const int current = attributeList_->currentRow();
+    int newCurrent = current;
+    const auto move = [&](int from, int to) {
+        QListWidgetItem* entry = attributeList_->takeItem(from);
+        attributeList_->insertItem(to, entry);
+        entry->setSelected(true);
+        if (from == current)
+            newCurrent = to;
+    };
+    if (step < 0) {
+        for (int row = 1; row < count; ++row)
+            if (chosen(row) && !chosen(row - 1))
+                move(row, row - 1);
+    } else {
+        for (int row = count - 2; row >= 0; --row)
+            if (chosen(row) && !chosen(row + 1))
+                move(row, row + 1);
+    }
+    // The keyboard goes on from the entry it moved.
+    if (newCurrent >= 0 && newCurrent < count)
+        attributeList_->setCurrentRow(newCurrent, QItemSelectionModel::NoUpdate);
 }
 
 void frmProperties::browse(int index) {

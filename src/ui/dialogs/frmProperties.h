@@ -39,6 +39,9 @@ public:
     // the program's executable.
     void SetProgramFolder(const QString& folder);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum Panel { SitePanel = 0, PagePanel = 1, ItemTypePanel = 2, AttributePanel = 3 };
     // After the indexes the original fields and the attribute list's label take.
@@ -63,6 +66,8 @@ private:
 
     void addAttributes();
     void removeSelectedAttributes();
+    // Moves the chosen entries of the attribute list one place up (-1) or down (+1).
+    void moveSelectedAttributes(int step);
     void browse(int index);
     QString ShowOpenDialog(const QString& title, const QString& filter,
                            const QString& initialFolder);
@@ -79,6 +84,8 @@ private:
     QListWidget* attributeList_ = nullptr; // lb(0)
     QPushButton* addAttributeButton_ = nullptr;
     QPushButton* removeAttributeButton_ = nullptr;
+    QPushButton* upAttributeButton_ = nullptr;
+    QPushButton* downAttributeButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 

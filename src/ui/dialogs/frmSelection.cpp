@@ -46,12 +46,31 @@ frmSelection::frmSelection(QWidget* parent) : QDialog(parent) {
     cancelButton_->setObjectName(QStringLiteral("com_1"));
     PlaceInTwips(cancelButton_, 3600, 2400, 975, 375);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The order in which entries were chosen, for callers that keep it.
+    connect(multiList_, &QListWidget::itemSelectionChanged, this, [this] {
+        QList<qint32> still;
+        for (const qint32 id : std::as_const(pickOrder_))
+            for (int row = 0; row < multiList_->count(); ++row)
+                if (multiList_->item(row)->isSelected() &&
+                    multiList_->item(row)->data(IdRole).toInt() == id && !still.contains(id)) {
+                    still.append(id);
+                    break;
+                }
+        for (int row = 0; row < multiList_->count(); ++row) {
+            const qint32 id = multiList_->item(row)->data(IdRole).toInt();
+            if (multiList_->item(row)->isSelected() && !still.contains(id))
+                still.append(id);
+        }
+        pickOrder_ = still;
+    });
 }
 
 void frmSelection::resetState() {
     Confirmed = false;
     SelectedId = 0;
     SelectedIds.clear();
+    pickOrder_.clear();
 }
 
 bool frmSelection::ShowSingleSelection(const QStringList& names, const QList<qint32>& ids,

@@ -27,6 +27,10 @@ public:
                             QList<qint32>& resultIds, const QString& caption,
                             const QString& prompt);
 
+    // After ShowMultiSelection returned true: the chosen Ids in the order the user chose them
+    // (a range chosen with Shift in list order).
+    QList<qint32> PickOrder() const { return pickOrder_; }
+
 private:
     void FillSelectionList(QListWidget* list, const QStringList& names, const QList<qint32>& ids,
                            const QString& caption, const QString& prompt);
@@ -43,6 +47,7 @@ private:
     bool SingleMode = false;
     qint32 SelectedId = 0;
     QList<qint32> SelectedIds;
+    QList<qint32> pickOrder_;
 };
 
 } // namespace vellaro

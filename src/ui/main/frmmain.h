@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curl_upload_session.h"
+#include "document_lock.h"
 #include "file_stamp.h"
 #include "item_import.h"
 #include "main_services.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -25,6 +27,7 @@ class QLineEdit;
 class QFileSystemWatcher;
 class QTimer;
 class QLabel;
+class QLockFile;
 class QListWidget;
 class QMenu;
 class QMouseEvent;
@@ -32,6 +35,11 @@ class QPlainTextEdit;
 class QUndoStack;
 
 namespace vellaro {
+
+// Shift+F10 and the Menu key (frmmain_grid.cpp).
+bool isContextMenuKey(const QKeyEvent* event);
+// A menu opened from the keyboard starts on its first entry.
+void ActivateFirstEntry(QMenu* menu);
 
 class CrashRecovery;
 class frmCheckPage;
@@ -163,6 +171,23 @@ public:
     void StorePendingEdit();
     // Key press and mouse press on the grid; return true when consumed.
     bool lv_KeyDown(QKeyEvent* event);
+    // The value box's keys as a spreadsheet's cell editor has them: Tab and Shift+Tab store and
+    // move to the next or previous cell, Ctrl+Enter stores and moves down, Escape takes the
+    // typed text back, Ctrl+Tab types a tab. Returns true when consumed.
+    bool tb_KeyDown(QKeyEvent* event);
+    // Tab (+1) and Shift+Tab (-1): along the row, then on to the next shown row. Moving stores
+    // the edit; on the last cell it is stored in place.
+    void MoveToNextCell(int direction);
+    // Ctrl+Enter: the same column of the next shown row.
+    void MoveToCellBelow();
+    // The value box shows the stored value again, the edit still open.
+    void RevertPendingEdit();
+    // The next item row from row on, going by step, that the filter shows; -1 when none.
+    int NextShownRow(int row, int step) const;
+    // More than one cell is chosen (Shift with a click or the arrows).
+    bool GridRangeChosen() const;
+    // Brings the "HTML Code" tab, and with it the value box, to the front.
+    void ShowValueBox();
     bool lv_MouseDown(QMouseEvent* event);
     void lv_DblClick();
     qint32 EditRow = 0;
@@ -188,6 +213,8 @@ public:
     void DeleteItemType();
     void MoveItemUp();
     void MoveItemDown();
+    // Swaps the current row's item with the next shown row's above (-1) or below (+1).
+    void MoveItemBy(int step);
     void mnuSiteAdd_Click();
     void mnuSiteDel_Click();
     void mnuPageAdd_Click();
@@ -206,6 +233,16 @@ public:
     // counter has reached its limit (kindName names the kind in that message).
     qint32 CreateRecord(qint32 kind, qint32 parentId, const QString& namePattern, qint32& counter,
                         const QString& kindName);
+
+    // ---- Keyboard access to the panes (frmmain_keyboard.cpp) ----
+    void GoToPages();
+    void GoToItemTypes();
+    void GoToAttributes();
+    void GoToGrid();
+    QAction* mnuvGoPages = nullptr;
+    QAction* mnuvGoItemTypes = nullptr;
+    QAction* mnuvGoAttributes = nullptr;
+    QAction* mnuvGoGrid = nullptr;
 
     // ---- Undo and redo (frmmain_undo.cpp) ----
     // Makes one undoable step of whatever change does to the table: change makes the change
@@ -243,6 +280,12 @@ public:
     // Returns the chosen path (empty when cancelled); formatNumber gets the entry chosen, from 1.
     QString AskCompilationToOpen(const QString& initialFolder, int& formatNumber);
     QString AskCompilationToSave(const QString& initialFolder, const QString& proposedName);
+    // The folder the open and save dialogs start in (frmmain_filelock.cpp).
+    QString DialogFolder() const;
+    // Another running Vellaro has the file open (its lock beside the file is alive).
+    bool HeldByAnotherVellaro(const QString& path) const;
+    // Opened while another Vellaro has the file: Save does not write over it.
+    bool ReadOnly = false;
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
@@ -419,6 +462,11 @@ private:
     // The value editor's own undo comes first; without any, Ctrl+Z undoes the last change
     // (frmmain_undo.cpp).
     bool tbShortcutOverride(QKeyEvent* event);
+    // Keys the value box handles itself (tb_KeyDown), before any shortcut sees them.
+    bool tbKeyIsItsOwn(const QKeyEvent* event) const;
+    // Enter and the context menu keys on lb(index); true when consumed (frmmain_controls.cpp).
+    bool lb_KeyEvent(int index, QEvent* event);
+    void showListMenuFromKeyboard(int index);
 
     // Layout helpers (frmmain_layout.cpp).
     void Form_Resize();
@@ -435,6 +483,13 @@ private:
     // Grid helpers (frmmain_grid.cpp).
     // Stores the value box's text in its item when it differs; true when it did.
     bool storeEditorValue();
+    // Keypad + and -: the current item's order number up or down.
+    void keypadOrderKey(bool up);
+    qint32 gridPageId_ = 0; // the page the grid shows, so a refill of it keeps the scroll place
+    // The filter's text when last applied, and the items it lets through until it changes
+    // (items added while it is on, so that the user sees them).
+    QString filterText_;
+    QSet<qint32> filterPassed_;
 
     // Shell helpers (frmmain_shell.cpp).
     void ShowAboutBox();
@@ -447,6 +502,19 @@ private:
     void tellIfPasswordsNotKept();
     void showProgress(const QString& text);
     MemorySecretStore runOnlySecrets_;
+    // The lock of the open file (frmmain_filelock.cpp). LockForOpening asks, when another
+    // Vellaro has the file, whether to open it read-only; false when the user declines.
+    bool LockForOpening(const QString& path, DocumentLock& lock);
+    // The file was opened: the window keeps its lock, or is read-only without one.
+    void AdoptLock(const QString& path, DocumentLock& lock);
+    void ReleaseCompilationLock();
+    // Save refuses a file another Vellaro has open and offers another name; empty when the
+    // user gives up.
+    QString RefuseLockedTarget(QString target, const QString& proposedName);
+    // The file was written: the window now holds its lock.
+    void LockSavedFile(const QString& path);
+    std::unique_ptr<QLockFile> documentLock_;
+    QString lockedPath_;
     // The file the compilation was last read from or written to: saving over it asks nothing,
     // also after Save as has emptied CompilationPath.
     QString compilationFile_;

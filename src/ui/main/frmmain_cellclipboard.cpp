@@ -60,8 +60,14 @@ void frmMain::PasteCells() {
 
 void frmMain::PasteCellsText(const QString& text) {
     const qint32 page = SelectedPageId();
-    const int row = lv->currentRow();
-    const int column = lv->currentColumn();
+    int row = lv->currentRow();
+    int column = lv->currentColumn();
+    // Into a chosen range the paste starts at its top-left cell, whichever corner is current.
+    if (GridRangeChosen()) {
+        const QTableWidgetSelectionRange range = lv->selectedRanges().first();
+        row = range.topRow();
+        column = range.leftColumn();
+    }
     if (page <= 0 || row < 1 || column < 1 || text.isEmpty())
         return;
     DelimitedRows parsed = ParseDelimitedText(text, u'\t');

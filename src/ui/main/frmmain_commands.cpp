@@ -144,6 +144,8 @@ void frmMain::AddItem(qint32 itemTypeId) {
             if (here > 0)
                 table().MoveLastTo(here);
         }
+        // Under a filter the new item is shown, though its empty values match nothing.
+        filterPassed_.insert(item);
         FillGrid(page);
         return stepText(QStringLiteral("Add Item"), table(), item);
     });
@@ -231,12 +233,24 @@ void frmMain::DeleteItemType() {
 }
 
 void frmMain::MoveItemUp() {
+    MoveItemBy(-1);
+}
+
+void frmMain::MoveItemDown() {
+    MoveItemBy(1);
+}
+
+void frmMain::MoveItemBy(int step) {
     const int row = lv->currentRow();
-    if (lb[2]->selectedRow() < 0 || row < 2)
+    if (lb[2]->selectedRow() < 0 || row < 1 || row >= lv->rowCount())
+        return;
+    // The neighbour is the next row the user sees: under a filter, rows between are hidden.
+    const int target = NextShownRow(row, step);
+    if (target < 1)
         return;
     const int column = lv->currentColumn();
     const qint32 moved = GridRowId(row);
-    const qint32 other = GridRowId(row - 1);
+    const qint32 other = GridRowId(target);
     if (moved <= 0 || other <= 0)
         return;
     RecordChange([&] {
@@ -245,26 +259,10 @@ void frmMain::MoveItemUp() {
         // next caption update.
         MarkChanged();
         FillGrid(SelectedPageId());
-        lv->setCurrentCell(row - 1, column);
-        return stepText(QStringLiteral("Move Item Up"), table(), moved);
-    });
-}
-
-void frmMain::MoveItemDown() {
-    const int row = lv->currentRow();
-    if (lb[2]->selectedRow() < 0 || row < 1 || row >= lv->rowCount() - 1)
-        return;
-    const int column = lv->currentColumn();
-    const qint32 moved = GridRowId(row);
-    const qint32 other = GridRowId(row + 1);
-    if (moved <= 0 || other <= 0)
-        return;
-    RecordChange([&] {
-        table().SwapRecords(table().FindRecord(moved), table().FindRecord(other));
-        MarkChanged();
-        FillGrid(SelectedPageId());
-        lv->setCurrentCell(row + 1, column);
-        return stepText(QStringLiteral("Move Item Down"), table(), moved);
+        lv->setCurrentCell(target, column);
+        return stepText(step < 0 ? QStringLiteral("Move Item Up")
+                                 : QStringLiteral("Move Item Down"),
+                        table(), moved);
     });
 }
 

@@ -35,8 +35,12 @@ bool frmMain::OpenCompilationFile(const QString& path) {
     QString chosen = path;
     int format = FormatV12;
     if (chosen.isEmpty())
-        chosen = AskCompilationToOpen(QString(), format);
+        chosen = AskCompilationToOpen(DialogFolder(), format);
     if (chosen.isEmpty())
+        return false;
+    // A file another Vellaro has open is opened read-only, if the user wants it at all.
+    DocumentLock lock;
+    if (!LockForOpening(chosen, lock))
         return false;
 
     showProgress(QStringLiteral("Opening..."));
@@ -50,6 +54,7 @@ bool frmMain::OpenCompilationFile(const QString& path) {
         StorePendingEdit();
         table() = std::move(loaded);
         ClearHistory();
+        AdoptLock(chosen, lock);
         CompilationPath = chosen;
         compilationFile_ = chosen;
         RememberCompilation(chosen);
@@ -70,10 +75,11 @@ void frmMain::SaveCompilationFile() {
     FlushPendingEdit();
     // Without changes Save asks where to write, proposing the compilation's name.
     QString target = Modified ? CompilationPath : QString();
-    if (target.isEmpty()) {
-        const StructRecord* root = table().find(RootId);
-        target = AskCompilationToSave(QString(), root ? root->Name : QString());
-    }
+    const StructRecord* root = table().find(RootId);
+    const QString proposedName = root ? root->Name : QString();
+    if (target.isEmpty())
+        target = AskCompilationToSave(DialogFolder(), proposedName);
+    target = RefuseLockedTarget(target, proposedName);
     // The path chosen in the dialog is not kept. Only a written file clears the mark: a
     // cancelled dialog or a failed write leaves the changes unsaved, and the mark says so.
     if (!target.isEmpty() && writeCompilationTo(target)) {
@@ -189,6 +195,7 @@ bool frmMain::writeCompilationTo(const QString& path) {
     if (!written)
         return false;
     compilationFile_ = path;
+    LockSavedFile(path);
     tellIfPasswordsNotKept();
     RememberCompilation(path);
     return true;

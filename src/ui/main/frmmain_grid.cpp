@@ -6,16 +6,20 @@
 #include "item_grid_widget.h"
 #include "selection_list.h"
 #include "structure_table.h"
+#include "tab_strip.h"
 #include "table_change_command.h"
 #include "text_helpers.h"
 #include "twips.h"
 #include "value_editor.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace vellaro {
 
@@ -34,6 +38,26 @@ void showHeaderRow(ItemGridWidget* grid) {
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     header->show();
 }
+
+} // namespace
+
+// Shift+F10 and the Menu key open a control's context menu from the keyboard.
+bool isContextMenuKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+void ActivateFirstEntry(QMenu* menu) {
+    // Opened from the keyboard, the menu starts on its first entry, so that Enter runs it.
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            menu->setActiveAction(action);
+            return;
+        }
+}
+
+namespace {
 
 bool inGrid(const ItemGridWidget* grid, int row, int column) {
     return row >= 0 && column >= 0 && row < grid->rowCount() && column < grid->columnCount();
@@ -103,17 +127,30 @@ void frmMain::FillGrid(qint32 pageId) {
                 lastMissingColumn = j;
                 break;
             }
+    // Where the current cell ends must not decide what the user sees: a page opens at its first
+    // row and column, and a refill of the same page keeps the place the user was looking at.
+    const bool samePage = pageId > 0 && pageId == gridPageId_;
+    const int shownTop = lv->verticalScrollBar()->value();
+    const int shownLeft = lv->horizontalScrollBar()->value();
+    const bool autoScroll = lv->hasAutoScroll();
+    lv->setAutoScroll(false);
     if (lastMissingRow > 0)
         lv->setCurrentCell(lastMissingRow, lastMissingColumn);
     else if (m >= 1)
         lv->setCurrentCell(m, 0);
     else
         lv->setCurrentCell(0, n);
+    lv->setAutoScroll(autoScroll);
+    gridPageId_ = pageId;
 
     if (!wasHidden)
         lv->show();
     GridBusy = false;
     ApplyFilter();
+    // The scroll ranges follow the new rows only once the view has laid them out.
+    QMetaObject::invokeMethod(lv, "updateGeometries");
+    lv->verticalScrollBar()->setValue(samePage ? shownTop : 0);
+    lv->horizontalScrollBar()->setValue(samePage ? shownLeft : 0);
     PageChanged();
 }
 
@@ -137,6 +174,13 @@ void frmMain::lv_EnterCell() {
     LoadEditor(tb, text);
     tb->selectAll();
     SetEditorTag(tb, FormatText(QStringLiteral("%%,%%"), {GridRowId(row), GridColumnId(column)}));
+    // A cell the user chose while the page or the preview is in front is chosen for typing: the
+    // value box comes to the front, so that no keystroke goes nowhere.
+    if (lv->hasFocus())
+        ShowValueBox();
+    // With a range of cells chosen, copy and paste are the grid's: the focus stays there.
+    if (GridRangeChosen())
+        return;
     // On the "Preview" tab the editor is hidden and cannot take the focus.
     if (!tb->isHidden())
         tb->setFocus();
@@ -198,14 +242,50 @@ void frmMain::StorePendingEdit() {
 }
 
 bool frmMain::lv_KeyDown(QKeyEvent* event) {
-    if (!(event->modifiers() & Qt::KeypadModifier))
+    if (event->modifiers() & Qt::KeypadModifier) {
+        const int key = event->key();
+        if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
+            keypadOrderKey(key == Qt::Key_Plus);
+            return true;
+        }
+    }
+    if (isContextMenuKey(event)) {
+        if (lb[2]->selectedRow() >= 0) {
+            const QRect cell = lv->cellRect(lv->currentRow(), std::max(lv->currentColumn(), 0));
+            const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+            mnuItem->popup(lv->viewport()->mapToGlobal(at));
+            ActivateFirstEntry(mnuItem);
+        }
+        return true;
+    }
+    // Enter or typing on a value cell edits it, as in a spreadsheet: a typed character replaces
+    // the value, which the value box holds selected.
+    if (TrimSpaces(EditorTag(tb)).isEmpty())
         return false;
-    const int key = event->key();
-    if (key != Qt::Key_Plus && key != Qt::Key_Minus)
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       modifiers == Qt::NoModifier;
+    const QString typed = event->text();
+    const bool printable =
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        !typed.isEmpty() && typed.at(0).isPrint();
+    if (!enter && !printable)
         return false;
+    ShowValueBox();
+    if (tb->isHidden())
+        return false;
+    tb->setFocus(Qt::OtherFocusReason);
+    if (printable) {
+        QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers(), typed,
+                            event->isAutoRepeat(), ushort(event->count()));
+        QCoreApplication::sendEvent(tb, &forwarded);
+    }
+    return true;
+}
+
+void frmMain::keypadOrderKey(bool up) {
     const qint32 itemId = GridRowId(lv->currentRow());
     RecordChange([&] {
-        const bool up = key == Qt::Key_Plus;
         if (!(up ? table().MoveUp(itemId) : table().MoveDown(itemId)))
             return QString();
         // The exchanged numbers are saved with the compilation.
@@ -217,7 +297,115 @@ bool frmMain::lv_KeyDown(QKeyEvent* event) {
                                 : QStringLiteral("Lower Item order"),
                              item ? item->Name : QString());
     });
-    return true;
+}
+
+bool frmMain::tb_KeyDown(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // A range of cells chosen: copy and paste act on it, not on the one value in the box.
+    if (GridRangeChosen() &&
+        (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste))) {
+        event->matches(QKeySequence::Copy) ? CopyCells() : PasteCells();
+        return true;
+    }
+    if (key == Qt::Key_Tab && modifiers == Qt::ControlModifier) {
+        // The one way to type a tab character: Tab itself moves on.
+        tb->insertPlainText(QStringLiteral("\t"));
+        return true;
+    }
+    if (key == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+        MoveToNextCell(1);
+        return true;
+    }
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
+        MoveToNextCell(-1);
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::ControlModifier) {
+        MoveToCellBelow();
+        return true;
+    }
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        RevertPendingEdit();
+        return true;
+    }
+    return false;
+}
+
+int frmMain::NextShownRow(int row, int step) const {
+    for (int r = row + step; r >= 1 && r < lv->rowCount(); r += step)
+        if (!lv->isRowHidden(r))
+            return r;
+    return -1;
+}
+
+void frmMain::MoveToNextCell(int direction) {
+    const int columns = lv->columnCount();
+    if (columns < 2 || lv->rowCount() < 2)
+        return;
+    int row = lv->currentRow();
+    int column = lv->currentColumn();
+    if (row < 1 || lv->isRowHidden(row)) {
+        // No shown current cell: start at the first shown value cell.
+        const int first = NextShownRow(0, 1);
+        if (first > 0)
+            lv->setCurrentCell(first, 1);
+        return;
+    }
+    column += direction;
+    if (column < 1 || column >= columns) {
+        const int next = NextShownRow(row, direction);
+        if (next < 0) {
+            // The last cell: the value is stored and stays in the box.
+            FlushPendingEdit();
+            UpdateCaption();
+            return;
+        }
+        row = next;
+        column = direction > 0 ? 1 : columns - 1;
+    }
+    lv->setCurrentCell(row, column);
+}
+
+void frmMain::MoveToCellBelow() {
+    const int row = lv->currentRow();
+    const int column = lv->currentColumn();
+    const int next = row >= 1 ? NextShownRow(row, 1) : -1;
+    if (next < 0 || column < 1) {
+        FlushPendingEdit();
+        UpdateCaption();
+        return;
+    }
+    lv->setCurrentCell(next, column);
+}
+
+void frmMain::RevertPendingEdit() {
+    const QString tag = EditorTag(tb);
+    if (TrimSpaces(tag).isEmpty())
+        return;
+    const qint32 itemId = LeadingInteger(GetToken(tag, QStringLiteral(","), 1));
+    const qint32 attributeId = LeadingInteger(GetToken(tag, QStringLiteral(","), 2));
+    QString stored;
+    if (!table().GetItemValue(itemId, attributeId, stored))
+        return;
+    LoadEditor(tb, stored);
+    tb->selectAll();
+}
+
+bool frmMain::GridRangeChosen() const {
+    const QList<QTableWidgetSelectionRange> ranges = lv->selectedRanges();
+    if (ranges.size() > 1)
+        return true;
+    return ranges.size() == 1 &&
+           (ranges.first().rowCount() > 1 || ranges.first().columnCount() > 1);
+}
+
+void frmMain::ShowValueBox() {
+    if (TabBlock[1]->selectedTab() == 1)
+        return;
+    CodeViewShown = true;
+    TabBlock[1]->selectTab(1);
+    TabBlock_Click(1);
 }
 
 bool frmMain::lv_MouseDown(QMouseEvent* event) {

@@ -120,6 +120,16 @@ void frmMain::createMenus() {
                          &frmMain::mnuvCodeHTML_Click, QKeySequence(Qt::Key_F6));
     mnuvFilter = entry(mnuView, "mnuvFilter", QStringLiteral("Filter items"),
                        &frmMain::mnuvFilter_Click, QKeySequence(Qt::CTRL | Qt::Key_F));
+    // Tab moves between cells in the value box, so the panes have keys of their own.
+    mnuView->addSeparator();
+    mnuvGoPages = entry(mnuView, "mnuvGoPages", QStringLiteral("Go to pages"), &frmMain::GoToPages,
+                        QKeySequence(Qt::CTRL | Qt::Key_1));
+    mnuvGoItemTypes = entry(mnuView, "mnuvGoItemTypes", QStringLiteral("Go to item types"),
+                            &frmMain::GoToItemTypes, QKeySequence(Qt::CTRL | Qt::Key_2));
+    mnuvGoAttributes = entry(mnuView, "mnuvGoAttributes", QStringLiteral("Go to attributes"),
+                             &frmMain::GoToAttributes, QKeySequence(Qt::CTRL | Qt::Key_3));
+    mnuvGoGrid = entry(mnuView, "mnuvGoGrid", QStringLiteral("Go to items"), &frmMain::GoToGrid,
+                       QKeySequence(Qt::CTRL | Qt::Key_4));
 
     mnuHelp = newMenu(this, "mnuHelp", QStringLiteral("&Help"));
     mnuhAbout = entry(mnuHelp, "mnuhAbout", QStringLiteral("About"), &frmMain::mnuhAbout_Click);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QLockFile>
 #include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
@@ -58,6 +59,10 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
     UndoStack = new QUndoStack(this);
+    // The title bar's unsaved-changes mark follows every change, undo and save at once, not only
+    // the places that update the caption.
+    connect(UndoStack, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
     createControls();
     createMenus();
     connectControls();
@@ -109,10 +114,15 @@ void frmMain::UpdateCaption() {
     caption_ =
         FormatText(QStringLiteral("%% v%%.%%.%% %%"),
                    {ProductName, VersionMajor, VersionMinor, VersionRevision, CompilationPath});
-    // "[*]" would be taken as Qt's modified mark; doubled it shows as written.
+    // "[*]" would be taken as Qt's modified mark; doubled it shows as written. The mark itself
+    // goes at the end and follows the unsaved changes (the undo stack's clean state).
     QString shown = caption_;
     shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(shown);
+    // A file opened read-only says so where the user looks for the file's name.
+    if (ReadOnly)
+        shown += QStringLiteral(" (read-only)");
+    setWindowTitle(shown + QStringLiteral("[*]"));
+    setWindowModified(HasUnsavedChanges());
     setStatusPanelText(1, Modified ? QStringLiteral("Modified") : QString());
 }
 
@@ -134,6 +144,7 @@ void frmMain::NewCompilation() {
     // over the file that was open before.
     CompilationPath.clear();
     compilationFile_.clear();
+    ReleaseCompilationLock();
     MarkClean();
     FillSiteList();
     FillGrid(RootId);

@@ -8,6 +8,7 @@ const QColor ItemGridModel::TypeNameBack(200, 200, 200);
 const QColor ItemGridModel::MissingValueBack(230, 230, 230);
 const QString ItemGridModel::MissingValue = QStringLiteral("-");
 const QString ItemGridModel::TypeColumnTitle = QStringLiteral("Item Type");
+const QString ItemGridModel::CurrentRowMark = QStringLiteral("\u25B6");
 
 ItemGridModel::ItemGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -21,6 +22,7 @@ void ItemGridModel::fill(const StructureTable& table, const QList<qint32>& attri
     itemIds_ = itemIds;
     boldFont_ = boldFont;
     backgrounds_.clear();
+    markedRow_ = -1;
     endResetModel();
 }
 
@@ -31,6 +33,7 @@ void ItemGridModel::clear() {
     attributeNames_.clear();
     itemIds_.clear();
     backgrounds_.clear();
+    markedRow_ = -1;
     endResetModel();
 }
 
@@ -90,6 +93,18 @@ void ItemGridModel::valueChanged(int row, int column) {
         return;
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void ItemGridModel::setMarkedRow(int row) {
+    if (row < 1 || row >= rowCount())
+        row = -1;
+    if (row == markedRow_)
+        return;
+    const int previous = markedRow_;
+    markedRow_ = row;
+    for (const int changed : {previous, row})
+        if (changed >= 0)
+            emit headerDataChanged(Qt::Vertical, changed, changed);
 }
 
 QVariant ItemGridModel::data(const QModelIndex& index, int role) const {
@@ -158,6 +173,17 @@ QVariant ItemGridModel::valueCell(int row, int column, int role) const {
 }
 
 QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && section >= 1 && section < rowCount()) {
+        const bool marked = section == markedRow_;
+        if (role == Qt::DisplayRole)
+            return marked ? CurrentRowMark + QLatin1Char(' ') + QString::number(section)
+                          : QString::number(section);
+        if (role == Qt::FontRole && marked)
+            return boldFont_;
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     // The column header stands in for the hidden row 0, so it shows the same titles.

@@ -20,7 +20,8 @@ struct StructRecord;
 // shows the item's type name and carries the item's Id, the other columns the item's value for
 // the column's attribute, or MissingValue where the item's type does not list the attribute.
 // The header row and the type column are bold; the type column and missing values have
-// backgrounds of their own, which a cell's set background replaces.
+// backgrounds of their own, which a cell's set background replaces. The row header numbers the
+// item rows and marks the current one.
 class ItemGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -50,6 +51,11 @@ public:
     void setBackground(int row, int column, const QBrush& brush);
     // The cell's value changed in the table: the view reads it again.
     void valueChanged(int row, int column);
+    // The row whose header carries the current-row mark (CurrentRowMark before its number, in
+    // bold); -1 for none. Commands such as Delete Item act on that row, so it must be seen.
+    void setMarkedRow(int row);
+    int markedRow() const { return markedRow_; }
+    static const QString CurrentRowMark;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -76,6 +82,7 @@ private:
     QList<qint32> itemIds_;
     QFont boldFont_;
     QHash<quint64, QBrush> backgrounds_;
+    int markedRow_ = -1;
 };
 
 } // namespace vellaro

@@ -36,6 +36,7 @@ ItemGridWidget::ItemGridWidget(QWidget* parent)
     // The model is set once, so its selection model stays for the widget's life.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
+                model_->setMarkedRow(current.row());
                 emit currentCellChanged(current.row(), current.column(), previous.row(),
                                         previous.column());
             });

@@ -20,8 +20,12 @@ QString EditorTag(const QObject* editor) {
 }
 
 void SetEditorTag(QObject* editor, const QString& tag) {
-    if (editor)
-        editor->setProperty(TagProperty, tag);
+    if (!editor)
+        return;
+    editor->setProperty(TagProperty, tag);
+    // Text typed while no cell is edited would belong to no value and be lost.
+    if (auto* box = qobject_cast<QPlainTextEdit*>(editor))
+        box->setReadOnly(tag.trimmed().isEmpty());
 }
 
 QString ValueToEditorText(const QString& value) {

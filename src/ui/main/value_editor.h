@@ -8,7 +8,8 @@ class QPlainTextEdit;
 namespace vellaro {
 
 // The value editor's tag names the cell an edit belongs to ("item,attribute"); it is empty
-// while no edit is pending. It is kept on the editor itself, as its "Tag" property.
+// while no edit is pending. It is kept on the editor itself, as its "Tag" property. An editor
+// without a tag takes no typing (it is read-only).
 QString EditorTag(const QObject* editor);
 void SetEditorTag(QObject* editor, const QString& tag);
 
