@@ -87,7 +87,7 @@ void frmMain::RefreshPageView() {
         siteScheme_ = SiteSchemeHandler::of(pageView->page()->profile());
         siteScheme_->serve(this, table());
     }
-    siteScheme_->setShownPage(pageId, built.text);
+    siteScheme_->setShownPage(pageId, built);
     if (!scroll.isNull()) {
         auto restore = std::make_shared<QMetaObject::Connection>();
         *restore = connect(pageView, &QWebEngineView::loadFinished, this, [this, scroll, restore] {

@@ -81,7 +81,7 @@ void SiteSchemeHandler::serve(QObject* window, StructureTable& table) {
     window_ = window;
     table_ = &table;
     shownPageId_ = 0;
-    shownText_.clear();
+    shown_ = PageText{};
 }
 
 QUrl SiteSchemeHandler::pageUrl(const StructureTable& table, qint32 pageId, quint64 version) {
@@ -99,9 +99,9 @@ QUrl SiteSchemeHandler::pageUrl(const StructureTable& table, qint32 pageId, quin
     return url;
 }
 
-void SiteSchemeHandler::setShownPage(qint32 pageId, const QString& text) {
+void SiteSchemeHandler::setShownPage(qint32 pageId, const PageText& built) {
     shownPageId_ = pageId;
-    shownText_ = text;
+    shown_ = built;
 }
 
 void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
@@ -153,12 +153,11 @@ void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 }
 
 void SiteSchemeHandler::replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageId) {
+    replyWithBuilt(job, pageId == shownPageId_ ? shown_ : BuildPageText(*table_, pageId));
+}
+
+void SiteSchemeHandler::replyWithBuilt(QWebEngineUrlRequestJob* job, const PageText& built) {
     const QByteArray html = QByteArrayLiteral("text/html;charset=utf-8");
-    if (pageId == shownPageId_ && !shownText_.isEmpty()) {
-        replyWith(job, html, shownText_.toUtf8());
-        return;
-    }
-    const PageText built = BuildPageText(*table_, pageId);
     if (!built.found) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page_builder.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -8,8 +10,6 @@
 class QWebEngineProfile;
 
 namespace vellaro {
-
-class StructureTable;
 
 // Serves the "Page" tab: the selected page as built, at an address of its own site
 // ("vellaro-site://site3/news/index.html"), so that a link to another page of the site opens
@@ -33,13 +33,15 @@ public:
     // loads it again rather than keeping what it has.
     static QUrl pageUrl(const StructureTable& table, qint32 pageId, quint64 version);
 
-    // The page the window built for the tab: served as it is, not built a second time.
-    void setShownPage(qint32 pageId, const QString& text);
+    // The page the window built for the tab: served as it is (or its failure told), not built a
+    // second time.
+    void setShownPage(qint32 pageId, const PageText& built);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     void replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageId);
+    void replyWithBuilt(QWebEngineUrlRequestJob* job, const PageText& built);
     bool replyWithFile(QWebEngineUrlRequestJob* job, const QString& folder, const QString& path);
 
     explicit SiteSchemeHandler(QObject* parent);
@@ -47,7 +49,7 @@ private:
     QPointer<QObject> window_;
     StructureTable* table_ = nullptr;
     qint32 shownPageId_ = 0;
-    QString shownText_;
+    PageText shown_;
 };
 
 } // namespace vellaro
