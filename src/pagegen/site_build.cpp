@@ -100,6 +100,32 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId) {
     return site;
 }
 
+std::shared_ptr<StructureTable> CopyTableForBuilding(const StructureTable& table) {
+    auto copy = std::make_shared<StructureTable>();
+    copy->ReserveRecords(table.StructureCount());
+    for (int position = 1; position <= table.StructureCount(); ++position) {
+        const StructRecord& from = table.record(position);
+        StructRecord record;
+        record.Id = from.Id;
+        record.ParentId = from.ParentId;
+        record.TypeId = from.TypeId;
+        record.Name = from.Name;
+        record.Kind = from.Kind;
+        record.Template = from.Template;
+        record.FtpTarget = from.FtpTarget;
+        record.FtpUser = from.FtpUser;
+        record.FtpPassword = from.FtpPassword;
+        record.FtpPort = from.FtpPort;
+        record.AttributeIds = from.AttributeIds;
+        record.Values = from.Values;
+        record.Tag = from.Tag;
+        record.Order = from.Order;
+        copy->AppendRecord(std::move(record));
+    }
+    copy->counters = table.counters;
+    return copy;
+}
+
 void RemoveSiteBuild(const SiteBuild& build) {
     for (const QString& path : build.temporaryFiles)
         QFile::remove(path);

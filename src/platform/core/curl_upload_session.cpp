@@ -431,7 +431,7 @@ struct CurlUploadSession::Private {
     }
 
     // After a broken transfer, the partial file under its temporary name goes, if it can.
-    void removeTemporary(const QString& directoryUrl, const QString& temporaryName,
+    bool removeTemporary(const QString& directoryUrl, const QString& temporaryName,
                          const QString& sftpTemporaryPath) {
         setCommonOptions();
         curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 1L);
@@ -446,8 +446,9 @@ struct CurlUploadSession::Private {
         curlApi().easySetopt(curl, CURLOPT_QUOTE, commands.list);
         // Cancelling must not stop the cleaning up of what the cancelled transfer left.
         const std::function<bool()> wasCancelled = std::exchange(cancelled, nullptr);
-        perform();
+        const bool removed = perform() == CURLE_OK;
         cancelled = wasCancelled;
+        return removed;
     }
 };
 
@@ -676,8 +677,11 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
             result.status = TransferResult::ConnectionFailed;
         else
             result.status = TransferResult::Failed;
-        if (sent > 0 && result.status != TransferResult::ConnectionFailed)
-            d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
+        if (result.status == TransferResult::ConnectionFailed)
+            result.temporaryLeft = true;
+        else if (sent > 0)
+            result.temporaryLeft =
+                !d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
         return result;
     }
     return result;

@@ -31,6 +31,9 @@ struct TransferResult {
     // For Ok: the SHA-256 digest, in hex, of the bytes that went up, computed while they were
     // read for sending; a file changed in the meantime is known by what the server holds.
     QString sentDigest;
+    // Not Ok: the file's temporary upload may still be on the server (it could not be removed,
+    // or the connection went before it could be).
+    bool temporaryLeft = false;
 };
 
 // Uploads files to one location with libcurl over one connection that is kept between files.

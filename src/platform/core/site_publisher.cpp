@@ -122,7 +122,9 @@ void SitePublisher::run() {
     PublishMemory::Digests& digests = state.digests;
     const QString serverKey = request_.location.serverKey();
     PublishMemory::TrustedServer trusted;
-    if (QString why; !request_.dryRun && !memory_.trustedServer(serverKey, trusted, &why)) {
+    // Plain FTP has no identity to check, so a damaged list does not concern it.
+    if (QString why; !request_.dryRun && request_.location.scheme != PublishLocation::Ftp &&
+                     !memory_.trustedServer(serverKey, trusted, &why)) {
         stopAll(PublishSummary::Stopped, why);
         return;
     }
@@ -216,6 +218,8 @@ void SitePublisher::run() {
         case TransferResult::Failed:
             // Whatever is on the server now, it is not known to be this file.
             stateChanged |= digests.remove(file.remotePath) > 0;
+            if (result.temporaryLeft)
+                inFlight << file.remotePath;
             finish(i, FileOutcome::Failed, result.message);
             continue;
         case TransferResult::Cancelled:
@@ -236,10 +240,10 @@ void SitePublisher::run() {
             break;
         case TransferResult::ConnectionFailed:
             summary_.ending = PublishSummary::Stopped;
-            // The connection went with the file: its temporary upload may be left.
-            inFlight << file.remotePath;
             break;
         }
+        if (result.temporaryLeft)
+            inFlight << file.remotePath;
         summary_.message = result.message;
         stateChanged |= digests.remove(file.remotePath) > 0;
         // A server that is not trusted was sent nothing: the file is not sent, not failed.

@@ -75,6 +75,9 @@ public:
     SitePublisher(PublishRequest request, PublishMemory memory, QObject* parent = nullptr);
 
     void run();
+    // The files to send, when they were not known at construction (built on the thread that
+    // runs the publish). Call before run().
+    void setFiles(QList<PublishFile> files) { request_.files = std::move(files); }
     void cancel() { cancelled_ = true; }
     bool isCancelled() const { return cancelled_; }
     const PublishSummary& summary() const { return summary_; }
