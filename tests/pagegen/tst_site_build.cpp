@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -214,7 +215,9 @@ void TestSiteBuild::staticFolderEntries_data() {
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("device behind a link") << "device" << "zero" << "failed" << "Not a regular file";
+    QTest::newRow("device") << "device" << "null" << "failed" << "Not a regular file";
+    QTest::newRow("device behind a link")
+        << "device link" << "zero" << "failed" << "leads outside the static files folder";
     QTest::newRow("FIFO") << "fifo" << "pipe" << "failed" << "Not a regular file";
     QTest::newRow("socket") << "socket" << "sock" << "failed" << "Not a regular file";
     QTest::newRow("link to a file outside")
@@ -245,7 +248,11 @@ void TestSiteBuild::staticFolderEntries() {
     std::atomic_bool built = false;
     std::thread writer;
     if (kind == QLatin1String("device")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), folder + QStringLiteral("/zero")));
+        // The same device as /dev/null, made inside the folder.
+        if (::mknod((encoded + "/null").constData(), S_IFCHR | 0644, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+    } else if (kind == QLatin1String("device link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero")));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo((encoded + "/pipe").constData(), 0600), 0);
         // Should the FIFO be opened for reading, a writer comes and goes, so that the build

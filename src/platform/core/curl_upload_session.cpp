@@ -443,7 +443,9 @@ struct CurlUploadSession::Private {
         const QByteArray url = directoryUrl.toUtf8();
         curlApi().easySetopt(curl, CURLOPT_URL, url.constData());
         curlApi().easySetopt(curl, CURLOPT_NOBODY, 1L);
-        curlApi().easySetopt(curl, CURLOPT_QUOTE, commands.list);
+        // After the change into the file's folder: commands before it would run wherever the
+        // kept connection happens to be.
+        curlApi().easySetopt(curl, CURLOPT_POSTQUOTE, commands.list);
         // Cancelling must not stop the cleaning up of what the cancelled transfer left.
         const std::function<bool()> wasCancelled = std::exchange(cancelled, nullptr);
         const bool removed = perform() == CURLE_OK;
@@ -514,7 +516,8 @@ bool CurlUploadSession::removeTemporaries(const QStringList& remotePaths) {
     const QByteArray url = (d_->baseUrl() + u'/').toUtf8();
     curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
     curlApi().easySetopt(d_->curl, CURLOPT_NOBODY, 1L);
-    curlApi().easySetopt(d_->curl, CURLOPT_QUOTE, commands.list);
+    // Run in the location's folder, once libcurl has changed into it.
+    curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, commands.list);
     return d_->perform() == CURLE_OK;
 }
 
