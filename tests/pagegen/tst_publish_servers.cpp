@@ -387,8 +387,7 @@ void TestPublishServers::lineBreakInUserOrPasswordIsRefused_data() {
     QTest::newRow("CR LF in VELLARO_FTP_PASSWORD") << "environment" << QByteArray("demo\r\nMKD x");
     QTest::newRow("LF in VELLARO_FTP_PASSWORD") << "environment" << QByteArray("demo\nMKD x");
     QTest::newRow("CR in the password file") << "password file" << QByteArray("demo\rMKD x\n");
-    QTest::newRow("NUL in the password file")
-        << "password file" << QByteArray("demo\0MKD x\n", 12);
+    QTest::newRow("NUL in the password file") << "password file" << QByteArray("demo\0MKD x\n", 12);
     QTest::newRow("CR LF in the user name") << "user" << QByteArray("vellaro\r\nMKD x");
     QTest::newRow("NUL in the user name") << "user" << QByteArray("vellaro\0x", 9);
 }
@@ -438,7 +437,8 @@ void TestPublishServers::anotherUserIsNotToldUnchanged() {
     QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
     QCOMPARE(linesStartingWith(second.out, "uploaded").size(), 5);
     QVERIFY2(linesStartingWith(second.out, "unchanged").isEmpty(), qPrintable(second.out));
-    QCOMPARE(filesBelow(bob + QStringLiteral("/site")), filesBelow(alice + QStringLiteral("/site")));
+    QCOMPARE(filesBelow(bob + QStringLiteral("/site")),
+             filesBelow(alice + QStringLiteral("/site")));
 }
 
 void TestPublishServers::fileChangedBeforeItWentUpIsKnownByWhatWasSent() {
@@ -453,8 +453,8 @@ void TestPublishServers::fileChangedBeforeItWentUpIsKnownByWhatWasSent() {
     auto publish = [&](const std::function<void()>& beforeSending) {
         StructureTable table;
         QString message;
-        if (!LoadCompilation(table, work_->filePath(QStringLiteral("site.vl")), FormatV12,
-                             nullptr, &message))
+        if (!LoadCompilation(table, work_->filePath(QStringLiteral("site.vl")), FormatV12, nullptr,
+                             &message))
             return QList<FileOutcome>();
         const SiteBuild build = BuildSite(table, PublishFixture::SiteId);
         PublishRequest request;

@@ -215,25 +215,57 @@ void TestSiteBuild::staticFolderEntries_data() {
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("device") << "device" << "null" << "failed" << "Not a regular file";
-    QTest::newRow("device behind a link")
-        << "device link" << "zero" << "failed" << "leads outside the static files folder";
-    QTest::newRow("FIFO") << "fifo" << "pipe" << "failed" << "Not a regular file";
-    QTest::newRow("socket") << "socket" << "sock" << "failed" << "Not a regular file";
-    QTest::newRow("link to a file outside")
-        << "link out" << "key" << "failed" << "leads outside the static files folder";
-    QTest::newRow("link to a file inside") << "link in" << "alias.txt" << "published" << "";
-    QTest::newRow("link to a folder") << "link folder" << "cssdir" << "skipped" << "link to a folder";
-    QTest::newRow("hidden file") << "hidden" << ".env" << "skipped" << "Hidden";
-    QTest::newRow("hidden folder") << "hidden folder" << ".git" << "skipped" << "Hidden";
-    QTest::newRow("hidden folder listed to publish")
-        << "listed" << ".well-known/security.txt" << "published" << "";
+    QTest::newRow("device") << "device"
+                            << "null"
+                            << "failed"
+                            << "Not a regular file";
+    QTest::newRow("device behind a link") << "device link"
+                                          << "zero"
+                                          << "failed"
+                                          << "leads outside the static files folder";
+    QTest::newRow("FIFO") << "fifo"
+                          << "pipe"
+                          << "failed"
+                          << "Not a regular file";
+    QTest::newRow("socket") << "socket"
+                            << "sock"
+                            << "failed"
+                            << "Not a regular file";
+    QTest::newRow("link to a file outside") << "link out"
+                                            << "key"
+                                            << "failed"
+                                            << "leads outside the static files folder";
+    QTest::newRow("link to a file inside") << "link in"
+                                           << "alias.txt"
+                                           << "published"
+                                           << "";
+    QTest::newRow("link to a folder") << "link folder"
+                                      << "cssdir"
+                                      << "skipped"
+                                      << "link to a folder";
+    QTest::newRow("hidden file") << "hidden"
+                                 << ".env"
+                                 << "skipped"
+                                 << "Hidden";
+    QTest::newRow("hidden folder") << "hidden folder"
+                                   << ".git"
+                                   << "skipped"
+                                   << "Hidden";
+    QTest::newRow("hidden folder listed to publish") << "listed"
+                                                     << ".well-known/security.txt"
+                                                     << "published"
+                                                     << "";
     QTest::newRow("name not valid UTF-8")
         << "undecodable" << QString::fromUtf8("caf\xef\xbf\xbd.txt") << "skipped"
         << "not valid UTF-8";
-    QTest::newRow("the home folder") << "home" << "static" << "failed" << "home folder";
-    QTest::newRow("holds the program's data folder")
-        << "data folder" << "static" << "failed" << "the program's own folder";
+    QTest::newRow("the home folder") << "home"
+                                     << "static"
+                                     << "failed"
+                                     << "home folder";
+    QTest::newRow("holds the program's data folder") << "data folder"
+                                                     << "static"
+                                                     << "failed"
+                                                     << "the program's own folder";
 }
 
 void TestSiteBuild::staticFolderEntries() {
@@ -292,7 +324,8 @@ void TestSiteBuild::staticFolderEntries() {
     } else if (kind == QLatin1String("listed")) {
         QVERIFY(QDir(folder).mkpath(QStringLiteral(".well-known")));
         WriteFixture(folder + QStringLiteral("/.well-known/security.txt"), "Contact: x");
-        WriteFixture(folder + QStringLiteral("/.vellaro-include"), "# published after all\n.well-known/\n");
+        WriteFixture(folder + QStringLiteral("/.vellaro-include"),
+                     "# published after all\n.well-known/\n");
     } else if (kind == QLatin1String("undecodable")) {
         const int fd = ::open((encoded + "/caf\xe9.txt").constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0);

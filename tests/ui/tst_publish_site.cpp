@@ -10,17 +10,17 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTreeWidget>
 
 using namespace vellaro;
 using namespace vellaro::test;
@@ -284,9 +284,8 @@ void TestPublishSite::publishDoesNotWaitOnAFifo() {
     // The interface thread never waited on the folder's files.
     QVERIFY2(blocked < 2000, qPrintable(QString::number(blocked)));
     QVERIFY(ended);
-    QCOMPARE(outcomes(publish),
-             QStringList({"uploaded", "uploaded", "uploaded", "uploaded",
-                          "failed: Not a regular file.", "uploaded"}));
+    QCOMPARE(outcomes(publish), QStringList({"uploaded", "uploaded", "uploaded", "uploaded",
+                                             "failed: Not a regular file.", "uploaded"}));
     QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 5);
 }
 

@@ -683,8 +683,7 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
         if (result.status == TransferResult::ConnectionFailed)
             result.temporaryLeft = true;
         else if (sent > 0)
-            result.temporaryLeft =
-                !d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
+            result.temporaryLeft = !d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
         return result;
     }
     return result;

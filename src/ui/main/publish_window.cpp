@@ -182,8 +182,9 @@ void PublishWindow::onFileProgress(int index, qint64 sent, qint64 total) {
     if (sent >= total)
         row->setText(OutcomeColumn, QStringLiteral("waiting for the server to confirm"));
     else
-        row->setText(OutcomeColumn,
-                     QStringLiteral("sending %1%").arg(qMin(99, static_cast<int>(sent * 100 / total))));
+        row->setText(
+            OutcomeColumn,
+            QStringLiteral("sending %1%").arg(qMin(99, static_cast<int>(sent * 100 / total))));
 }
 
 void PublishWindow::onFileFinished(int index, FileOutcome outcome, const QString& reason) {
