@@ -68,6 +68,7 @@ private slots:
     void barShowsOnlyWhatArrived();
     void summaryWaitsForTheAnswerAboutTheServer();
     void filesAfterAStopSayNotSentOnce();
+    void skippedEntriesAreListed();
     // Last: it ends the application's event loop.
     void closingDuringAPublishStopsItAndEndsTheProgram();
 
@@ -400,6 +401,28 @@ void TestPublishSite::filesAfterAStopSayNotSentOnce() {
              qPrintable(texts.at(0)));
     QCOMPARE(texts.mid(1),
              QStringList(4, QStringLiteral("not sent: The publish stopped before this file.")));
+}
+
+void TestPublishSite::skippedEntriesAreListed() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    WriteFixture(work_->filePath(QStringLiteral("static/.env")), "PASSWORD=x");
+    QVERIFY(QFile::link(QStringLiteral("css"), work_->filePath(QStringLiteral("static/styles"))));
+    PublishWindow* publish = publishAndWait(window);
+    QVERIFY(publish);
+    QCOMPARE(outcomes(publish),
+             QStringList({"uploaded", "uploaded",
+                          "skipped: Hidden; list it in .vellaro-include to "
+                          "publish it.",
+                          "uploaded", "uploaded", "uploaded",
+                          "skipped: A link to a folder; links to folders are not followed."}));
+    QCOMPARE(publish->summaryText(),
+             QStringLiteral("5 uploaded, 0 unchanged, 0 failed, 2 skipped."));
+    QVERIFY(!QFile::exists(served_->filePath(QStringLiteral("www/.env"))));
+    QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 5);
 }
 
 void TestPublishSite::closingDuringAPublishStopsItAndEndsTheProgram() {
