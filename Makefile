@@ -41,6 +41,8 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 	@echo "== bench/compare.sh"
 	bench/compare.sh $(BUILD_DIR)
+	@echo "== bench/publish_compare.sh"
+	bench/publish_compare.sh $(BUILD_DIR)
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 180

@@ -102,8 +102,12 @@ int runPublish(const QStringList& arguments) {
     request.all = parser.isSet(allOption);
     request.dryRun = parser.isSet(dryRunOption);
     request.acceptFingerprint = parser.value(trustOption);
-    request.stateKey =
-        PasswordKey(QFileInfo(compilation).canonicalFilePath(), siteId) + u'@' + location->key();
+    // Refused here too, before anything is built: the message names the field to correct.
+    if (const QString problem = CredentialProblem(request.user, request.password);
+        !problem.isEmpty())
+        return fileError(problem);
+    request.stateKey = PublishStateKey(QFileInfo(compilation).canonicalFilePath(), siteId,
+                                       request.user, *location);
 
     const SiteBuild build = BuildSite(table, siteId);
     request.files = build.files;

@@ -13,7 +13,14 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
     const SiteBuild build = BuildSite(table, siteId);
     const QDir target(outputDir);
     int failures = 0;
+    int skipped = 0;
     for (const PublishFile& file : build.files) {
+        // Left out on purpose, and said so: nothing in the folder goes unmentioned.
+        if (!file.skipped.isEmpty()) {
+            ++skipped;
+            out << "skipped " << file.remotePath << ": " << file.skipped << "\n";
+            continue;
+        }
         QString reason = file.failure;
         const QString destination = target.filePath(file.remotePath);
         if (reason.isEmpty() && !CopyFileTo(file.localPath, destination, reason))
@@ -27,7 +34,10 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
         }
     }
     RemoveSiteBuild(build);
-    out << (build.files.size() - failures) << " written, " << failures << " failed.\n";
+    out << (build.files.size() - failures - skipped) << " written, " << failures << " failed";
+    if (skipped > 0)
+        out << ", " << skipped << " skipped";
+    out << ".\n";
     return failures == 0 ? ExitOk : ExitFileError;
 }
 

@@ -483,7 +483,9 @@ BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
 
     // A new file, so that nothing placed under the name beforehand (a link in a shared temporary
     // folder) is followed or replaced.
-    SafeFileWriter file(path, WriteOptions{WriteMode::CreateNew});
+    // Owner-only: a page may hold what is not public yet, and it stays in a shared folder.
+    SafeFileWriter file(
+        path, WriteOptions{WriteMode::CreateNew, QFileDevice::ReadOwner | QFileDevice::WriteOwner});
     if (file.open(QIODevice::WriteOnly)) {
         build.writeTo(file);
         if (result.written() && !file.commit()) {

@@ -2,10 +2,10 @@
 
 #include "page_builder.h"
 #include "publish_digest.h"
+#include "static_files.h"
 #include "text_helpers.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -77,44 +77,6 @@ PublishFile buildPageFile(StructureTable& table, const StructRecord& page, SiteB
     return file;
 }
 
-void addStaticFiles(const QString& folder, SiteBuild& site, const QSet<QString>& pageNames) {
-    const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable()) {
-        PublishFile file;
-        file.remotePath = folder;
-        file.failure = FormatText(QStringLiteral("The static files folder %% cannot be read."),
-                                  {QDir::toNativeSeparators(folder)});
-        site.files << file;
-        return;
-    }
-    const QDir root(info.absoluteFilePath());
-    QStringList paths;
-    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << root.relativeFilePath(it.next());
-    std::sort(paths.begin(), paths.end());
-    for (const QString& relative : paths) {
-        PublishFile file;
-        file.remotePath = relative;
-        file.localPath = root.filePath(relative);
-        if (pageNames.contains(relative)) {
-            file.failure = FormatText(
-                QStringLiteral("A page of the site is uploaded as '%%'; the static file is not."),
-                {relative});
-        } else if (!IsSafeRemotePath(relative)) {
-            file.failure = FormatText(
-                QStringLiteral("'%%' is not a name a file can be uploaded under."), {relative});
-        } else {
-            QByteArray bytes;
-            file.failure = readFailure(file.localPath, bytes);
-            if (file.failure.isEmpty())
-                file.digest = FileDigest(bytes);
-        }
-        site.files << file;
-    }
-}
-
 } // namespace
 
 QString StaticFilesFolder(const StructRecord& site) {
@@ -134,8 +96,34 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId) {
             site.files << buildPageFile(table, *page, site, pageNames);
     }
     if (!staticFolder.isEmpty() && onlyPageId == 0)
-        addStaticFiles(staticFolder, site, pageNames);
+        site.files << CollectStaticFiles(staticFolder, pageNames);
     return site;
+}
+
+std::shared_ptr<StructureTable> CopyTableForBuilding(const StructureTable& table) {
+    auto copy = std::make_shared<StructureTable>();
+    copy->ReserveRecords(table.StructureCount());
+    for (int position = 1; position <= table.StructureCount(); ++position) {
+        const StructRecord& from = table.record(position);
+        StructRecord record;
+        record.Id = from.Id;
+        record.ParentId = from.ParentId;
+        record.TypeId = from.TypeId;
+        record.Name = from.Name;
+        record.Kind = from.Kind;
+        record.Template = from.Template;
+        record.FtpTarget = from.FtpTarget;
+        record.FtpUser = from.FtpUser;
+        record.FtpPassword = from.FtpPassword;
+        record.FtpPort = from.FtpPort;
+        record.AttributeIds = from.AttributeIds;
+        record.Values = from.Values;
+        record.Tag = from.Tag;
+        record.Order = from.Order;
+        copy->AppendRecord(std::move(record));
+    }
+    copy->counters = table.counters;
+    return copy;
 }
 
 void RemoveSiteBuild(const SiteBuild& build) {

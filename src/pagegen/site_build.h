@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace vellaro {
 
@@ -21,6 +22,10 @@ struct SiteBuild {
 
 // With onlyPageId, that page of the site alone, without static files (F12 to a URL location).
 SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId = 0);
+
+// A copy of the table that a site can be built from on another thread while the window goes
+// on editing its own: every record's fields, without their loaded templates.
+std::shared_ptr<StructureTable> CopyTableForBuilding(const StructureTable& table);
 void RemoveSiteBuild(const SiteBuild& build);
 
 // The Site's static files folder; kept in its Template field.

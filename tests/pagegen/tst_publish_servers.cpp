@@ -1,5 +1,6 @@
 // Publish site against real servers on 127.0.0.1: pyftpdlib (FTP), vsftpd (FTPS) and sshd
 // (SFTP), through the command-line companion and through the publisher itself.
+#include "compilation_file.h"
 #include "file_bytes.h"
 #include "local_servers.h"
 #include "publish_fixture.h"
@@ -8,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
 #include <thread>
 
@@ -61,6 +63,12 @@ private slots:
     void silentServerFailsWithinTimeouts();
     void cancelStopsAtOnce();
     void passwordFileMustBeOwnerOnly();
+    void lineBreakInUserOrPasswordIsRefused_data();
+    void lineBreakInUserOrPasswordIsRefused();
+    void anotherUserIsNotToldUnchanged();
+    void fileChangedBeforeItWentUpIsKnownByWhatWasSent();
+    void damagedTrustListFailsClosed();
+    void temporaryUploadOfADroppedConnectionIsRemovedNextTime();
 
 private:
     // Starts the server of a transport serving root; the site's location goes to location.
@@ -371,6 +379,180 @@ void TestPublishServers::passwordFileMustBeOwnerOnly() {
     const CliRun owned = cli(arguments, "1700000000", QStringLiteral("wrong"));
     QVERIFY2(owned.exitCode == 0, qPrintable(owned.out + owned.err));
     QCOMPARE(filesBelow(server_->filePath(QStringLiteral("site"))).size(), 5);
+}
+
+void TestPublishServers::lineBreakInUserOrPasswordIsRefused_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("CR LF in VELLARO_FTP_PASSWORD") << "environment" << QByteArray("demo\r\nMKD x");
+    QTest::newRow("LF in VELLARO_FTP_PASSWORD") << "environment" << QByteArray("demo\nMKD x");
+    QTest::newRow("CR in the password file") << "password file" << QByteArray("demo\rMKD x\n");
+    QTest::newRow("NUL in the password file") << "password file" << QByteArray("demo\0MKD x\n", 12);
+    QTest::newRow("CR LF in the user name") << "user" << QByteArray("vellaro\r\nMKD x");
+    QTest::newRow("NUL in the user name") << "user" << QByteArray("vellaro\0x", 9);
+}
+
+void TestPublishServers::lineBreakInUserOrPasswordIsRefused() {
+    QFETCH(QString, source);
+    QFETCH(QByteArray, value);
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("ftp"), server_->path(), location, user));
+    if (source == QLatin1String("user"))
+        user = QString::fromUtf8(value);
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    QStringList arguments{"publish", "site.vl", "--site", "Demo site"};
+    QString password = Password;
+    if (source == QLatin1String("environment"))
+        password = QString::fromUtf8(value);
+    if (source == QLatin1String("password file")) {
+        const QString passwordFile = work_->filePath(QStringLiteral("password"));
+        WriteFixture(passwordFile, value);
+        QFile::setPermissions(passwordFile, QFile::ReadOwner | QFile::WriteOwner);
+        arguments << "--password-file" << passwordFile;
+    }
+    const CliRun run = cli(arguments, "1700000000", password);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("line break or a NUL character")), qPrintable(run.err));
+    // Nothing reached the server: no folder made by a smuggled command, no file.
+    QCOMPARE(QDir(server_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestPublishServers::anotherUserIsNotToldUnchanged() {
+    const QString alice = server_->filePath(QStringLiteral("alice"));
+    const QString bob = server_->filePath(QStringLiteral("bob"));
+    QVERIFY(QDir().mkpath(alice) && QDir().mkpath(bob));
+    PyFtpdUsersServer server;
+    QVERIFY(server.start({{"alice", Password, alice}, {"bob", Password, bob}}));
+    const QString location = QStringLiteral("ftp://127.0.0.1:%1/site").arg(server.port());
+    QVERIFY(PublishFixture::write(work_->path(), location, QStringLiteral("alice")));
+    const QStringList publish{"publish", "site.vl", "--site", "Demo site"};
+    const CliRun first = cli(publish);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+    QCOMPARE(filesBelow(alice + QStringLiteral("/site")).size(), 5);
+
+    // The same site published as another user reaches another folder: everything goes up.
+    QVERIFY(PublishFixture::write(work_->path(), location, QStringLiteral("bob")));
+    const CliRun second = cli(publish);
+    QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
+    QCOMPARE(linesStartingWith(second.out, "uploaded").size(), 5);
+    QVERIFY2(linesStartingWith(second.out, "unchanged").isEmpty(), qPrintable(second.out));
+    QCOMPARE(filesBelow(bob + QStringLiteral("/site")),
+             filesBelow(alice + QStringLiteral("/site")));
+}
+
+void TestPublishServers::fileChangedBeforeItWentUpIsKnownByWhatWasSent() {
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("ftp"), server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(work_->path());
+    const QString robots = work_->filePath(QStringLiteral("static/robots.txt"));
+    const QByteArray original = FileBytes(robots);
+    const PublishMemory memory(work_->filePath(QStringLiteral("memory")));
+    auto publish = [&](const std::function<void()>& beforeSending) {
+        StructureTable table;
+        QString message;
+        if (!LoadCompilation(table, work_->filePath(QStringLiteral("site.vl")), FormatV12, nullptr,
+                             &message))
+            return QList<FileOutcome>();
+        const SiteBuild build = BuildSite(table, PublishFixture::SiteId);
+        PublishRequest request;
+        request.location = *ParsePublishLocation(location, 0, &message);
+        request.user = user;
+        request.password = Password;
+        request.files = build.files;
+        request.stateKey = QStringLiteral("site");
+        if (beforeSending)
+            beforeSending();
+        SitePublisher publisher(request, memory);
+        QList<FileOutcome> outcomes;
+        QObject::connect(&publisher, &SitePublisher::fileFinished,
+                         [&](int, FileOutcome outcome, const QString&) { outcomes << outcome; });
+        publisher.run();
+        RemoveSiteBuild(build);
+        return outcomes;
+    };
+    // Read for its digest, then changed before it went up: the server holds the changed bytes.
+    const QByteArray changed = QByteArray(original).replace('*', '!');
+    QVERIFY(changed != original);
+    const QList<FileOutcome> first = publish([&] { WriteFixture(robots, changed); });
+    QCOMPARE(first.size(), 5);
+    const QString served = server_->filePath(QStringLiteral("site/robots.txt"));
+    QCOMPARE(FileBytes(served), changed);
+
+    // Put back as it was read: it differs from what the server holds, so it goes up.
+    WriteFixture(robots, original);
+    const QList<FileOutcome> second = publish(nullptr);
+    QDir::setCurrent(previousDir);
+    QCOMPARE(second.size(), 5);
+    QCOMPARE(second.at(4), FileOutcome::Uploaded); // robots.txt, last by path
+    QCOMPARE(second.count(FileOutcome::Unchanged), 4);
+    QCOMPARE(FileBytes(served), original);
+}
+
+void TestPublishServers::damagedTrustListFailsClosed() {
+    if (!SshdServer::available())
+        QSKIP("sshd and root are needed for the SFTP server");
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("sftp"), server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    // The list the companion keeps, cut short as a full disk or a crash leaves it.
+    const QString list = work_->filePath(QStringLiteral("data/Vellaro/trusted-servers.json"));
+    QVERIFY(QDir().mkpath(QFileInfo(list).absolutePath()));
+    const QByteArray damaged = "{\"sftp://127.0.0.1:1\": {\"fingerprint\": \"SHA256:abc";
+    WriteFixture(list, damaged);
+    // Even the identity the user would accept is not taken while the list cannot be read.
+    const CliRun run = cli({"publish", "site.vl", "--site", "Demo site", "--trust", fingerprint_});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("list of trusted servers")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QFileInfo(list).fileName()), qPrintable(run.err));
+    QVERIFY(filesBelow(server_->filePath(QStringLiteral("site"))).isEmpty());
+    QCOMPARE(FileBytes(list), damaged);
+}
+
+void TestPublishServers::temporaryUploadOfADroppedConnectionIsRemovedNextTime() {
+    const QString home = server_->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/site")));
+    // A part file that is not ours stays whatever happens.
+    WriteFixture(home + QStringLiteral("/site/other.txt.vellaro-part"), "someone else's");
+    auto slow = std::make_unique<PyFtpdUsersServer>();
+    QVERIFY(slow->start({{FtpUser, Password, home}}, 64 * 1024));
+    const quint16 port = slow->port();
+    const QString location = QStringLiteral("ftp://127.0.0.1:%1/site").arg(port);
+    QVERIFY(PublishFixture::write(work_->path(), location, FtpUser));
+    WriteFixture(work_->filePath(QStringLiteral("static/zz-large.bin")), QByteArray(4 << 20, 'z'));
+
+    // The connection drops (the server goes) while the large file is going up.
+    QProcess publish;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), work_->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), Password);
+    publish.setProcessEnvironment(environment);
+    publish.setWorkingDirectory(work_->path());
+    publish.start(cliPath_, {"publish", "site.vl", "--site", "Demo site"});
+    const QString part = home + QStringLiteral("/site/zz-large.bin.vellaro-part");
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0; }, 60000));
+    slow.reset();
+    QVERIFY(publish.waitForFinished(60000));
+    QCOMPARE(publish.exitCode(), 1);
+    QVERIFY(QFile::exists(part));
+
+    // The next publish to the same place removes what the dropped one left, and only that.
+    PyFtpdUsersServer again;
+    QVERIFY(again.start({{FtpUser, Password, home}}, 0, port));
+    // Gone from the site meanwhile, so no new upload takes the temporary name over.
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/zz-large.bin"))));
+    const CliRun next = cli({"publish", "site.vl", "--site", "Demo site"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
+    QVERIFY(!QFile::exists(part));
+    QCOMPARE(FileBytes(home + QStringLiteral("/site/other.txt.vellaro-part")),
+             QByteArray("someone else's"));
+    for (const QString& name : filesBelow(home).keys())
+        QVERIFY2(name == QLatin1String("site/other.txt.vellaro-part") ||
+                     !name.contains(QLatin1String(".vellaro-part")),
+                 qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestPublishServers)

@@ -9,6 +9,15 @@
 
 #include <QDirIterator>
 #include <QtTest>
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vellaro;
 using namespace vellaro::test;
@@ -25,6 +34,10 @@ private slots:
     void pagesThatCannotBePublishedAreListedAsFailed_data();
     void pagesThatCannotBePublishedAreListedAsFailed();
     void companionBuildsTheSiteIntoAFolder();
+    void staticFolderEntries_data();
+    void staticFolderEntries();
+    void companionReportsEverySkippedEntry();
+    void builtPagesAreOwnerOnly();
 
 private:
     std::unique_ptr<QTemporaryDir> work_;
@@ -194,6 +207,214 @@ void TestSiteBuild::companionBuildsTheSiteIntoAFolder() {
 
     QCOMPARE(run({"build", "site.vl", "--site", "No such site", "--output-dir", "x"}), 2);
     QCOMPARE(run({"build", "site.vl", "--site", "2", "--page", "3", "--output-dir", "x"}), 2);
+}
+
+void TestSiteBuild::staticFolderEntries_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("entry"); // as listed; the folder itself when it is refused
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("device") << "device"
+                            << "null"
+                            << "failed"
+                            << "Not a regular file";
+    QTest::newRow("device behind a link") << "device link"
+                                          << "zero"
+                                          << "failed"
+                                          << "leads outside the static files folder";
+    QTest::newRow("FIFO") << "fifo"
+                          << "pipe"
+                          << "failed"
+                          << "Not a regular file";
+    QTest::newRow("socket") << "socket"
+                            << "sock"
+                            << "failed"
+                            << "Not a regular file";
+    QTest::newRow("link to a file outside") << "link out"
+                                            << "key"
+                                            << "failed"
+                                            << "leads outside the static files folder";
+    QTest::newRow("link to a file inside") << "link in"
+                                           << "alias.txt"
+                                           << "published"
+                                           << "";
+    QTest::newRow("link to a folder") << "link folder"
+                                      << "cssdir"
+                                      << "skipped"
+                                      << "link to a folder";
+    QTest::newRow("hidden file") << "hidden"
+                                 << ".env"
+                                 << "skipped"
+                                 << "Hidden";
+    QTest::newRow("hidden folder") << "hidden folder"
+                                   << ".git"
+                                   << "skipped"
+                                   << "Hidden";
+    QTest::newRow("hidden folder listed to publish") << "listed"
+                                                     << ".well-known/security.txt"
+                                                     << "published"
+                                                     << "";
+    QTest::newRow("name not valid UTF-8")
+        << "undecodable" << QString::fromUtf8("caf\xef\xbf\xbd.txt") << "skipped"
+        << "not valid UTF-8";
+    QTest::newRow("the home folder") << "home"
+                                     << "static"
+                                     << "failed"
+                                     << "home folder";
+    QTest::newRow("holds the program's data folder") << "data folder"
+                                                     << "static"
+                                                     << "failed"
+                                                     << "the program's own folder";
+}
+
+void TestSiteBuild::staticFolderEntries() {
+    QFETCH(QString, kind);
+    QFETCH(QString, entry);
+    QFETCH(QString, outcome);
+    QFETCH(QString, reason);
+    const QString folder = work_->filePath(QStringLiteral("static"));
+    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    std::atomic_bool built = false;
+    std::thread writer;
+    if (kind == QLatin1String("device")) {
+        // The same device as /dev/null, made inside the folder.
+        if (::mknod((encoded + "/null").constData(), S_IFCHR | 0644, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+    } else if (kind == QLatin1String("device link")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero")));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo((encoded + "/pipe").constData(), 0600), 0);
+        // Should the FIFO be opened for reading, a writer comes and goes, so that the build
+        // ends (with a wrong result) instead of waiting for ever.
+        writer = std::thread([&built, path = encoded + "/pipe"] {
+            for (int i = 0; i < 500 && !built; ++i) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    } else if (kind == QLatin1String("socket")) {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = encoded + "/sock";
+        QVERIFY(path.size() < static_cast<qsizetype>(sizeof(address.sun_path)));
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        QCOMPARE(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(s);
+    } else if (kind == QLatin1String("link out")) {
+        WriteFixture(work_->filePath(QStringLiteral("secret.txt")), "private key");
+        QVERIFY(QFile::link(work_->filePath(QStringLiteral("secret.txt")),
+                            folder + QStringLiteral("/key")));
+    } else if (kind == QLatin1String("link in")) {
+        QVERIFY(QFile::link(QStringLiteral("robots.txt"), folder + QStringLiteral("/alias.txt")));
+    } else if (kind == QLatin1String("link folder")) {
+        QVERIFY(QFile::link(QStringLiteral("css"), folder + QStringLiteral("/cssdir")));
+    } else if (kind == QLatin1String("hidden")) {
+        WriteFixture(folder + QStringLiteral("/.env"), "PASSWORD=x");
+    } else if (kind == QLatin1String("hidden folder")) {
+        QVERIFY(QDir(folder).mkpath(QStringLiteral(".git")));
+        WriteFixture(folder + QStringLiteral("/.git/config"), "[remote]");
+    } else if (kind == QLatin1String("listed")) {
+        QVERIFY(QDir(folder).mkpath(QStringLiteral(".well-known")));
+        WriteFixture(folder + QStringLiteral("/.well-known/security.txt"), "Contact: x");
+        WriteFixture(folder + QStringLiteral("/.vellaro-include"),
+                     "# published after all\n.well-known/\n");
+    } else if (kind == QLatin1String("undecodable")) {
+        const int fd = ::open((encoded + "/caf\xe9.txt").constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    } else if (kind == QLatin1String("home")) {
+        qputenv("HOME", encoded);
+    } else if (kind == QLatin1String("data folder")) {
+        qputenv("XDG_DATA_HOME", encoded + "/share");
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("share/Vellaro")));
+    }
+
+    StructureTable table;
+    QString message;
+    QVERIFY(LoadCompilation(table, QStringLiteral("site.vl"), FormatV12, nullptr, &message));
+    const SiteBuild build = BuildSite(table, PublishFixture::SiteId);
+    built = true;
+    if (writer.joinable())
+        writer.join();
+    qputenv("HOME", savedHome);
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
+    RemoveSiteBuild(build);
+
+    QMap<QString, PublishFile> listed;
+    for (const PublishFile& file : build.files)
+        listed.insert(file.remotePath, file);
+    QVERIFY2(listed.contains(entry), qPrintable(listed.keys().join(u',')));
+    const PublishFile& file = listed.value(entry);
+    if (outcome == QLatin1String("published")) {
+        QVERIFY2(file.failure.isEmpty() && file.skipped.isEmpty(),
+                 qPrintable(file.failure + file.skipped));
+        QVERIFY(!file.digest.isEmpty());
+    } else if (outcome == QLatin1String("failed")) {
+        QVERIFY2(file.failure.contains(reason), qPrintable(file.failure));
+        QVERIFY(file.digest.isEmpty());
+    } else {
+        QVERIFY2(file.skipped.contains(reason), qPrintable(file.skipped));
+        QVERIFY(file.failure.isEmpty());
+    }
+    if (entry == QLatin1String("static")) {
+        // A refused folder is not read at all: nothing of it is listed.
+        QCOMPARE(listed.keys(), QStringList({"index.html", "news/latest.html", "static"}));
+    } else {
+        // The rest of the folder is published as ever, and nothing hidden inside a skipped
+        // folder is listed on its own.
+        for (const auto& [name, bytes] : PublishFixture::staticFiles())
+            QVERIFY2(listed.value(name).failure.isEmpty() && !listed.value(name).digest.isEmpty(),
+                     qPrintable(name));
+        QVERIFY(!listed.contains(QStringLiteral(".git/config")));
+        QVERIFY(!listed.contains(QStringLiteral(".vellaro-include")));
+    }
+}
+
+void TestSiteBuild::companionReportsEverySkippedEntry() {
+    const QString folder = work_->filePath(QStringLiteral("static"));
+    WriteFixture(folder + QStringLiteral("/.env"), "PASSWORD=x");
+    QVERIFY(QFile::link(QStringLiteral("css"), folder + QStringLiteral("/cssdir")));
+    QProcess process;
+    process.setWorkingDirectory(work_->path());
+    process.start(QStringLiteral(VELLARO_BINARY_DIR "/src/vellaro-cli"),
+                  {"build", "site.vl", "--site", "Demo site", "--output-dir", "out"});
+    QVERIFY(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(out.contains(QLatin1String("skipped .env: Hidden")), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("skipped cssdir: A link to a folder")), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("5 written, 0 failed, 2 skipped.")), qPrintable(out));
+    QVERIFY(!QFile::exists(work_->filePath(QStringLiteral("out/.env"))));
+    QVERIFY(!QFile::exists(work_->filePath(QStringLiteral("out/cssdir"))));
+}
+
+void TestSiteBuild::builtPagesAreOwnerOnly() {
+    const mode_t previous = ::umask(022);
+    StructureTable table;
+    QString message;
+    QVERIFY(LoadCompilation(table, QStringLiteral("site.vl"), FormatV12, nullptr, &message));
+    const SiteBuild build = BuildSite(table, PublishFixture::SiteId);
+    ::umask(previous);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QVERIFY(build.files.size() >= 2);
+    for (int page = 0; page < 2; ++page) {
+        const QString path = build.files.at(page).localPath;
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    }
+    RemoveSiteBuild(build);
 }
 
 QTEST_GUILESS_MAIN(TestSiteBuild)

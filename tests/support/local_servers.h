@@ -126,6 +126,46 @@ public:
     }
 };
 
+// pyftpdlib through its library: several users, each with a home folder of its own, and, with
+// a read limit, a server that takes uploads slowly, as one behind a slow line does.
+class PyFtpdUsersServer : public LocalServer {
+public:
+    struct User {
+        QString name;
+        QString password;
+        QString home;
+    };
+
+    // bytesPerSecond 0: no limit. A port of 0 takes a free one; a port given is used again, as
+    // a server started anew in the same place is.
+    bool start(const QList<User>& users, int bytesPerSecond = 0, quint16 port = 0) {
+        port_ = port ? port : FreeLocalPort();
+        QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(script()),
+                              QString::number(port_), QString::number(bytesPerSecond)};
+        for (const User& user : users)
+            arguments << user.name << user.password << user.home;
+        // The python3 first on PATH may lack pyftpdlib; the system's has it.
+        return launch(QStringLiteral("/usr/bin/python3"), arguments);
+    }
+
+private:
+    static const char* script() {
+        return "import sys\n"
+               "from pyftpdlib.authorizers import DummyAuthorizer\n"
+               "from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler\n"
+               "from pyftpdlib.servers import FTPServer\n"
+               "a = DummyAuthorizer()\n"
+               "rest = sys.argv[3:]\n"
+               "for i in range(0, len(rest), 3):\n"
+               "    a.add_user(rest[i], rest[i + 1], rest[i + 2], perm='elradfmwMT')\n"
+               "FTPHandler.authorizer = a\n"
+               "if int(sys.argv[2]) > 0:\n"
+               "    ThrottledDTPHandler.read_limit = int(sys.argv[2])\n"
+               "    FTPHandler.dtp_handler = ThrottledDTPHandler\n"
+               "FTPServer(('127.0.0.1', int(sys.argv[1])), FTPHandler).serve_forever()\n";
+    }
+};
+
 // vsftpd with explicit TLS for a local user whose home is the upload root. Needs root, to
 // create the user and to run vsftpd.
 class VsftpdServer : public LocalServer {
@@ -168,7 +208,7 @@ public:
                            "listen_address=127.0.0.1\nlisten_port=%1\n"
                            "anonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\n"
                            "local_umask=022\nssl_enable=YES\nforce_local_logins_ssl=YES\n"
-                           "force_local_data_ssl=YES\nrequire_ssl_reuse=NO\n"
+                           "force_local_data_ssl=YES\n"
                            "rsa_cert_file=%2/cert.pem\nrsa_private_key_file=%2/key.pem\n"
                            "seccomp_sandbox=NO\nsecure_chroot_dir=%2/empty\n"
                            "pam_service_name=vsftpd\ncheck_shell=NO\n")

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <functional>
 
 namespace vellaro::test {
 
@@ -29,6 +30,9 @@ public:
     QQueue<OpenResult> openResults;
     QQueue<QString> savePaths;
     QList<Asked> asked;
+    // Called as each message is asked, before it is answered: what the program shows while
+    // the question is open.
+    std::function<void(const Asked&)> whileAsking;
 
     void queueMessage(Answer answer) { messageAnswers.enqueue(answer); }
     void queueOpen(const QString& path, int filterIndex = 1) {
@@ -53,6 +57,8 @@ public:
         entry.icon = icon;
         entry.buttons = buttons;
         asked << entry;
+        if (whileAsking)
+            whileAsking(entry);
         return messageAnswers.isEmpty() ? Answer::Cancel : messageAnswers.dequeue();
     }
 

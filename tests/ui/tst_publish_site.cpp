@@ -9,10 +9,18 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vellaro;
 using namespace vellaro::test;
@@ -54,6 +62,15 @@ private slots:
     void cancelStopsTheTransfers();
     void locationThatCannotBeUsedIsTold();
     void f12ToAUrlLocationUploadsThePageItself();
+    void publishDoesNotWaitOnAFifo();
+    void progressNeverClaimsAFileBeforeTheServer();
+    void barShowsOnlyWhatArrived_data();
+    void barShowsOnlyWhatArrived();
+    void summaryWaitsForTheAnswerAboutTheServer();
+    void filesAfterAStopSayNotSentOnce();
+    void skippedEntriesAreListed();
+    // Last: it ends the application's event loop.
+    void closingDuringAPublishStopsItAndEndsTheProgram();
 
 private:
     // Opens the fixture's compilation for a location, the site selected.
@@ -232,6 +249,212 @@ void TestPublishSite::f12ToAUrlLocationUploadsThePageItself() {
     QVERIFY(site);
     QCOMPARE(outcomes(site),
              QStringList({"uploaded", "unchanged", "uploaded", "uploaded", "uploaded"}));
+}
+
+void TestPublishSite::publishDoesNotWaitOnAFifo() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    const QByteArray fifo = QFile::encodeName(work_->filePath(QStringLiteral("static/pipe")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    // Should anything open the FIFO to read it, a writer comes after four seconds and goes, so
+    // that the test ends instead of waiting for ever.
+    std::atomic_bool done = false;
+    std::thread writer([&done, fifo] {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        for (int i = 0; i < 500 && !done; ++i) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
+    const qint64 blocked = clock.elapsed();
+    auto* publish = window.findChild<PublishWindow*>();
+    const bool ended =
+        publish && QTest::qWaitFor([publish] { return !publish->isRunning(); }, WaitMs);
+    done = true;
+    writer.join();
+    // The interface thread never waited on the folder's files.
+    QVERIFY2(blocked < 2000, qPrintable(QString::number(blocked)));
+    QVERIFY(ended);
+    QCOMPARE(outcomes(publish), QStringList({"uploaded", "uploaded", "uploaded", "uploaded",
+                                             "failed: Not a regular file.", "uploaded"}));
+    QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 5);
+}
+
+void TestPublishSite::progressNeverClaimsAFileBeforeTheServer() {
+    PyFtpdUsersServer server;
+    QVERIFY(server.start({{User, Password, served_->path()}}, 256 * 1024));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    WriteFixture(work_->filePath(QStringLiteral("static/zz-large.bin")), QByteArray(1 << 20, 'z'));
+    window.mnuSitePublish->trigger();
+    auto* publish = window.findChild<PublishWindow*>();
+    QVERIFY(publish);
+    auto* files = publish->findChild<QTreeWidget*>(QStringLiteral("files"));
+    QSet<QString> shown;
+    QElapsedTimer clock;
+    clock.start();
+    while (publish->isRunning() && clock.elapsed() < WaitMs) {
+        if (files->topLevelItemCount() == 6)
+            shown.insert(files->topLevelItem(5)->text(1));
+        QTest::qWait(10);
+    }
+    QVERIFY(!publish->isRunning());
+    QCOMPARE(outcomes(publish).last(), QStringLiteral("uploaded"));
+    QCOMPARE(FileBytes(served_->filePath(QStringLiteral("www/zz-large.bin"))).size(), 1 << 20);
+    // It was seen on its way, and never as complete before the server confirmed it.
+    const QStringList texts = shown.values();
+    QVERIFY2(texts.filter(QRegularExpression(QStringLiteral("^(sending|waiting)"))).size() > 0,
+             qPrintable(texts.join(u'|')));
+    QVERIFY2(!shown.contains(QStringLiteral("sending 100%")), qPrintable(texts.join(u'|')));
+}
+
+void TestPublishSite::barShowsOnlyWhatArrived_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("arrived");
+    QTest::newRow("a page fails") << "failure" << 4;
+    QTest::newRow("cancelled") << "cancel" << 0;
+}
+
+void TestPublishSite::barShowsOnlyWhatArrived() {
+    QFETCH(QString, ending);
+    QFETCH(int, arrived);
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    PublishWindow* publish = nullptr;
+    if (ending == QLatin1String("failure")) {
+        window.table().findForEdit(PublishFixture::NewsPageId)->Template =
+            QStringLiteral("tpl/missing.htm");
+        publish = publishAndWait(window);
+        QVERIFY(publish);
+    } else {
+        window.PublishTimeouts = {60000, 60};
+        server.freeze();
+        window.mnuSitePublish->trigger();
+        publish = window.findChild<PublishWindow*>();
+        QVERIFY(publish);
+        QTest::qWait(300);
+        publish->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!publish->isRunning(), 10000);
+        server.thaw();
+    }
+    auto* progress = publish->findChild<QProgressBar*>(QStringLiteral("progress"));
+    QCOMPARE(progress->maximum(), 5);
+    QCOMPARE(progress->value(), arrived);
+}
+
+void TestPublishSite::summaryWaitsForTheAnswerAboutTheServer() {
+    if (!SshdServer::available())
+        QSKIP("sshd and root are needed for the SFTP server");
+    SshdServer server;
+    QVERIFY(server.start());
+    MainWindowFixture fixture;
+    frmMain& window = openSite(
+        fixture,
+        QStringLiteral("sftp://127.0.0.1:%1%2/site").arg(server.port()).arg(served_->path()),
+        QStringLiteral("root"));
+    QString summaryWhileAsked;
+    fixture.prompts.whileAsking = [&](const ScriptedPrompts::Asked&) {
+        if (auto* publish = window.findChild<PublishWindow*>())
+            summaryWhileAsked = publish->summaryText();
+    };
+    fixture.prompts.queueMessage(Prompts::Answer::No);
+    PublishWindow* publish = publishAndWait(window);
+    QVERIFY(publish);
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message).size(), 1);
+    // While the question is open, nothing has been decided.
+    QVERIFY(!summaryWhileAsked.isEmpty());
+    QVERIFY2(!summaryWhileAsked.contains(QLatin1String("failed")) &&
+                 !summaryWhileAsked.contains(QLatin1String("not sent")),
+             qPrintable(summaryWhileAsked));
+    // Declined: nothing was sent, and nothing failed.
+    QVERIFY2(publish->summaryText().startsWith(
+                 QLatin1String("Stopped: 0 uploaded, 0 unchanged, 0 failed, 5 not sent.")),
+             qPrintable(publish->summaryText()));
+    QCOMPARE(filesBelow(served_->path()), 0);
+}
+
+void TestPublishSite::filesAfterAStopSayNotSentOnce() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    window.table().findForEdit(PublishFixture::SiteId)->FtpPassword = QStringLiteral("wrong");
+    PublishWindow* publish = publishAndWait(window);
+    QVERIFY(publish);
+    const QStringList texts = outcomes(publish);
+    QVERIFY2(texts.at(0).startsWith(QLatin1String("failed: The server refused")),
+             qPrintable(texts.at(0)));
+    QCOMPARE(texts.mid(1),
+             QStringList(4, QStringLiteral("not sent: The publish stopped before this file.")));
+}
+
+void TestPublishSite::skippedEntriesAreListed() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    WriteFixture(work_->filePath(QStringLiteral("static/.env")), "PASSWORD=x");
+    QVERIFY(QFile::link(QStringLiteral("css"), work_->filePath(QStringLiteral("static/styles"))));
+    PublishWindow* publish = publishAndWait(window);
+    QVERIFY(publish);
+    QCOMPARE(outcomes(publish),
+             QStringList({"uploaded", "uploaded",
+                          "skipped: Hidden; list it in .vellaro-include to "
+                          "publish it.",
+                          "uploaded", "uploaded", "uploaded",
+                          "skipped: A link to a folder; links to folders are not followed."}));
+    QCOMPARE(publish->summaryText(),
+             QStringLiteral("5 uploaded, 0 unchanged, 0 failed, 2 skipped."));
+    QVERIFY(!QFile::exists(served_->filePath(QStringLiteral("www/.env"))));
+    QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 5);
+}
+
+void TestPublishSite::closingDuringAPublishStopsItAndEndsTheProgram() {
+    // A server that takes uploads slowly: the large file is still going up when the window
+    // closes.
+    PyFtpdUsersServer server;
+    QVERIFY(server.start({{User, Password, served_->path()}}, 64 * 1024));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    WriteFixture(work_->filePath(QStringLiteral("static/zz-large.bin")), QByteArray(4 << 20, 'z'));
+    window.mnuSitePublish->trigger();
+    QPointer<PublishWindow> publish = window.findChild<PublishWindow*>();
+    QVERIFY(publish);
+    const QString part = served_->filePath(QStringLiteral("www/zz-large.bin.vellaro-part"));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0; }, WaitMs));
+
+    fixture.prompts.queueMessage(Prompts::Answer::Yes);
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    // Were the program to stay, the loop is ended from here and the test fails.
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(42); });
+    const int exitCode = QApplication::exec();
+    QCOMPARE(exitCode, 0);
+    const auto asked = fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].buttons, Prompts::Buttons::YesNo);
+    QVERIFY2(asked[0].text.contains(QLatin1String("publish")), qPrintable(asked[0].text));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!publish || !publish->isRunning());
+    // The file that was going up is not left on the server under its temporary name.
+    QVERIFY(!QFile::exists(part));
+    QVERIFY(!QFile::exists(served_->filePath(QStringLiteral("www/zz-large.bin"))));
 }
 
 QTEST_MAIN(TestPublishSite)

@@ -127,6 +127,8 @@ private slots:
     void scriptCarriesTheSiteAndPage();
     void lineBreakStartsNoClient_data();
     void lineBreakStartsNoClient();
+    void lineBreakOrNulInTheLoginIsTold_data();
+    void lineBreakOrNulInTheLoginIsTold();
     void missingClientIsToldAndLeavesNoScript();
     void twoUploadsRunIndependently();
     void closingTheWindowsStopsTheClients();
@@ -456,6 +458,36 @@ void TestUpload::lineBreakStartsNoClient() {
     QCOMPARE(window.statusPanelText(2), QString());
     QVERIFY(scriptFolders().isEmpty());
     QVERIFY(QDir(temp_->path()).entryList({QStringLiteral("fake-ftp.*.args")}).isEmpty());
+}
+
+void TestUpload::lineBreakOrNulInTheLoginIsTold_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF in the user name") << "user"
+                                         << "bob\nMKD x";
+    QTest::newRow("CR in the password") << "password"
+                                        << "pw\rquit";
+    QTest::newRow("NUL in the password") << "password" << QString::fromUtf8("pw\0x", 4);
+}
+
+void TestUpload::lineBreakOrNulInTheLoginIsTold() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.FtpClientProgram = fakeClient_;
+    SiteAccess access;
+    (field == QLatin1String("user") ? access.user : access.password) = value;
+    selectPage(window, access);
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    const auto asked = fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].text.contains(QLatin1String("line break or a NUL character")),
+             qPrintable(asked[0].text));
+    QVERIFY(uploadWindows(window).isEmpty());
+    QVERIFY(scriptFolders().isEmpty());
+    QVERIFY(FakeFtpRuns(temp_->path()).isEmpty());
 }
 
 void TestUpload::missingClientIsToldAndLeavesNoScript() {

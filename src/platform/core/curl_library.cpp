@@ -34,7 +34,17 @@ LoadedCurl load() {
         !ResolveSymbol(library, "curl_easy_cleanup", api.easyCleanup) ||
         !ResolveSymbol(library, "curl_easy_strerror", api.easyStrerror) ||
         !ResolveSymbol(library, "curl_slist_append", api.slistAppend) ||
-        !ResolveSymbol(library, "curl_slist_free_all", api.slistFreeAll)) {
+        !ResolveSymbol(library, "curl_slist_free_all", api.slistFreeAll) ||
+        !ResolveSymbol(library, "curl_multi_init", api.multiInit) ||
+        !ResolveSymbol(library, "curl_multi_add_handle", api.multiAddHandle) ||
+        !ResolveSymbol(library, "curl_multi_remove_handle", api.multiRemoveHandle) ||
+        !ResolveSymbol(library, "curl_multi_perform", api.multiPerform) ||
+        !ResolveSymbol(library, "curl_multi_poll", api.multiPoll) ||
+        !ResolveSymbol(library, "curl_multi_wakeup", api.multiWakeup) ||
+        !ResolveSymbol(library, "curl_multi_timeout", api.multiTimeout) ||
+        !ResolveSymbol(library, "curl_multi_fdset", api.multiFdset) ||
+        !ResolveSymbol(library, "curl_multi_info_read", api.multiInfoRead) ||
+        !ResolveSymbol(library, "curl_multi_cleanup", api.multiCleanup)) {
         loaded.error = QStringLiteral("libcurl is too old: ") + library.errorString();
         return loaded;
     }

@@ -18,6 +18,17 @@ struct CurlApi {
     const char* (*easyStrerror)(CURLcode);
     curl_slist* (*slistAppend)(curl_slist*, const char*);
     void (*slistFreeAll)(curl_slist*);
+    // A session drives its transfers itself (curl_upload_session.cpp).
+    CURLM* (*multiInit)();
+    CURLMcode (*multiAddHandle)(CURLM*, CURL*);
+    CURLMcode (*multiRemoveHandle)(CURLM*, CURL*);
+    CURLMcode (*multiPerform)(CURLM*, int*);
+    CURLMcode (*multiPoll)(CURLM*, curl_waitfd*, unsigned int, int, int*);
+    CURLMcode (*multiWakeup)(CURLM*);
+    CURLMcode (*multiTimeout)(CURLM*, long*);
+    CURLMcode (*multiFdset)(CURLM*, fd_set*, fd_set*, fd_set*, int*);
+    CURLMsg* (*multiInfoRead)(CURLM*, int*);
+    CURLMcode (*multiCleanup)(CURLM*);
 };
 
 // The opened and initialised library, or null when it cannot be opened; *error then says why.

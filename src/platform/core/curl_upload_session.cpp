@@ -1,15 +1,23 @@
 #include "curl_upload_session.h"
 
 #include "curl_library.h"
+#include "regular_file.h"
 #include "server_fingerprint.h"
 #include "text_helpers.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
-#include <cstdio>
+#include <cerrno>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellaro {
 
@@ -44,6 +52,41 @@ QString quotedSftpPath(const QString& path) {
     escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
     return u'"' + escaped + u'"';
 }
+
+// A file being sent: read in pieces, its digest taken on the way.
+struct Source {
+    int fd = -1;
+    qint64 size = 0;
+    qint64 read = 0;
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+
+    ~Source() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool rewind() {
+        read = 0;
+        hash.reset();
+        return ::lseek(fd, 0, SEEK_SET) == 0;
+    }
+    static size_t onRead(char* buffer, size_t size, size_t count, void* data) {
+        auto* self = static_cast<Source*>(data);
+        // Exactly the size announced: a file that grew meanwhile is sent as it was measured.
+        const qint64 wanted =
+            std::min<qint64>(static_cast<qint64>(size * count), self->size - self->read);
+        if (wanted <= 0)
+            return 0;
+        ssize_t got;
+        do
+            got = ::read(self->fd, buffer, static_cast<size_t>(wanted));
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return CURL_READFUNC_ABORT;
+        self->read += got;
+        self->hash.addData(QByteArrayView(buffer, static_cast<qsizetype>(got)));
+        return static_cast<size_t>(got);
+    }
+};
 
 bool isConnectionLevel(CURLcode code) {
     switch (code) {
@@ -81,6 +124,12 @@ struct CurlUploadSession::Private {
     PublishMemory::TrustedServer trusted;
     std::function<bool()> cancelled;
     CURL* curl = nullptr;
+    // Transfers are driven here rather than by curl_easy_perform; the connection is kept in it.
+    CURLM* multi = nullptr;
+    // Folders (as directory URLs) known to exist: created or used by an earlier upload.
+    QSet<QString> readyFolders;
+    // The socket opened last, while it is open: during an FTP upload the data connection.
+    int lastSocket = -1;
     // Why there is no handle, when the library could not be opened.
     QString loadError;
     // A TLS server whose certificate the system's authorities do not vouch for is checked
@@ -145,10 +194,22 @@ struct CurlUploadSession::Private {
         curlApi().easySetopt(curl, CURLOPT_VERBOSE, 1L);
         curlApi().easySetopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
         curlApi().easySetopt(curl, CURLOPT_DEBUGDATA, this);
-        curlApi().easySetopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                             static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+        curlApi().easySetopt(curl, CURLOPT_SOCKOPTFUNCTION, &Private::onSocketOpened);
+        curlApi().easySetopt(curl, CURLOPT_SOCKOPTDATA, this);
+        curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Private::onSocketClosing);
+        curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETDATA, this);
         if (isFtps()) {
             curlApi().easySetopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            // Servers such as vsftpd (require_ssl_reuse, on by default) accept a data connection
+            // only when it resumes the control connection's TLS session. Under TLS 1.3 the
+            // session tickets that data connections receive replace the control connection's
+            // session in libcurl's cache (7.88), so a later file is refused with "522 SSL
+            // connection failed: session reuse required". TLS 1.2 resumes by session id, which
+            // stays the control connection's.
+            curlApi().easySetopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 1L);
+            curlApi().easySetopt(curl, CURLOPT_SSLVERSION,
+                                 static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                                     static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
             if (tlsPinned) {
                 curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
                 curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
@@ -191,9 +252,83 @@ struct CurlUploadSession::Private {
         auto* self = static_cast<Private*>(data);
         if (self->cancelled && self->cancelled())
             return 1;
-        if (self->progress && *self->progress)
+        if (self->progress && *self->progress) {
+            // What libcurl counts has only been handed to this machine's socket; what still
+            // waits there has not reached the server.
+            int queued = 0;
+            if (uploaded > 0 && self->lastSocket >= 0 &&
+                ::ioctl(self->lastSocket, SIOCOUTQ, &queued) == 0 && queued > 0)
+                uploaded = std::max<curl_off_t>(0, uploaded - queued);
             (*self->progress)(uploaded, uploadTotal);
+        }
         return 0;
+    }
+
+    static int onSocketOpened(void* data, curl_socket_t socket, curlsocktype) {
+        static_cast<Private*>(data)->lastSocket = socket;
+        return CURL_SOCKOPT_OK;
+    }
+
+    static int onSocketClosing(void* data, curl_socket_t socket) {
+        auto* self = static_cast<Private*>(data);
+        if (self->lastSocket == socket)
+            self->lastSocket = -1;
+        return ::close(socket);
+    }
+
+    // Runs the transfer set up on the handle to its end. curl_easy_perform waits up to a
+    // second whenever libcurl has nothing to wait for (7.88 after an EPSV reply read with the
+    // command, before the data connection: a second per file); here libcurl is driven on at
+    // once then, and cancelling is seen within a fraction of a second.
+    CURLcode perform() {
+        if (!multi)
+            multi = curlApi().multiInit();
+        if (!multi || curlApi().multiAddHandle(multi, curl) != CURLM_OK)
+            return curlApi().easyPerform(curl);
+        CURLcode result = CURLE_OK;
+        int idleRounds = 0;
+        for (;;) {
+            int running = 0;
+            if (curlApi().multiPerform(multi, &running) != CURLM_OK) {
+                result = CURLE_OUT_OF_MEMORY;
+                break;
+            }
+            bool done = false;
+            int left = 0;
+            while (CURLMsg* message = curlApi().multiInfoRead(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                    result = message->data.result;
+                    done = true;
+                }
+            }
+            if (done || running == 0)
+                break;
+            long timeout = -1;
+            curlApi().multiTimeout(multi, &timeout);
+            fd_set readable, writable, failing;
+            FD_ZERO(&readable);
+            FD_ZERO(&writable);
+            FD_ZERO(&failing);
+            int highest = -1;
+            curlApi().multiFdset(multi, &readable, &writable, &failing, &highest);
+            int waitMs = 250;
+            if (timeout >= 0 && timeout < waitMs)
+                waitMs = static_cast<int>(timeout);
+            // No socket to wait for: libcurl can go on now, whatever timer it keeps. (A socket
+            // numbered beyond what an fd_set holds is not shown either; then this checks every
+            // millisecond.)
+            if (highest < 0)
+                waitMs = idleRounds++ == 0 ? 0 : 1;
+            else
+                idleRounds = 0;
+            curlApi().multiPoll(multi, nullptr, 0, waitMs, nullptr);
+            if (cancelled && cancelled()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+        }
+        curlApi().multiRemoveHandle(multi, curl);
+        return result;
     }
 
     static int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data) {
@@ -296,7 +431,7 @@ struct CurlUploadSession::Private {
     }
 
     // After a broken transfer, the partial file under its temporary name goes, if it can.
-    void removeTemporary(const QString& directoryUrl, const QString& temporaryName,
+    bool removeTemporary(const QString& directoryUrl, const QString& temporaryName,
                          const QString& sftpTemporaryPath) {
         setCommonOptions();
         curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 1L);
@@ -308,8 +443,14 @@ struct CurlUploadSession::Private {
         const QByteArray url = directoryUrl.toUtf8();
         curlApi().easySetopt(curl, CURLOPT_URL, url.constData());
         curlApi().easySetopt(curl, CURLOPT_NOBODY, 1L);
-        curlApi().easySetopt(curl, CURLOPT_QUOTE, commands.list);
-        curlApi().easyPerform(curl);
+        // After the change into the file's folder: commands before it would run wherever the
+        // kept connection happens to be.
+        curlApi().easySetopt(curl, CURLOPT_POSTQUOTE, commands.list);
+        // Cancelling must not stop the cleaning up of what the cancelled transfer left.
+        const std::function<bool()> wasCancelled = std::exchange(cancelled, nullptr);
+        const bool removed = perform() == CURLE_OK;
+        cancelled = wasCancelled;
+        return removed;
     }
 };
 
@@ -341,9 +482,43 @@ CurlUploadSession::CurlUploadSession(const PublishLocation& location, const QStr
 }
 
 CurlUploadSession::~CurlUploadSession() {
+    if (d_->multi)
+        curlApi().multiCleanup(d_->multi);
     if (d_->curl)
         curlApi().easyCleanup(d_->curl);
     delete d_;
+}
+
+QString CurlUploadSession::temporaryPath(const QString& remotePath) {
+    return remotePath + TemporarySuffix;
+}
+
+bool CurlUploadSession::removeTemporaries(const QStringList& remotePaths) {
+    if (!d_->curl || remotePaths.isEmpty())
+        return remotePaths.isEmpty();
+    if (!CredentialProblem(d_->user, d_->password).isEmpty())
+        return false;
+    d_->setCommonOptions();
+    curlApi().easySetopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
+    SList commands;
+    for (const QString& remotePath : remotePaths) {
+        if (!IsSafeRemotePath(remotePath))
+            continue;
+        // "*": a file that is not there is no failure.
+        if (d_->isSftp())
+            commands.add(QStringLiteral("*rm ") +
+                         quotedSftpPath(d_->sftpCommandPath(temporaryPath(remotePath))));
+        else
+            commands.add(QStringLiteral("*DELE ") + temporaryPath(remotePath));
+    }
+    if (!commands.list)
+        return true;
+    const QByteArray url = (d_->baseUrl() + u'/').toUtf8();
+    curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
+    curlApi().easySetopt(d_->curl, CURLOPT_NOBODY, 1L);
+    // Run in the location's folder, once libcurl has changed into it.
+    curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, commands.list);
+    return d_->perform() == CURLE_OK;
 }
 
 void CurlUploadSession::setTrusted(const PublishMemory::TrustedServer& trusted) {
@@ -359,6 +534,11 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
         result.status = TransferResult::ConnectionFailed;
         result.message = d_->loadError.isEmpty() ? QStringLiteral("libcurl could not be started.")
                                                  : d_->loadError;
+        return result;
+    }
+    if (const QString problem = CredentialProblem(d_->user, d_->password); !problem.isEmpty()) {
+        result.status = TransferResult::ConnectionFailed;
+        result.message = problem;
         return result;
     }
     if (!IsSafeRemotePath(remotePath)) {
@@ -383,14 +563,30 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
     const QString sftpFinal = d_->sftpCommandPath(remotePath);
     const QString sftpTemporary = sftpFinal + TemporarySuffix;
 
+    Source source;
+    QString unreadable;
+    source.fd = OpenRegularFile(localPath, &unreadable);
+    struct stat info {};
+    if (source.fd < 0 || ::fstat(source.fd, &info) != 0) {
+        result.message = unreadable.isEmpty() ? FormatText(QStringLiteral("Cannot read %%."),
+                                                           {QDir::toNativeSeparators(localPath)})
+                                              : unreadable;
+        return result;
+    }
+    source.size = info.st_size;
+
     for (int attempt = 0; attempt < 2; ++attempt) {
-        FILE* file = std::fopen(QFile::encodeName(localPath).constData(), "rb");
-        if (!file) {
+        if (!source.rewind()) {
             result.message = FormatText(QStringLiteral("Cannot read %%."),
                                         {QDir::toNativeSeparators(localPath)});
             return result;
         }
         d_->setCommonOptions();
+        // A folder is made once per session; afterwards its files go straight in.
+        const bool folderReady = d_->readyFolders.contains(directoryUrl);
+        curlApi().easySetopt(d_->curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                             folderReady ? static_cast<long>(CURLFTP_CREATE_DIR_NONE)
+                                         : static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
         SList after;
         if (d_->isSftp()) {
             // SFTP's rename does not replace an existing file.
@@ -403,20 +599,27 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
         }
         curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
         curlApi().easySetopt(d_->curl, CURLOPT_UPLOAD, 1L);
-        curlApi().easySetopt(d_->curl, CURLOPT_READDATA, file);
+        curlApi().easySetopt(d_->curl, CURLOPT_READFUNCTION, &Source::onRead);
+        curlApi().easySetopt(d_->curl, CURLOPT_READDATA, &source);
         curlApi().easySetopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
-                             static_cast<curl_off_t>(QFileInfo(localPath).size()));
+                             static_cast<curl_off_t>(source.size));
         curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
         d_->progress = &progress;
-        const CURLcode code = curlApi().easyPerform(d_->curl);
+        const CURLcode code = d_->perform();
         d_->progress = nullptr;
-        std::fclose(file);
         curl_off_t sent = 0;
         curlApi().easyGetinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
 
         if (code == CURLE_OK) {
+            d_->readyFolders.insert(directoryUrl);
             result.status = TransferResult::Ok;
+            result.sentDigest = QString::fromLatin1(source.hash.result().toHex());
             return result;
+        }
+        if (folderReady && code == CURLE_REMOTE_ACCESS_DENIED) {
+            // The folder went away meanwhile: make it again.
+            d_->readyFolders.remove(directoryUrl);
+            continue;
         }
         if (d_->isFtps() && code == CURLE_PEER_FAILED_VERIFICATION && !d_->tlsPinned) {
             if (!d_->trusted.pin.isEmpty()) {
@@ -477,8 +680,10 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
             result.status = TransferResult::ConnectionFailed;
         else
             result.status = TransferResult::Failed;
-        if (sent > 0 && result.status != TransferResult::ConnectionFailed)
-            d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
+        if (result.status == TransferResult::ConnectionFailed)
+            result.temporaryLeft = true;
+        else if (sent > 0)
+            result.temporaryLeft = !d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
         return result;
     }
     return result;

@@ -28,12 +28,19 @@ struct TransferResult {
     QString message;
     // The identity the server showed, for UnknownServer and ChangedServer.
     PublishMemory::TrustedServer presented;
+    // For Ok: the SHA-256 digest, in hex, of the bytes that went up, computed while they were
+    // read for sending; a file changed in the meantime is known by what the server holds.
+    QString sentDigest;
+    // Not Ok: the file's temporary upload may still be on the server (it could not be removed,
+    // or the connection went before it could be).
+    bool temporaryLeft = false;
 };
 
 // Uploads files to one location with libcurl over one connection that is kept between files.
 // Each file goes up under a temporary name and is renamed when complete, so a broken transfer
-// never leaves a partial file under the real name. Blocking: run it off the user interface
-// thread.
+// never leaves a partial file under the real name. Only regular files are sent, read in pieces.
+// Each remote folder is created at most once per session. Blocking: run it off the user
+// interface thread.
 class CurlUploadSession {
 public:
     CurlUploadSession(const PublishLocation& location, const QString& user, const QString& password,
@@ -46,10 +53,21 @@ public:
     // Trust an identity from now on (after the user accepted it).
     void setTrusted(const PublishMemory::TrustedServer& trusted);
 
+    // sent counts the bytes the server's side has received, as far as the connection tells
+    // (bytes still queued in this machine are not counted); the file has arrived only when
+    // upload() says so.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
     // remotePath is relative to the location's folder, with '/' between folders.
     TransferResult upload(const QString& localPath, const QString& remotePath,
                           const Progress& progress);
+
+    // Removes what earlier uploads to these remote paths left under their temporary names,
+    // where there is any. True when the server took every removal (a missing file counts as
+    // removed).
+    bool removeTemporaries(const QStringList& remotePaths);
+
+    // The name a file is uploaded under before it is complete.
+    static QString temporaryPath(const QString& remotePath);
 
     struct Private;
 

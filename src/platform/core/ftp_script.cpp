@@ -1,5 +1,6 @@
 #include "ftp_script.h"
 
+#include "publish_location.h"
 #include "text_helpers.h"
 
 #include <QStringEncoder>
@@ -24,8 +25,10 @@ QString fillScriptLine(const QString& pattern, const QStringList& values) {
     return line + pattern.mid(from);
 }
 
+// A NUL would end the value early in the client, whatever follows it.
 bool hasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+           text.contains(QChar(0));
 }
 
 } // namespace
@@ -70,7 +73,7 @@ QString FtpScriptProblem(const FtpScriptValues& values) {
     // The client would ask for the name and take the next script line as the answer.
     if (values.user.isEmpty())
         return QStringLiteral("The site has no FTP user name. Enter one in the site's properties.");
-    return {};
+    return CredentialProblem(values.user, values.password);
 }
 
 bool FtpValuesHaveLineBreak(const FtpScriptValues& values) {

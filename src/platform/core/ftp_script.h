@@ -33,7 +33,7 @@ QString FtpScriptArgument(const QString& value);
 // A line break is not among them: it is refused silently before (FtpValuesHaveLineBreak).
 QString FtpScriptProblem(const FtpScriptValues& values);
 
-// A CR or LF in any value would start a command of its own in the script.
+// A CR or LF in any value would start a command of its own in the script; a NUL would cut it.
 bool FtpValuesHaveLineBreak(const FtpScriptValues& values);
 
 // The script file's bytes in the system's encoding, every line ended by lineEnd.

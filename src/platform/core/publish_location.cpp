@@ -1,5 +1,6 @@
 #include "publish_location.h"
 
+#include "compilation_file.h"
 #include "text_helpers.h"
 
 #include <QUrl>
@@ -92,6 +93,25 @@ std::optional<PublishLocation> ParsePublishLocation(const QString& ftpTarget, qi
         return refuse(QStringLiteral("The site's FTP location contains a line break."));
     location.folder = folder;
     return location;
+}
+
+QString CredentialProblem(const QString& user, const QString& password) {
+    if (hasLineBreakOrNul(user))
+        return QStringLiteral("The site's FTP user name contains a line break or a NUL "
+                              "character; it is never sent to a server. Correct it in the "
+                              "site's properties.");
+    if (hasLineBreakOrNul(password))
+        return QStringLiteral("The FTP password contains a line break or a NUL character; it "
+                              "is never sent to a server.");
+    return QString();
+}
+
+QString PublishStateKey(const QString& canonicalCompilationPath, qint32 siteId, const QString& user,
+                        const PublishLocation& location) {
+    // Encoded, so that no user name can make two keys alike.
+    const QString encodedUser = QString::fromLatin1(QUrl::toPercentEncoding(user));
+    return PasswordKey(canonicalCompilationPath, siteId) + u'@' + encodedUser + u'@' +
+           location.key();
 }
 
 } // namespace vellaro

@@ -32,4 +32,13 @@ bool IsUrlLocation(const QString& ftpTarget);
 std::optional<PublishLocation> ParsePublishLocation(const QString& ftpTarget, qint32 sitePort,
                                                     QString* reason);
 
+// Why a user name or password must not reach a server, or empty when it may: a CR or LF would
+// start a command of the sender's choosing, a NUL would cut the value short.
+QString CredentialProblem(const QString& user, const QString& password);
+
+// What the "unchanged" memory of one site's publish is kept under: the compilation, the site,
+// the user and the location. Another user sees another folder, so it has a memory of its own.
+QString PublishStateKey(const QString& canonicalCompilationPath, qint32 siteId, const QString& user,
+                        const PublishLocation& location);
+
 } // namespace vellaro

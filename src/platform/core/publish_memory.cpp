@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -48,15 +49,53 @@ QString PublishMemory::trustFilePath() const {
     return folder_ + QStringLiteral("/trusted-servers.json");
 }
 
-PublishMemory::TrustedServer PublishMemory::trustedServer(const QString& serverKey) const {
-    const QJsonObject entry = readObject(trustFilePath()).value(serverKey).toObject();
-    return {entry.value(QStringLiteral("fingerprint")).toString(),
-            entry.value(QStringLiteral("pin")).toString()};
+namespace {
+// Reads the trust list. A missing file is an empty list; a file that exists but cannot be read
+// or is not a JSON object fails.
+bool readTrustList(const QString& path, QJsonObject& list, QString* reason) {
+    list = QJsonObject();
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    auto fail = [&](const QString& why) {
+        if (reason)
+            *reason = QStringLiteral("The list of trusted servers %1 cannot be read (%2); nothing "
+                                     "was sent. Repair the file or remove it to be asked again "
+                                     "about every server.")
+                          .arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return fail(error.errorString());
+    if (!document.isObject())
+        return fail(QStringLiteral("not a list of servers"));
+    list = document.object();
+    return true;
+}
+} // namespace
+
+bool PublishMemory::trustedServer(const QString& serverKey, TrustedServer& server,
+                                  QString* reason) const {
+    server = TrustedServer();
+    QJsonObject list;
+    if (!readTrustList(trustFilePath(), list, reason))
+        return false;
+    const QJsonObject entry = list.value(serverKey).toObject();
+    server = {entry.value(QStringLiteral("fingerprint")).toString(),
+              entry.value(QStringLiteral("pin")).toString()};
+    return true;
 }
 
 bool PublishMemory::trustServer(const QString& serverKey, const TrustedServer& server,
                                 QString* reason) {
-    QJsonObject all = readObject(trustFilePath());
+    // A damaged list is never written over: the identities in it would be lost unseen.
+    QJsonObject all;
+    if (!readTrustList(trustFilePath(), all, reason))
+        return false;
     QJsonObject entry;
     entry.insert(QStringLiteral("fingerprint"), server.fingerprint);
     if (!server.pin.isEmpty())
@@ -73,26 +112,31 @@ QString PublishMemory::stateFilePath(const QString& stateKey) const {
            QStringLiteral(".json");
 }
 
-PublishMemory::Digests PublishMemory::digests(const QString& stateKey) const {
-    const QJsonObject state = readObject(stateFilePath(stateKey));
-    Digests result;
+PublishMemory::State PublishMemory::state(const QString& stateKey) const {
+    const QJsonObject stored = readObject(stateFilePath(stateKey));
+    State result;
     // A digest file of another key (a collision of the shortened name) counts as none.
-    if (state.value(QStringLiteral("key")).toString() != stateKey)
+    if (stored.value(QStringLiteral("key")).toString() != stateKey)
         return result;
-    const QJsonObject files = state.value(QStringLiteral("files")).toObject();
+    const QJsonObject files = stored.value(QStringLiteral("files")).toObject();
     for (auto it = files.begin(); it != files.end(); ++it)
-        result.insert(it.key(), it.value().toString());
+        result.digests.insert(it.key(), it.value().toString());
+    for (const QJsonValue& part : stored.value(QStringLiteral("parts")).toArray())
+        if (part.isString())
+            result.partFiles << part.toString();
     return result;
 }
 
-bool PublishMemory::setDigests(const QString& stateKey, const Digests& digests, QString* reason) {
+bool PublishMemory::setState(const QString& stateKey, const State& state, QString* reason) {
     QJsonObject files;
-    for (auto it = digests.begin(); it != digests.end(); ++it)
+    for (auto it = state.digests.begin(); it != state.digests.end(); ++it)
         files.insert(it.key(), it.value());
-    QJsonObject state;
-    state.insert(QStringLiteral("key"), stateKey);
-    state.insert(QStringLiteral("files"), files);
-    return writeObject(stateFilePath(stateKey), state, reason);
+    QJsonObject stored;
+    stored.insert(QStringLiteral("key"), stateKey);
+    stored.insert(QStringLiteral("files"), files);
+    if (!state.partFiles.isEmpty())
+        stored.insert(QStringLiteral("parts"), QJsonArray::fromStringList(state.partFiles));
+    return writeObject(stateFilePath(stateKey), stored, reason);
 }
 
 } // namespace vellaro

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace vellaro {
 
@@ -20,14 +21,24 @@ public:
         QString fingerprint;
         QString pin;
     };
-    TrustedServer trustedServer(const QString& serverKey) const;
+    // False, with the reason, when the trust list exists but cannot be read: a damaged list
+    // must not make a changed server look merely unknown. No list, or no entry, is an empty
+    // identity.
+    bool trustedServer(const QString& serverKey, TrustedServer& server, QString* reason) const;
     bool trustServer(const QString& serverKey, const TrustedServer& server, QString* reason);
     QString trustFilePath() const;
 
     // Remote path -> digest of the file last uploaded there, for one location.
     using Digests = QHash<QString, QString>;
-    Digests digests(const QString& stateKey) const;
-    bool setDigests(const QString& stateKey, const Digests& digests, QString* reason);
+    struct State {
+        Digests digests;
+        // Remote paths whose temporary upload may still lie on the server under its temporary
+        // name, because the publish that sent it stopped before it was renamed or removed.
+        QStringList partFiles;
+    };
+    State state(const QString& stateKey) const;
+    bool setState(const QString& stateKey, const State& state, QString* reason);
+    Digests digests(const QString& stateKey) const { return state(stateKey).digests; }
 
 private:
     QString stateFilePath(const QString& stateKey) const;

@@ -16,6 +16,8 @@ QString PublishSummary::line() const {
     parts << FormatText(QStringLiteral("%% uploaded"), {uploaded});
     parts << FormatText(QStringLiteral("%% unchanged"), {unchanged});
     parts << FormatText(QStringLiteral("%% failed"), {failed});
+    if (skipped > 0)
+        parts << FormatText(QStringLiteral("%% skipped"), {skipped});
     if (notSent > 0)
         parts << FormatText(QStringLiteral("%% not sent"), {notSent});
     QString text = parts.join(QStringLiteral(", ")) + u'.';
@@ -52,6 +54,8 @@ QString SitePublisher::outcomeText(FileOutcome outcome) {
         return QStringLiteral("failed");
     case FileOutcome::NotSent:
         return QStringLiteral("not sent");
+    case FileOutcome::Skipped:
+        return QStringLiteral("skipped");
     }
     return QString();
 }
@@ -73,6 +77,9 @@ void SitePublisher::finish(int index, FileOutcome outcome, const QString& reason
     case FileOutcome::NotSent:
         ++summary_.notSent;
         break;
+    case FileOutcome::Skipped:
+        ++summary_.skipped;
+        break;
     }
     emit fileFinished(index, outcome, reason);
 }
@@ -80,21 +87,47 @@ void SitePublisher::finish(int index, FileOutcome outcome, const QString& reason
 void SitePublisher::stopRemaining(int from, const QString& reason) {
     for (int i = from; i < request_.files.size(); ++i) {
         const PublishFile& file = request_.files.at(i);
-        if (!file.failure.isEmpty())
+        if (!file.skipped.isEmpty())
+            finish(i, FileOutcome::Skipped, file.skipped);
+        else if (!file.failure.isEmpty())
             finish(i, FileOutcome::Failed, file.failure);
         else
             finish(i, FileOutcome::NotSent, reason);
     }
 }
 
+void SitePublisher::stopAll(PublishSummary::Ending ending, const QString& message) {
+    summary_.ending = ending;
+    summary_.message = message;
+    stopRemaining(0, StoppedBeforeText());
+    emit finished(summary_);
+}
+
+QString SitePublisher::StoppedBeforeText() {
+    return QStringLiteral("The publish stopped before this file.");
+}
+
 void SitePublisher::run() {
     summary_ = PublishSummary();
+    // Refused before anything is built into a command or a connection is made.
+    if (const QString problem = CredentialProblem(request_.user, request_.password);
+        !problem.isEmpty()) {
+        stopAll(PublishSummary::Stopped, problem);
+        return;
+    }
     const bool remember = !request_.stateKey.isEmpty() && !request_.dryRun;
-    PublishMemory::Digests digests;
+    PublishMemory::State state;
     if (!request_.stateKey.isEmpty())
-        digests = memory_.digests(request_.stateKey);
+        state = memory_.state(request_.stateKey);
+    PublishMemory::Digests& digests = state.digests;
     const QString serverKey = request_.location.serverKey();
-    PublishMemory::TrustedServer trusted = memory_.trustedServer(serverKey);
+    PublishMemory::TrustedServer trusted;
+    // Plain FTP has no identity to check, so a damaged list does not concern it.
+    if (QString why; !request_.dryRun && request_.location.scheme != PublishLocation::Ftp &&
+                     !memory_.trustedServer(serverKey, trusted, &why)) {
+        stopAll(PublishSummary::Stopped, why);
+        return;
+    }
 
     std::unique_ptr<CurlUploadSession> session;
     auto openSession = [&] {
@@ -104,8 +137,33 @@ void SitePublisher::run() {
                 [this] { return cancelled_.load(); });
         return session.get();
     };
+    auto isUnchanged = [&](const PublishFile& file) {
+        return !request_.all && !file.digest.isEmpty() &&
+               digests.value(file.remotePath) == file.digest;
+    };
 
-    bool digestsChanged = false;
+    bool stateChanged = false;
+    QStringList inFlight; // temporary uploads that may lie on the server now
+    if (remember) {
+        // Written down before anything goes up, so that even a publish that never ends (a
+        // crash, a kill) leaves the names of its temporary uploads for the next one to remove.
+        QStringList planned = state.partFiles;
+        for (const PublishFile& file : request_.files)
+            if (file.skipped.isEmpty() && file.failure.isEmpty() && !isUnchanged(file) &&
+                !planned.contains(file.remotePath))
+                planned << file.remotePath;
+        if (planned != state.partFiles) {
+            PublishMemory::State planning = state;
+            planning.partFiles = planned;
+            memory_.setState(request_.stateKey, planning, nullptr);
+            stateChanged = true;
+        }
+        // What an earlier publish left under temporary names goes first.
+        if (!state.partFiles.isEmpty() && !cancelled_ &&
+            openSession()->removeTemporaries(state.partFiles))
+            state.partFiles.clear();
+    }
+
     for (int i = 0; i < request_.files.size(); ++i) {
         const PublishFile& file = request_.files.at(i);
         if (cancelled_) {
@@ -114,12 +172,15 @@ void SitePublisher::run() {
             break;
         }
         emit fileStarted(i);
+        if (!file.skipped.isEmpty()) {
+            finish(i, FileOutcome::Skipped, file.skipped);
+            continue;
+        }
         if (!file.failure.isEmpty()) {
             finish(i, FileOutcome::Failed, file.failure);
             continue;
         }
-        if (!request_.all && !file.digest.isEmpty() &&
-            digests.value(file.remotePath) == file.digest) {
+        if (isUnchanged(file)) {
             finish(i, FileOutcome::Unchanged, QString());
             continue;
         }
@@ -139,7 +200,7 @@ void SitePublisher::run() {
             if (!memory_.trustServer(serverKey, trusted, &reason)) {
                 summary_.ending = PublishSummary::Stopped;
                 summary_.message = reason;
-                stopRemaining(i, reason);
+                stopRemaining(i, StoppedBeforeText());
                 break;
             }
             session->setTrusted(trusted);
@@ -150,13 +211,15 @@ void SitePublisher::run() {
 
         switch (result.status) {
         case TransferResult::Ok:
-            digests.insert(file.remotePath, file.digest);
-            digestsChanged = true;
+            digests.insert(file.remotePath, file.digestOfBytes ? result.sentDigest : file.digest);
+            stateChanged = true;
             finish(i, FileOutcome::Uploaded, QString());
             continue;
         case TransferResult::Failed:
             // Whatever is on the server now, it is not known to be this file.
-            digestsChanged |= digests.remove(file.remotePath) > 0;
+            stateChanged |= digests.remove(file.remotePath) > 0;
+            if (result.temporaryLeft)
+                inFlight << file.remotePath;
             finish(i, FileOutcome::Failed, result.message);
             continue;
         case TransferResult::Cancelled:
@@ -179,21 +242,27 @@ void SitePublisher::run() {
             summary_.ending = PublishSummary::Stopped;
             break;
         }
+        if (result.temporaryLeft)
+            inFlight << file.remotePath;
         summary_.message = result.message;
-        digestsChanged |= digests.remove(file.remotePath) > 0;
-        finish(i,
-               summary_.ending == PublishSummary::Cancelled ? FileOutcome::NotSent
-                                                            : FileOutcome::Failed,
-               result.message);
+        stateChanged |= digests.remove(file.remotePath) > 0;
+        // A server that is not trusted was sent nothing: the file is not sent, not failed.
+        const bool notSent = summary_.ending == PublishSummary::Cancelled ||
+                             summary_.ending == PublishSummary::NeedsTrust ||
+                             summary_.ending == PublishSummary::TrustRefused;
+        finish(i, notSent ? FileOutcome::NotSent : FileOutcome::Failed, result.message);
         stopRemaining(i + 1, summary_.ending == PublishSummary::Cancelled
                                  ? QStringLiteral("Cancelled.")
-                                 : QStringLiteral("Not sent: the publish stopped."));
+                                 : StoppedBeforeText());
         break;
     }
 
-    if (remember && digestsChanged) {
+    if (remember && stateChanged) {
+        for (const QString& path : std::as_const(inFlight))
+            if (!state.partFiles.contains(path))
+                state.partFiles << path;
         QString reason;
-        if (!memory_.setDigests(request_.stateKey, digests, &reason) && summary_.message.isEmpty())
+        if (!memory_.setState(request_.stateKey, state, &reason) && summary_.message.isEmpty())
             summary_.message = FormatText(
                 QStringLiteral("The files arrived, but what was sent could not be remembered: "
                                "%%"),

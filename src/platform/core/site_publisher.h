@@ -17,6 +17,10 @@ struct PublishFile {
     QString localPath;  // the file to send
     QString digest;     // decides whether the file changed since the last publish
     QString failure;    // not empty: the file cannot be published, and why
+    QString skipped;    // not empty: the entry is left out on purpose, and why
+    // The digest is the SHA-256 of the file's bytes (a static file), so the digest of what
+    // was actually sent is remembered; otherwise (a built page) digest itself is.
+    bool digestOfBytes = false;
 };
 
 struct PublishRequest {
@@ -40,6 +44,7 @@ enum class FileOutcome {
     WouldUpload, // dry run
     Failed,
     NotSent, // the publish stopped before this file
+    Skipped, // left out on purpose (a hidden file, a link to a folder), never sent
 };
 
 struct PublishSummary {
@@ -50,6 +55,7 @@ struct PublishSummary {
     int wouldUpload = 0;
     int failed = 0;
     int notSent = 0;
+    int skipped = 0;
     QString message; // why the publish stopped, if it did
     // The identity to ask the user about, for NeedsTrust.
     PublishMemory::TrustedServer presented;
@@ -69,12 +75,17 @@ public:
     SitePublisher(PublishRequest request, PublishMemory memory, QObject* parent = nullptr);
 
     void run();
+    // The files to send, when they were not known at construction (built on the thread that
+    // runs the publish). Call before run().
+    void setFiles(QList<PublishFile> files) { request_.files = std::move(files); }
     void cancel() { cancelled_ = true; }
     bool isCancelled() const { return cancelled_; }
     const PublishSummary& summary() const { return summary_; }
     const PublishRequest& request() const { return request_; }
 
     static QString outcomeText(FileOutcome outcome);
+    // Why a file was not sent when the publish stopped before it.
+    static QString StoppedBeforeText();
 
 signals:
     void fileStarted(int index);
@@ -85,6 +96,8 @@ signals:
 private:
     void finish(int index, FileOutcome outcome, const QString& reason);
     void stopRemaining(int from, const QString& reason);
+    // Ends the run before any file: every file is listed as not sent.
+    void stopAll(PublishSummary::Ending ending, const QString& message);
 
     PublishRequest request_;
     PublishMemory memory_;

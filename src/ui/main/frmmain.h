@@ -331,6 +331,11 @@ public:
     // Where trusted servers and the digests of published files are remembered; empty for the
     // program's data folder.
     QString PublishMemoryFolder;
+    // Closing the window while a publish runs: asks once whether to stop it. False keeps the
+    // window open.
+    bool MayStopRunningPublishes();
+    // Cancels every running publish and waits for each to end.
+    void StopRunningPublishes();
 
     // ---- Item tools: duplicate, sort, import, copy and paste of cells, the filter
     // (frmmain_itemtools.cpp, frmmain_cellclipboard.cpp, frmmain_filter.cpp) ----

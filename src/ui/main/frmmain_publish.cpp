@@ -44,19 +44,21 @@ void frmMain::PublishToLocation(qint32 siteId, qint32 onlyPageId) {
             prepared.problem = why;
             return prepared;
         }
-        showProgress(QStringLiteral("Building pages"));
-        prepared.build = BuildSite(table(), siteId, onlyPageId);
-        setStatusPanelText(2, QString());
+        // The site is built from a copy of the table as it stands, on the publish's worker, so
+        // the window goes on answering and edits made meanwhile are neither lost nor sent.
+        const std::shared_ptr<StructureTable> snapshot = CopyTableForBuilding(table());
+        prepared.build = [snapshot, siteId, onlyPageId] {
+            return BuildSite(*snapshot, siteId, onlyPageId);
+        };
         PublishRequest& request = prepared.request;
         request.location = *location;
         request.user = current->FtpUser;
         request.password = current->FtpPassword;
-        request.files = prepared.build.files;
         request.timeouts = PublishTimeouts;
         // An unsaved compilation has no file to remember its publish by: everything goes up.
         const QString canonical = QFileInfo(CompilationPath).canonicalFilePath();
         if (!CompilationPath.isEmpty() && !canonical.isEmpty())
-            request.stateKey = PasswordKey(canonical, siteId) + u'@' + location->key();
+            request.stateKey = PublishStateKey(canonical, siteId, request.user, *location);
         return prepared;
     };
 
@@ -66,6 +68,25 @@ void frmMain::PublishToLocation(qint32 siteId, qint32 onlyPageId) {
     window->raise();
     window->activateWindow();
     window->start(false);
+}
+
+bool frmMain::MayStopRunningPublishes() {
+    bool running = false;
+    for (const PublishWindow* window : findChildren<PublishWindow*>())
+        running |= window->isRunning();
+    if (!running)
+        return true;
+    return prompts().message(this, QString::fromLatin1(ProductName),
+                             QStringLiteral("A publish is still running. Stop it and close "
+                                            "Vellaro?\n\nFiles already sent stay on the server; "
+                                            "the file being sent is removed there."),
+                             Prompts::Icon::Question,
+                             Prompts::Buttons::YesNo) == Prompts::Answer::Yes;
+}
+
+void frmMain::StopRunningPublishes() {
+    for (PublishWindow* window : findChildren<PublishWindow*>())
+        window->stopAndWait();
 }
 
 void frmMain::mnuSitePublish_Click() {

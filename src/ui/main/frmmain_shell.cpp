@@ -90,11 +90,14 @@ frmMain::~frmMain() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // Work is never dropped without a question; No keeps the window open with all of it.
-    if (!ConfirmDiscardChanges()) {
+    // Work is never dropped without a question; No keeps the window open with all of it. A
+    // running publish is stopped only after both answers, and before the program ends: its
+    // window would otherwise refuse the application's quit and keep it running unseen.
+    if (!MayStopRunningPublishes() || !ConfirmDiscardChanges()) {
         event->ignore();
         return;
     }
+    StopRunningPublishes();
     SaveWindowSettings();
     endRecovery();
     event->accept();

@@ -2,6 +2,8 @@
 #include "frmmain.h"
 #include "ftp_script.h"
 #include "page_builder.h"
+#include "product.h"
+#include "prompts.h"
 #include "publish_location.h"
 #include "structure_table.h"
 #include "text_helpers.h"
@@ -69,6 +71,16 @@ void frmMain::UploadPage() {
     }
     showProgress(QStringLiteral("FTP Connecting"));
 
+    // A user name or password that could carry commands of its own is refused, and said so:
+    // only the user can correct it. No script is written and no client started.
+    if (const QString problem = CredentialProblem(values.user, values.password);
+        !problem.isEmpty()) {
+        setStatusPanelText(2, QString());
+        prompts().message(this, QString::fromLatin1(ProductName),
+                          QStringLiteral("The page was not uploaded. ") + problem,
+                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        return;
+    }
     // A line break would let a value add commands of its own to the script.
     if (FtpValuesHaveLineBreak(values)) {
         setStatusPanelText(2, QString());

@@ -5,6 +5,7 @@
 #include "text_helpers.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,11 +97,11 @@ void PublishWindow::start(bool all) {
 
 void PublishWindow::run(const PreparedPublish& prepared) {
     RemoveSiteBuild(build_);
-    build_ = prepared.build;
+    build_ = SiteBuild();
     files_->clear();
     done_ = 0;
     summary_ = PublishSummary();
-    if (!prepared.problem.isEmpty()) {
+    if (!prepared.problem.isEmpty() || !prepared.build) {
         heading_->setText(prepared.problem);
         progress_->setRange(0, 1);
         progress_->setValue(0);
@@ -116,11 +117,10 @@ void PublishWindow::run(const PreparedPublish& prepared) {
     heading_->setText(FormatText(all_ ? QStringLiteral("Publishing every file to %%")
                                       : QStringLiteral("Publishing changed files to %%"),
                                  {request.location.key()}));
-    for (const PublishFile& file : request.files)
-        new QTreeWidgetItem(files_, {file.remotePath, QString()});
-    progress_->setRange(0, qMax(1, static_cast<int>(request.files.size())));
-    progress_->setValue(0);
-    summaryLabel_->setText(QStringLiteral("Publishing..."));
+    // Building and reading the files happen on the worker: a large or odd static file must
+    // not stop the window.
+    progress_->setRange(0, 0);
+    summaryLabel_->setText(QStringLiteral("Building the site..."));
 
     publisher_ = new SitePublisher(request, memory_);
     connect(publisher_, &SitePublisher::fileStarted, this, &PublishWindow::onFileStarted);
@@ -128,9 +128,36 @@ void PublishWindow::run(const PreparedPublish& prepared) {
     connect(publisher_, &SitePublisher::fileFinished, this, &PublishWindow::onFileFinished);
     connect(publisher_, &SitePublisher::finished, this, &PublishWindow::onFinished);
     SitePublisher* publisher = publisher_;
-    thread_ = QThread::create([publisher] { publisher->run(); });
+    const std::function<SiteBuild()> build = prepared.build;
+    thread_ = QThread::create([this, publisher, build] {
+        const SiteBuild built = build();
+        // Queued before any of the publisher's signals, so the rows are there when they come.
+        QMetaObject::invokeMethod(
+            this, [this, built] { onBuilt(built); }, Qt::QueuedConnection);
+        publisher->setFiles(built.files);
+        publisher->run();
+    });
     setRunning(true);
     thread_->start();
+}
+
+void PublishWindow::onBuilt(const SiteBuild& build) {
+    build_ = build;
+    for (const PublishFile& file : build.files)
+        new QTreeWidgetItem(files_, {file.remotePath, QString()});
+    progress_->setRange(0, qMax(1, static_cast<int>(build.files.size())));
+    progress_->setValue(0);
+    if (thread_)
+        summaryLabel_->setText(QStringLiteral("Publishing..."));
+}
+
+void PublishWindow::stopAndWait() {
+    if (!thread_)
+        return;
+    cancel();
+    thread_->wait();
+    // What the worker said last is still queued; it ends the run here and now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void PublishWindow::cancel() {
@@ -149,9 +176,15 @@ void PublishWindow::onFileStarted(int index) {
 
 void PublishWindow::onFileProgress(int index, qint64 sent, qint64 total) {
     QTreeWidgetItem* row = files_->topLevelItem(index);
-    if (row && total > 0)
-        row->setText(OutcomeColumn,
-                     QStringLiteral("sending %1%").arg(static_cast<int>(sent * 100 / total)));
+    if (!row || total <= 0)
+        return;
+    // Only the server's confirmation completes a file; until then it never reads 100%.
+    if (sent >= total)
+        row->setText(OutcomeColumn, QStringLiteral("waiting for the server to confirm"));
+    else
+        row->setText(
+            OutcomeColumn,
+            QStringLiteral("sending %1%").arg(qMin(99, static_cast<int>(sent * 100 / total))));
 }
 
 void PublishWindow::onFileFinished(int index, FileOutcome outcome, const QString& reason) {
@@ -163,7 +196,9 @@ void PublishWindow::onFileFinished(int index, FileOutcome outcome, const QString
         row->setText(OutcomeColumn, text);
         row->setToolTip(OutcomeColumn, text);
     }
-    progress_->setValue(++done_);
+    // The bar shows what is done: a file that failed or was not sent does not fill it.
+    if (outcome != FileOutcome::Failed && outcome != FileOutcome::NotSent)
+        progress_->setValue(++done_);
 }
 
 void PublishWindow::onFinished(const PublishSummary& summary) {
@@ -177,9 +212,10 @@ void PublishWindow::onFinished(const PublishSummary& summary) {
     QString text = summary.line();
     if (!summary.message.isEmpty())
         text += u' ' + summary.message;
-    summaryLabel_->setText(text);
 
     if (summary.ending == PublishSummary::NeedsTrust && !summary.presented.fingerprint.isEmpty()) {
+        // Nothing has ended yet while the user decides.
+        summaryLabel_->setText(QStringLiteral("Waiting for your answer about the server..."));
         const QString question = FormatText(
             QStringLiteral("%%\n\nCheck this fingerprint with the server's administrator. Do "
                            "you trust this server and publish to it? It will be remembered for "
@@ -193,6 +229,7 @@ void PublishWindow::onFinished(const PublishSummary& summary) {
             return;
         }
     }
+    summaryLabel_->setText(text);
     emit publishEnded();
 }
 

@@ -17,11 +17,12 @@ namespace vellaro {
 
 class Prompts;
 
-// What one run of a publish needs: the site built afresh and where it goes. problem, when not
-// empty, says why nothing can be published.
+// What one run of a publish needs: where it goes, and how to build the site afresh. problem,
+// when not empty, says why nothing can be published.
 struct PreparedPublish {
-    PublishRequest request;
-    SiteBuild build;
+    PublishRequest request; // its files come from build
+    // Runs on the publish's worker thread: it must not touch what the window edits.
+    std::function<SiteBuild()> build;
     QString problem;
 };
 
@@ -40,6 +41,9 @@ public:
     // Starts a run: only changed files, or every file.
     void start(bool all);
     void cancel();
+    // Cancels a running publish and returns once it has ended, temporary uploads removed where
+    // the server allows.
+    void stopAndWait();
     bool isRunning() const { return thread_ != nullptr; }
     const PublishSummary& lastSummary() const { return summary_; }
     QString summaryText() const;
@@ -52,6 +56,7 @@ protected:
 
 private:
     void run(const PreparedPublish& prepared);
+    void onBuilt(const SiteBuild& build);
     void onFileStarted(int index);
     void onFileProgress(int index, qint64 sent, qint64 total);
     void onFileFinished(int index, FileOutcome outcome, const QString& reason);
