@@ -46,11 +46,11 @@ int OpenRegularFile(const QString& path, QString* reason) {
     return fd;
 }
 
-std::optional<QString> RegularFileDigest(const QString& path, QString* reason) {
+bool ReadRegularFileInPieces(const QString& path, const std::function<bool(QByteArrayView)>& take,
+                             QString* reason) {
     const int fd = OpenRegularFile(path, reason);
     if (fd < 0)
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+        return false;
     QByteArray piece(PieceBytes, Qt::Uninitialized);
     for (;;) {
         const ssize_t got = ::read(fd, piece.data(), static_cast<size_t>(piece.size()));
@@ -61,13 +61,30 @@ std::optional<QString> RegularFileDigest(const QString& path, QString* reason) {
             ::close(fd);
             if (reason)
                 *reason = systemReason(path, error);
-            return std::nullopt;
+            return false;
         }
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(piece.constData(), static_cast<qsizetype>(got)));
+        if (!take(QByteArrayView(piece.constData(), static_cast<qsizetype>(got)))) {
+            ::close(fd);
+            return false;
+        }
     }
     ::close(fd);
+    return true;
+}
+
+std::optional<QString> RegularFileDigest(const QString& path, QString* reason) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const bool read = ReadRegularFileInPieces(
+        path,
+        [&hash](QByteArrayView piece) {
+            hash.addData(piece);
+            return true;
+        },
+        reason);
+    if (!read)
+        return std::nullopt;
     return QString::fromLatin1(hash.result().toHex());
 }
 

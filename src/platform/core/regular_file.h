@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vellaro {
@@ -14,6 +16,12 @@ QString NotRegularFileText();
 // name swapped for a device in between is caught. Gives the descriptor, in blocking mode, or
 // -1 with the reason.
 int OpenRegularFile(const QString& path, QString* reason);
+
+// Reads a regular file in pieces and hands each to take, so that a file of any size takes little
+// memory. False with the reason when the file cannot be opened or read; false as soon as take
+// refuses a piece (take then says why itself).
+bool ReadRegularFileInPieces(const QString& path, const std::function<bool(QByteArrayView)>& take,
+                             QString* reason);
 
 // The SHA-256 digest, in hex, of a regular file's bytes, read in pieces so that a file of any
 // size takes little memory.
