@@ -81,27 +81,19 @@ void PaneGeometry::sizeControls(int splitter, double usableWidth, double usableH
 }
 
 void PaneGeometry::setLeft(Slot slot, double left) {
-    QRectF r = rect(slot);
-    r.moveLeft(left);
-    setRect(slot, r);
+    rects_[static_cast<int>(slot)].moveLeft(left);
 }
 
 void PaneGeometry::setTop(Slot slot, double top) {
-    QRectF r = rect(slot);
-    r.moveTop(top);
-    setRect(slot, r);
+    rects_[static_cast<int>(slot)].moveTop(top);
 }
 
 void PaneGeometry::setWidth(Slot slot, double width) {
-    QRectF r = rect(slot);
-    r.setWidth(width);
-    setRect(slot, r);
+    rects_[static_cast<int>(slot)].setWidth(width);
 }
 
 void PaneGeometry::setHeight(Slot slot, double height) {
-    QRectF r = rect(slot);
-    r.setHeight(height);
-    setRect(slot, r);
+    rects_[static_cast<int>(slot)].setHeight(height);
 }
 
 } // namespace vellaro
