@@ -173,7 +173,9 @@ private slots:
         QSignalSpy saved(&document, &CompilationDocument::saved);
         int asked = 0;
         bool answer = false;
-        const auto confirm = [&](const QString&) {
+        const auto confirm = [&](const QString&, CompilationDocument::Overwrite reason) {
+            if (reason != CompilationDocument::Overwrite::ChangedOnDisk)
+                return false;
             ++asked;
             return answer;
         };
@@ -200,6 +202,36 @@ private slots:
         // Ours now: the next save asks nothing.
         QVERIFY(document.writeGuarded(path, confirm, write));
         QCOMPARE(asked, 2);
+    }
+
+    void restoredWorkAsksBeforeReplacingItsOriginal() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("bakery.vl");
+        WriteFixture(path, "original");
+        StructureTable shown;
+        CompilationDocument document(shown);
+        document.adopt(smallCompilation(), CompilationDocument::Origin::Restored, path,
+                       FileStamp::of(path));
+        QList<CompilationDocument::Overwrite> asked;
+        bool answer = false;
+        const auto confirm = [&](const QString&, CompilationDocument::Overwrite reason) {
+            asked << reason;
+            return answer;
+        };
+        const auto write = [&] {
+            WriteFixture(path, "restored");
+            return true;
+        };
+        QVERIFY(!document.writeGuarded(path, confirm, write));
+        QCOMPARE(FileBytes(path), QByteArray("original"));
+        answer = true;
+        QVERIFY(document.writeGuarded(path, confirm, write));
+        QCOMPARE(FileBytes(path), QByteArray("restored"));
+        // Asked once per answer, about replacing the original; the saved file is ours after.
+        QCOMPARE(asked, QList<CompilationDocument::Overwrite>(
+                            2, CompilationDocument::Overwrite::RestoredOriginal));
+        QVERIFY(document.writeGuarded(path, confirm, write));
+        QCOMPARE(asked.size(), 2);
     }
 };
 

@@ -42,6 +42,10 @@ CompilationDocument::CompilationDocument(StructureTable& table, SecretStore* sec
         emit changed();
     });
     connect(undoStack_, &QUndoStack::cleanChanged, this, &CompilationDocument::cleanChanged);
+    for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
+        connect(undoStack_, changed, this, &CompilationDocument::historyChanged);
+    for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
+        connect(undoStack_, changed, this, &CompilationDocument::historyChanged);
 }
 
 CompilationDocument::~CompilationDocument() {
@@ -59,6 +63,7 @@ void CompilationDocument::adopt(StructureTable&& table, Origin origin, const QSt
     compilationPath = file;
     file_ = file;
     diskStamp_ = stamp;
+    restoredOverOriginal_ = origin == Origin::Restored && !file.isEmpty();
     undoStack_->clear();
     if (origin == Origin::Restored)
         markUnsaved();
@@ -82,7 +87,13 @@ void CompilationDocument::createNew() {
 void CompilationDocument::rememberSaved(const QString& path) {
     file_ = path;
     diskStamp_ = path.isEmpty() ? FileStamp{} : FileStamp::of(path);
+    restoredOverOriginal_ = false;
     emit saved(path);
+}
+
+StructureTable& CompilationDocument::read() {
+    emitAboutToRead();
+    return table_;
 }
 
 bool CompilationDocument::record(const std::function<QString()>& change) {
@@ -146,7 +157,7 @@ SecretStore& CompilationDocument::passwordStore() {
 }
 
 bool CompilationDocument::writeGuarded(const QString& path,
-                                       const std::function<bool(const QString&)>& confirmOverwrite,
+                                       const OverwriteQuestion& confirmOverwrite,
                                        const std::function<bool()>& write) {
     emitAboutToRead();
     FileStamp agreed = diskStamp_;
@@ -155,9 +166,13 @@ bool CompilationDocument::writeGuarded(const QString& path,
             const FileStamp now = FileStamp::of(path);
             // A file that is gone loses nothing when it is written again.
             if (now.exists && now != agreed) {
-                if (!confirmOverwrite(path))
+                if (!confirmOverwrite(path, Overwrite::ChangedOnDisk))
                     return false;
                 agreed = now;
+            } else if (now.exists && restoredOverOriginal_) {
+                if (!confirmOverwrite(path, Overwrite::RestoredOriginal))
+                    return false;
+                restoredOverOriginal_ = false;
             }
         }
         // Another instance saving the same file waits until this write has ended, so the check

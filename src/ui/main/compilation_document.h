@@ -29,11 +29,20 @@ public:
         Restored, // work restored from a recovery file: all of it unsaved
     };
 
+    // Why writing a file needs the user's yes.
+    enum class Overwrite {
+        ChangedOnDisk,    // another program wrote it since it was read or saved
+        RestoredOriginal, // the first save of restored work over the file it was restored from
+    };
+
     explicit CompilationDocument(StructureTable& table, SecretStore* secrets = nullptr,
                                  QObject* parent = nullptr);
     ~CompilationDocument() override;
 
     StructureTable& table() const { return table_; }
+    // The table for something that reads it whole (a save, a build, a copy): a value being typed
+    // is stored first.
+    StructureTable& read();
     QUndoStack* undoStack() const { return undoStack_; }
 
     // The file Save writes to (empty: Save asks for a name), the Compilation record's Id, and the
@@ -83,12 +92,12 @@ public:
     SecretStore& passwordStore();
     bool passwordsPersist() const { return secrets_ && secrets_->isPersistent(); }
 
-    // Writes through write unless the file at path changed on disk since it was read or saved
-    // and confirmOverwrite (asked with the newer state) says no. Another instance saving the
-    // same file waits for this write. On success the compilation matches that file and saved()
-    // is sent.
-    bool writeGuarded(const QString& path,
-                      const std::function<bool(const QString&)>& confirmOverwrite,
+    // Writes through write unless confirmOverwrite says no: asked when the file at path changed
+    // on disk since it was read or saved (with the newer state), and before restored work first
+    // replaces its original. Another instance saving the same file waits for this write. On
+    // success the compilation matches that file and saved() is sent.
+    using OverwriteQuestion = std::function<bool(const QString& path, Overwrite reason)>;
+    bool writeGuarded(const QString& path, const OverwriteQuestion& confirmOverwrite,
                       const std::function<bool()>& write);
 
 signals:
@@ -100,6 +109,8 @@ signals:
     void replaced(Origin origin);
     // After every recorded change, undo and redo.
     void changed();
+    // What Undo and Redo would take back or do again changed.
+    void historyChanged();
     void cleanChanged(bool clean);
     // Undo or redo brought the table back to a state the window showed like this.
     void viewRestoreRequested(const ViewState& state);
@@ -120,6 +131,7 @@ private:
     FileStamp diskStamp_;
     quint64 changeCount_ = 0;
     bool readingAnnounced_ = false;
+    bool restoredOverOriginal_ = false;
 };
 
 } // namespace vellaro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compilation_document.h"
 #include "curl_upload_session.h"
 #include "document_lock.h"
 #include "file_stamp.h"
@@ -42,6 +43,7 @@ bool isContextMenuKey(const QKeyEvent* event);
 void ActivateFirstEntry(QMenu* menu);
 
 class CrashRecovery;
+class RecoveryController;
 class frmCheckPage;
 class HtmlView;
 class ItemGridWidget;
@@ -56,6 +58,9 @@ class TabStrip;
 class frmMain : public QMainWindow {
     Q_OBJECT
 
+    // First of the members: the names of the open compilation below refer into it.
+    std::unique_ptr<CompilationDocument> document_;
+
 public:
     // Runs the start-up sequence; the window is shown by the caller.
     frmMain(MainServices services, const QString& commandLineArgument, QWidget* parent = nullptr);
@@ -65,13 +70,14 @@ public:
     Prompts& prompts() const { return services_.prompts; }
     SecretStore* secrets() const { return services_.secrets; }
 
-    // ---- The open compilation; read and set by every concern ----
-    QString CompilationPath; // the file Save writes to; shown in the caption
-    qint32 RootId = 0;       // Id of the Compilation record
-    bool Modified = false;   // changes not saved yet
+    // ---- The open compilation: the document owns it; these names refer into it ----
+    CompilationDocument& document() const { return *document_; }
+    QString& CompilationPath; // the file Save writes to; shown in the caption
+    qint32& RootId;           // Id of the Compilation record
+    bool& Modified;           // changes not saved yet
 
     // The user changed the compilation; sets Modified as the editing commands always did. Whether
-    // there are unsaved changes follows the undo stack (HasUnsavedChanges, frmmain_undo.cpp).
+    // there are unsaved changes follows the undo stack (HasUnsavedChanges).
     void MarkChanged();
 
     // ---- Shell: start-up, closing, caption, status bar, window settings (frmmain_shell.cpp) ----
@@ -267,11 +273,7 @@ public:
     bool HasUnsavedChanges() const;
     // The compilation now matches its file (saved).
     void MarkClean();
-    // A compilation was created or opened: no history, nothing unsaved.
-    void ClearHistory();
-    // Forgets the history and counts the whole table as unsaved (restored work).
-    void MarkUnsaved();
-    QUndoStack* UndoStack = nullptr;
+    QUndoStack* UndoStack = nullptr; // the document's
 
     // ---- Compilation file commands (frmmain_filecommands.cpp) ----
     bool OpenCompilationFile(const QString& path);
@@ -291,16 +293,16 @@ public:
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
 
-    // ---- Crash recovery and files changed on disk (frmmain_recovery.cpp) ----
+    // ---- Crash recovery (recovery_controller.cpp) and files changed on disk ----
     // Writes the recovery file when the compilation differs from what was opened or saved.
     void Autosave();
     // Offers the recovery files of runs that did not end normally; true when one was restored.
     bool OfferRecovery();
-    // Before Save writes over a file that changed on disk since it was opened or saved: asks.
-    // agreed is the state on disk the user may write over; a Yes moves it to the current one.
-    bool ConfirmOverwriteChangedFile(const QString& path, FileStamp& agreed);
-    QTimer* autosaveTimer() const { return autosaveTimer_; }
-    CrashRecovery& recovery() const { return *recovery_; }
+    // Before Save writes over a file that changed on disk since it was opened or saved, or
+    // restored work first replaces its original: asks.
+    bool ConfirmOverwrite(const QString& path, CompilationDocument::Overwrite reason);
+    QTimer* autosaveTimer() const;
+    CrashRecovery& recovery() const;
 
     // ---- Code view and preview (frmmain_preview.cpp) ----
     // Acts on the selected tab of TabBlock(index), for a user's click and a program's call alike.
@@ -501,12 +503,9 @@ private:
     void correctForWindowFrame();
 
     // File commands helpers (frmmain_filecommands.cpp).
-    // The store the reader and writer use: the given one, else one for this run only.
-    SecretStore& passwordStore();
     bool writeCompilationTo(const QString& path);
     void tellIfPasswordsNotKept();
     void showProgress(const QString& text);
-    MemorySecretStore runOnlySecrets_;
     // The lock of the open file (frmmain_filelock.cpp). LockForOpening asks, when another
     // Vellaro has the file, whether to open it read-only; false when the user declines.
     bool LockForOpening(const QString& path, DocumentLock& lock);
@@ -520,27 +519,11 @@ private:
     void LockSavedFile(const QString& path);
     std::unique_ptr<QLockFile> documentLock_;
     QString lockedPath_;
-    // The file the compilation was last read from or written to: saving over it asks nothing,
-    // also after Save as has emptied CompilationPath.
-    QString compilationFile_;
 
-    // Recovery helpers (frmmain_recovery.cpp).
-    void startRecovery();
-    void endRecovery();
-    // The compilation now matches the file at path (empty: a new compilation without a file).
-    void rememberSavedState(const QString& path);
-    // Runs write unless the user declines to write over a changed file; another instance
-    // saving the same file meanwhile waits for it.
-    bool writeGuarded(const QString& path, const std::function<bool()>& write);
-    std::unique_ptr<CrashRecovery> recovery_;
-    QTimer* autosaveTimer_ = nullptr;
-    QString diskPath_;    // the file last opened or saved
-    FileStamp diskStamp_; // how it looked on disk then
-    // Restored work of a crashed run over a file not written since: the first save asks.
-    bool restoredOverOriginal_ = false;
-    // Changes made so far, and how many the recovery file holds (none written yet: empty).
-    quint64 tableChanges_ = 0;
-    std::optional<quint64> autosavedChanges_;
+    // The document's views follow it (frmmain_shell.cpp).
+    void connectDocument();
+    void compilationReplaced(CompilationDocument::Origin origin);
+    RecoveryController* recovery_ = nullptr;
 
     MainServices services_;
     QString caption_;

@@ -41,7 +41,7 @@ void frmMain::CopyCells() {
     }
     if (top < 1 || left < 0)
         return;
-    FlushPendingEdit();
+    document_->read();
     QList<QStringList> rows;
     for (int r = top; r <= bottom; ++r) {
         if (lv->isRowHidden(r))

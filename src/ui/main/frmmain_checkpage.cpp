@@ -26,7 +26,7 @@ void frmMain::CheckPage() {
     const qint32 page = SelectedPageId();
     if (page <= 0)
         return;
-    FlushPendingEdit();
+    document_->read();
     if (!checkPageWindow) {
         checkPageWindow = new frmCheckPage(
             [this](qint32 recordId, qint32 attributeId) {

@@ -24,6 +24,11 @@ const QString OpenFilter =
     QStringLiteral("Vellaro File v.1.2 (*.vl)|*.vl|Vellaro File v.1.1 (*.vl)|*.vl");
 const QString SaveFilter = QStringLiteral("Vellaro File (*.vl)|*.vl");
 const QString ReplaceQuestion = QStringLiteral("%% already exists. Do you want to replace it?");
+const QString ChangedOnDiskQuestion =
+    QStringLiteral("The file %% was changed by another program since it was opened or saved. "
+                   "Do you want to write over it?");
+const QString ReplaceRestoredQuestion =
+    QStringLiteral("%% already exists. Do you want to replace it with the restored work?");
 
 const QString PasswordsNotKeptNotice = QStringLiteral(
     "No secret service could be reached, so the FTP passwords were not stored. They are kept "
@@ -48,21 +53,13 @@ bool frmMain::OpenCompilationFile(const QString& path) {
     // open file, so the file is read aside and taken over only when it was read whole.
     StructureTable loaded;
     QString error;
-    const bool ok = LoadCompilation(loaded, chosen, format, &passwordStore(), &error);
+    const bool ok = LoadCompilation(loaded, chosen, format, &document_->passwordStore(), &error);
     if (ok) {
-        // Stored and ended before the table is replaced: the edit's Ids belong to the old one.
-        StorePendingEdit();
-        table() = std::move(loaded);
-        ClearHistory();
+        // Taken before the views refill: the caption says whether the file is read-only.
         AdoptLock(chosen, lock);
-        CompilationPath = chosen;
-        compilationFile_ = chosen;
+        document_->adopt(std::move(loaded), CompilationDocument::Origin::Opened, chosen,
+                         FileStamp::of(chosen));
         RememberCompilation(chosen);
-        const int root = table().FindRoot();
-        RootId = root > 0 ? table().record(root).Id : 0;
-        MarkClean();
-        rememberSavedState(chosen);
-        RefreshAll();
     }
     showProgress(QString());
     if (!ok && !error.isEmpty())
@@ -72,7 +69,8 @@ bool frmMain::OpenCompilationFile(const QString& path) {
 }
 
 void frmMain::SaveCompilationFile() {
-    FlushPendingEdit();
+    // What is being typed counts as a change before Save decides where to write.
+    document_->read();
     // Without changes Save asks where to write, proposing the compilation's name.
     QString target = Modified ? CompilationPath : QString();
     const StructRecord* root = table().find(RootId);
@@ -90,7 +88,7 @@ void frmMain::SaveCompilationFile() {
 }
 
 bool frmMain::ConfirmDiscardChanges() {
-    FlushPendingEdit();
+    document_->read();
     // Asked when the user changed something, not whenever Modified is set: an untouched new
     // compilation counts as modified for Save, but has nothing to lose.
     if (!HasUnsavedChanges())
@@ -117,7 +115,7 @@ QString frmMain::AskCompilationToSave(const QString& initialFolder, const QStrin
     for (;;) {
         const QString chosen =
             WithCompilationExtension(prompts().saveFile(this, SaveTitle, SaveFilter, folder, name));
-        if (chosen.isEmpty() || !ReplacesAnotherFile(chosen, compilationFile_))
+        if (chosen.isEmpty() || !ReplacesAnotherFile(chosen, document_->file()))
             return chosen;
         const Prompts::Answer answer = prompts().message(
             this, SaveTitle, FormatText(ReplaceQuestion, {QDir::toNativeSeparators(chosen)}),
@@ -154,10 +152,6 @@ void frmMain::mnuFileSaveAs_Click() {
     SaveCompilationFile();
 }
 
-SecretStore& frmMain::passwordStore() {
-    return secrets() ? *secrets() : runOnlySecrets_;
-}
-
 bool frmMain::writeCompilationTo(const QString& path) {
     // A character that Windows-1252 lacks would be written as '?'; the user decides. Either
     // way the table is changed first to what the file will hold, so that the window shows what
@@ -180,9 +174,12 @@ bool frmMain::writeCompilationTo(const QString& path) {
 
     QString error;
     bool failed = false;
-    const bool written = writeGuarded(path, [&] {
+    const auto confirm = [this](const QString& target, CompilationDocument::Overwrite reason) {
+        return ConfirmOverwrite(target, reason);
+    };
+    const bool written = document_->writeGuarded(path, confirm, [&] {
         showProgress(QStringLiteral("Saving..."));
-        failed = !SaveCompilation(table(), path, &passwordStore(), &error);
+        failed = !SaveCompilation(table(), path, &document_->passwordStore(), &error);
         showProgress(QString());
         return !failed;
     });
@@ -194,17 +191,26 @@ bool frmMain::writeCompilationTo(const QString& path) {
     // The user chose not to write over a file another program had changed.
     if (!written)
         return false;
-    compilationFile_ = path;
     LockSavedFile(path);
     tellIfPasswordsNotKept();
     RememberCompilation(path);
     return true;
 }
 
+bool frmMain::ConfirmOverwrite(const QString& path, CompilationDocument::Overwrite reason) {
+    const QString question =
+        reason == CompilationDocument::Overwrite::RestoredOriginal
+            ? FormatText(ReplaceRestoredQuestion, {QDir::toNativeSeparators(path)})
+            : FormatText(ChangedOnDiskQuestion, {path});
+    return prompts().message(this, QString::fromLatin1(ProductName), question,
+                             Prompts::Icon::Exclamation,
+                             Prompts::Buttons::YesNo) == Prompts::Answer::Yes;
+}
+
 void frmMain::tellIfPasswordsNotKept() {
     // Asked only when a password was handed to the store, so the notice comes the first time
     // one could not be kept, and once per run.
-    if (!HoldsSitePassword(table()) || !passwordStore().takeUnavailableNotice())
+    if (!HoldsSitePassword(table()) || !document_->passwordStore().takeUnavailableNotice())
         return;
     prompts().message(this, QString::fromLatin1(ProductName), PasswordsNotKeptNotice,
                       Prompts::Icon::Information, Prompts::Buttons::Ok);

@@ -33,7 +33,7 @@ bool sameFile(const QString& a, const QString& b) {
 QString frmMain::DialogFolder() const {
     // The compilation's own folder first, then the folder used last, then the documents folder:
     // never the folder the program happened to be started in.
-    for (const QString& file : {compilationFile_, CompilationPath}) {
+    for (const QString& file : {document_->file(), CompilationPath}) {
         if (file.isEmpty())
             continue;
         const QDir folder = QFileInfo(file).absoluteDir();

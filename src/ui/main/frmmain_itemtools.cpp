@@ -46,8 +46,7 @@ void frmMain::DuplicateItem() {
     const qint32 item = GridRowId(lv->currentRow());
     if (page <= 0 || item <= 0)
         return;
-    FlushPendingEdit();
-    if (ItemsLeftToNumber(table()) <= 0) {
+    if (ItemsLeftToNumber(document_->read()) <= 0) {
         prompts().message(this, ProductName, ItemCounterExhaustedMessage(),
                           Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return;
@@ -91,7 +90,7 @@ void frmMain::SortItemsBy(qint32 attributeId, bool descending) {
     const qint32 page = SelectedPageId();
     if (page <= 0)
         return;
-    FlushPendingEdit();
+    document_->read();
     const qint32 current = GridRowId(lv->currentRow());
     const int column = lv->currentColumn();
     bool moved = false;
@@ -154,8 +153,7 @@ void frmMain::ImportItemsFrom(const QString& csvPath) {
                           Prompts::Buttons::Ok);
         return;
     }
-    FlushPendingEdit();
-    const StructRecord* currentItem = table().find(GridRowId(lv->currentRow()));
+    const StructRecord* currentItem = document_->read().find(GridRowId(lv->currentRow()));
     frmImportItems dialog(table(), page, bytes, QFileInfo(csvPath).fileName(), this);
     ItemImportPlan plan;
     if (!dialog.ShowImport(currentItem ? currentItem->TypeId : 0, plan))

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QUndoStack>
 
 namespace vellaro {
 
@@ -53,13 +52,8 @@ void frmMain::createMenus() {
                         &frmMain::mnuEditRedo_Click, QKeySequence(Qt::CTRL | Qt::Key_Y));
     mnuEditRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
-        connect(UndoStack, changed, this, &frmMain::UpdateEditMenu);
-    for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
-        connect(UndoStack, changed, this, &frmMain::UpdateEditMenu);
+    connect(document_.get(), &CompilationDocument::historyChanged, this, &frmMain::UpdateEditMenu);
     UpdateEditMenu();
-    // Every change, undo and redo included, passes the stack; the "Page" tab follows them all.
-    connect(UndoStack, &QUndoStack::indexChanged, this, &frmMain::PageChanged);
 
     mnuSite = newMenu(this, "mnuSite", QStringLiteral("&Site"));
     mnuSiteAdd =

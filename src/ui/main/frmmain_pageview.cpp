@@ -63,7 +63,7 @@ void frmMain::RefreshPageView() {
     if (!pageView || TabBlock[1]->selectedTab() != PageTab)
         return;
     // A value typed in the value box and not yet stored belongs in the page shown.
-    FlushPendingEdit();
+    document_->read();
     const qint32 pageId = SelectedPageId();
     const QStringList watched = templateWatcher_->files() + templateWatcher_->directories();
     if (!watched.isEmpty())

@@ -70,8 +70,6 @@ void frmMain::TabBlock_Click(int index) {
         }
         placeControl(pageView, tabClientRectTwips(1));
         pageView->show();
-        // The page is built with the text still being typed.
-        FlushPendingEdit();
         RefreshPageView();
         return;
     }
@@ -136,8 +134,7 @@ void frmMain::PreviewInBrowser() {
     if (pageId == 0)
         return;
     // The page is built with the text still being typed, as the grid shows it.
-    FlushPendingEdit();
-    const BuildResult built = BuildPage(table(), pageId, true, ShellOpen);
+    const BuildResult built = BuildPage(document_->read(), pageId, true, ShellOpen);
     // An empty or partial page in the browser would hide the fault; name what could not be read.
     if (built.outcome == BuildResult::TemplateUnreadable) {
         prompts().message(this, QString::fromLatin1(ProductName),

@@ -31,8 +31,7 @@ void frmMain::PublishToLocation(qint32 siteId, qint32 onlyPageId) {
     // Each run builds the site as it stands then, with the text still being typed.
     auto prepare = [this, siteId, onlyPageId]() {
         PreparedPublish prepared;
-        FlushPendingEdit();
-        const StructRecord* current = table().find(siteId);
+        const StructRecord* current = document_->read().find(siteId);
         if (!current || current->Kind != StructKind::Site) {
             prepared.problem = QStringLiteral("The site no longer exists.");
             return prepared;

@@ -7,6 +7,7 @@
 #include "item_grid_model.h"
 #include "item_grid_widget.h"
 #include "product.h"
+#include "recovery_controller.h"
 #include "settings_numbers.h"
 #include "shell_open.h"
 #include "structure_table.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QLockFile>
-#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -56,17 +56,17 @@ float readWindowValue(const char* key, float defaultValue, const QLocale& locale
 } // namespace
 
 frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWidget* parent)
-    : QMainWindow(parent), services_(services) {
+    : QMainWindow(parent),
+      document_(std::make_unique<CompilationDocument>(services.table, services.secrets)),
+      CompilationPath(document_->compilationPath), RootId(document_->rootId),
+      Modified(document_->modified), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
-    UndoStack = new QUndoStack(this);
-    // The title bar's unsaved-changes mark follows every change, undo and save at once, not only
-    // the places that update the caption.
-    connect(UndoStack, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { setWindowModified(!clean); });
+    UndoStack = document_->undoStack();
     createControls();
     createMenus();
     connectControls();
     createItemTools();
+    connectDocument();
 
     CodeViewShown = true;
     lv->gridModel()->clear();
@@ -79,14 +79,62 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     }
     TabBlock_Click(0);
     TabBlock_Click(1);
-    startRecovery();
+    recovery_ = new RecoveryController(*document_, prompts(), this, services_.recoveryFolder,
+                                       services_.autosaveInterval);
+    connect(recovery_, &RecoveryController::autosaveFailed, this, [this](bool failed) {
+        static const QString AutosaveFailed = QStringLiteral("Autosave failed");
+        if (failed)
+            setStatusPanelText(2, AutosaveFailed);
+        else if (statusPanelText(2) == AutosaveFailed)
+            setStatusPanelText(2, QString());
+    });
+    recovery_->start();
 }
 
 frmMain::~frmMain() {
-    endRecovery();
-    // The stack's clear() on its own deletion signals index changes; by then the window it
-    // would tell is half gone.
-    UndoStack->disconnect(this);
+    if (recovery_)
+        recovery_->end();
+}
+
+void frmMain::connectDocument() {
+    CompilationDocument& document = *document_;
+    document.setViewCapture([this] { return CaptureView(); });
+    // A value being typed is stored before anything reads the table or records a change, and
+    // ended before the table is replaced: its Ids belong to the old one.
+    connect(&document, &CompilationDocument::aboutToRead, this, &frmMain::FlushPendingEdit);
+    connect(&document, &CompilationDocument::aboutToReplace, this, &frmMain::StorePendingEdit);
+    connect(&document, &CompilationDocument::replaced, this, &frmMain::compilationReplaced);
+    connect(&document, &CompilationDocument::viewRestoreRequested, this, &frmMain::ShowView);
+    connect(&document, &CompilationDocument::changed, this, &frmMain::PageChanged);
+    // The title bar's unsaved-changes mark follows every change, undo and save at once, not only
+    // the places that update the caption.
+    connect(&document, &CompilationDocument::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
+}
+
+void frmMain::compilationReplaced(CompilationDocument::Origin origin) {
+    if (origin == CompilationDocument::Origin::Created) {
+        FillSiteList();
+        FillGrid(RootId);
+        return;
+    }
+    RefreshAll();
+}
+
+QTimer* frmMain::autosaveTimer() const {
+    return recovery_->timer();
+}
+
+CrashRecovery& frmMain::recovery() const {
+    return recovery_->recovery();
+}
+
+void frmMain::Autosave() {
+    recovery_->autosave();
+}
+
+bool frmMain::OfferRecovery() {
+    return recovery_->offerRecovery();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -99,7 +147,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     StopRunningPublishes();
     SaveWindowSettings();
-    endRecovery();
+    recovery_->end();
     event->accept();
 }
 
@@ -132,26 +180,10 @@ void frmMain::UpdateCaption() {
 void frmMain::NewCompilation() {
     if (!ConfirmDiscardChanges())
         return;
-    // Stored and ended now: the edit's Ids must not reach the new table.
-    StorePendingEdit();
-    Modified = true;
-    table().ClearStructures();
-    RootId = table().AddRecord(0);
-    if (StructRecord* root = table().findForEdit(RootId)) {
-        root->Kind = StructKind::Compilation;
-        root->Name = QStringLiteral("New Compilation");
-    }
-    table().counters = KindCounters{};
-    ClearHistory();
     // The new compilation has no file yet, so that Save asks for a name instead of writing
     // over the file that was open before.
-    CompilationPath.clear();
-    compilationFile_.clear();
     ReleaseCompilationLock();
-    MarkClean();
-    FillSiteList();
-    FillGrid(RootId);
-    rememberSavedState(QString());
+    document_->createNew();
 }
 
 QString frmMain::statusPanelText(int panel) const {

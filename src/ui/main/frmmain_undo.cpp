@@ -1,9 +1,8 @@
-// Undo and redo: every change to the table is recorded by the model as one step on the undo stack;
-// the window only pushes the steps and shows, after an undo or redo, what it showed at that point.
+// Undo and redo: every change to the table is one step of the document's history; the window
+// shows, after an undo or redo, what it showed at that point.
 #include "frmmain.h"
 #include "item_grid_widget.h"
 #include "structure_table.h"
-#include "table_change_command.h"
 #include "value_editor.h"
 
 #include <QAction>
@@ -37,25 +36,13 @@ bool isRedoKey(const QKeyEvent* event) {
 } // namespace
 
 void frmMain::RecordChange(const std::function<QString()>& change) {
-    FlushPendingEdit();
-    RecordChangeAt(CaptureView(), change);
+    document_->record(change);
 }
 
 void frmMain::RecordChangeAt(const ViewState& before, const std::function<QString()>& change,
                              const ViewState* after) {
-    TableRecording recording(table());
-    const QString text = change();
-    TableChange made = recording.finish();
-    if (made.isEmpty())
-        return;
-    MarkChanged();
-    UndoStack->push(new TableChangeCommand(table(), std::move(made), text, before,
-                                           after ? *after : CaptureView(),
-                                           [this](const ViewState& state) {
-                                               // Undo and redo are changes like any other.
-                                               Modified = true;
-                                               ShowView(state);
-                                           }));
+    document_->recordAt(before, change,
+                        after ? std::optional<ViewState>(*after) : std::optional<ViewState>());
 }
 
 bool frmMain::StoreItemValue(qint32 itemId, qint32 attributeId, const QString& value) {
@@ -109,14 +96,11 @@ void frmMain::ShowView(const ViewState& state) {
 }
 
 void frmMain::mnuEditUndo_Click() {
-    // A value being typed is the latest change: stored first, it is what Undo takes back.
-    FlushPendingEdit();
-    UndoStack->undo();
+    document_->undo();
 }
 
 void frmMain::mnuEditRedo_Click() {
-    FlushPendingEdit();
-    UndoStack->redo();
+    document_->redo();
 }
 
 void frmMain::UpdateEditMenu() {
@@ -127,22 +111,11 @@ void frmMain::UpdateEditMenu() {
 }
 
 bool frmMain::HasUnsavedChanges() const {
-    return !UndoStack->isClean();
+    return document_->hasUnsavedChanges();
 }
 
 void frmMain::MarkClean() {
-    UndoStack->setClean();
-}
-
-void frmMain::ClearHistory() {
-    UndoStack->clear();
-}
-
-void frmMain::MarkUnsaved() {
-    ClearHistory();
-    // No state of the stack is the saved one now.
-    UndoStack->resetClean();
-    MarkChanged();
+    document_->markClean();
 }
 
 bool frmMain::tbShortcutOverride(QKeyEvent* event) {

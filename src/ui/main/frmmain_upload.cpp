@@ -23,9 +23,8 @@ void frmMain::UploadPage() {
         return;
     }
     // The page is built with the text still being typed, as the grid shows it.
-    FlushPendingEdit();
     showProgress(QStringLiteral("Building page"));
-    const BuildResult built = BuildPage(table(), pageId, false);
+    const BuildResult built = BuildPage(document_->read(), pageId, false);
 
     const StructRecord* page = table().find(pageId);
     const StructRecord* site = page ? table().find(page->ParentId) : nullptr;
