@@ -397,25 +397,25 @@ void TestEverydayEditing::checkPageSelectsThePlace() {
 
 void TestEverydayEditing::pageTabFollowsChanges() {
     frmMain& window = openHome();
-    QVERIFY(!window.pageView);
+    QVERIFY(!window.pageView());
     window.TabBlock[1]->selectTab(3);
     window.TabBlock_Click(1);
-    QVERIFY(window.pageView && window.pageView->isVisible());
+    QVERIFY(window.pageView() && window.pageView()->isVisible());
     QVERIFY(!window.tb->isVisible());
-    QVERIFY(window.PageViewText.contains("<p>Apples 3 May</p>"));
+    QVERIFY(window.PageViewText().contains("<p>Apples 3 May</p>"));
 
     // A stored value.
     window.lv->setCurrentCell(1, 1);
     window.tb->setPlainText("Cherries");
     window.lv->setCurrentCell(2, 1);
-    QTRY_VERIFY(window.PageViewText.contains("<p>Cherries 3 May</p>"));
+    QTRY_VERIFY(window.PageViewText().contains("<p>Cherries 3 May</p>"));
     // A deleted item.
     window.lv->setCurrentCell(2, 1);
     window.mnuItemDel->trigger();
-    QTRY_VERIFY(!window.PageViewText.contains("Pears"));
+    QTRY_VERIFY(!window.PageViewText().contains("Pears"));
     // Undone, the item is back on the page.
     window.mnuEditUndo->trigger();
-    QTRY_VERIFY(window.PageViewText.contains("<p>Pears 12 January</p>"));
+    QTRY_VERIFY(window.PageViewText().contains("<p>Pears 12 January</p>"));
     // A value typed and not yet stored is shown when the page is shown again.
     window.TabBlock[1]->selectTab(0);
     window.TabBlock_Click(1);
@@ -423,11 +423,11 @@ void TestEverydayEditing::pageTabFollowsChanges() {
     window.tb->setPlainText("Quinces");
     window.TabBlock[1]->selectTab(3);
     window.TabBlock_Click(1);
-    QTRY_VERIFY(window.PageViewText.contains("<p>Quinces 12 January</p>"));
+    QTRY_VERIFY(window.PageViewText().contains("<p>Quinces 12 January</p>"));
     window.mnuEditUndo->trigger();
     // The template changed on disk.
     WriteFixture(path("item.htm"), "<li><!--VLRO:title--></li>\r\n");
-    QTRY_VERIFY_WITH_TIMEOUT(window.PageViewText.contains("<li>Cherries</li>"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.PageViewText().contains("<li>Cherries</li>"), 10000);
     // Built in memory: no temporary file is left.
     QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }

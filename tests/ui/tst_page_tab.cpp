@@ -115,9 +115,9 @@ void TestPageTab::pageLargerThanTwoMegabytesIsShown() {
         addItem(fixture_->table, FirstItemId + i, HomeId, EntryId, {text});
     }
     window.RefreshPageView();
-    QVERIFY(window.PageViewText.size() > 2 * 1024 * 1024);
+    QVERIFY(window.PageViewText().size() > 2 * 1024 * 1024);
 
-    QWebEnginePage* page = window.pageView->page();
+    QWebEnginePage* page = window.pageView()->page();
     QTRY_VERIFY_WITH_TIMEOUT(
         evaluate(page, "document.body ? document.body.innerText.length : 0").toLongLong() >
             qint64(BigItemCount - 1) * BigValueLength,
@@ -127,7 +127,7 @@ void TestPageTab::pageLargerThanTwoMegabytesIsShown() {
 
 void TestPageTab::linksOpenTheSitesPagesWithItsStyles() {
     frmMain& window = showHomeOnPageTab();
-    QWebEnginePage* page = window.pageView->page();
+    QWebEnginePage* page = window.pageView()->page();
     QVERIFY(showsText(page, "First entry"));
     // The style sheet comes from the static files folder.
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -145,7 +145,7 @@ void TestPageTab::linksOpenTheSitesPagesWithItsStyles() {
 void TestPageTab::filesOutsideTheFoldersAreNotServed() {
     QVERIFY(QFile::link(path("secret.txt"), path("static/leak.txt")));
     frmMain& window = showHomeOnPageTab();
-    QWebEnginePage* page = window.pageView->page();
+    QWebEnginePage* page = window.pageView()->page();
     QVERIFY(showsText(page, "First entry"));
     // What the view shows at an address of the site, or "refused".
     // The address as the engine shows it once it has resolved "..": the load of that address
@@ -183,7 +183,7 @@ void TestPageTab::pageThatCannotBeBuiltSaysWhy() {
     frmMain& window = showHomeOnPageTab();
     fixture_->table.findForEdit(HomeId)->Template = path("missing.htm");
     window.RefreshPageView();
-    QWebEnginePage* page = window.pageView->page();
+    QWebEnginePage* page = window.pageView()->page();
     QVERIFY(showsText(page, "missing.htm"));
     QVERIFY(evaluate(page, "document.body.innerText").toString().contains("cannot be built"));
 }

@@ -3,6 +3,7 @@
 #include "file_bytes.h"
 #include "local_servers.h"
 #include "main_window_fixture.h"
+#include "publish_controller.h"
 #include "publish_fixture.h"
 #include "publish_window.h"
 #include "upload_window.h"
@@ -102,8 +103,8 @@ frmMain& TestPublishSite::openSite(MainWindowFixture& fixture, const QString& lo
     // Templates and the static folder are named relative to the working folder.
     QDir::setCurrent(work_->path());
     frmMain& window = fixture.show(work_->filePath(QStringLiteral("site.vl")));
-    window.PublishMemoryFolder = work_->filePath(QStringLiteral("memory"));
-    window.PublishTimeouts = {20000, 20};
+    window.publishing().memoryFolder = work_->filePath(QStringLiteral("memory"));
+    window.publishing().timeouts = {20000, 20};
     window.table().findForEdit(PublishFixture::SiteId)->FtpPassword = Password;
     window.SelectListEntry(window.cb, 0);
     return window;
@@ -194,7 +195,7 @@ void TestPublishSite::cancelStopsTheTransfers() {
     MainWindowFixture fixture;
     frmMain& window =
         openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
-    window.PublishTimeouts = {60000, 60};
+    window.publishing().timeouts = {60000, 60};
     server.freeze();
     QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
     auto* publish = window.findChild<PublishWindow*>();
@@ -341,7 +342,7 @@ void TestPublishSite::barShowsOnlyWhatArrived() {
         publish = publishAndWait(window);
         QVERIFY(publish);
     } else {
-        window.PublishTimeouts = {60000, 60};
+        window.publishing().timeouts = {60000, 60};
         server.freeze();
         window.mnuSitePublish->trigger();
         publish = window.findChild<PublishWindow*>();

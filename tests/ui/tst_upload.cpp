@@ -3,6 +3,7 @@
 #include "fake_ftp_client.h"
 #include "file_bytes.h"
 #include "main_window_fixture.h"
+#include "publish_controller.h"
 #include "upload_window.h"
 
 #include <QComboBox>
@@ -353,7 +354,7 @@ void TestUpload::passwordLookingLikeAReply() {
 void TestUpload::emptyUserNameIsToldAndStartsNoClient() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     SiteAccess access;
     access.user.clear();
     selectPage(window, access);
@@ -401,7 +402,7 @@ void TestUpload::scriptCarriesTheSiteAndPage() {
     QVERIFY(writeFile(release_, ""));
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     SiteAccess access;
     access.port = port;
     access.user = user;
@@ -441,7 +442,7 @@ void TestUpload::lineBreakStartsNoClient() {
     QFETCH(QString, value);
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     SiteAccess access;
     if (field == QLatin1String("user"))
         access.user = value;
@@ -475,7 +476,7 @@ void TestUpload::lineBreakOrNulInTheLoginIsTold() {
     QFETCH(QString, value);
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     SiteAccess access;
     (field == QLatin1String("user") ? access.user : access.password) = value;
     selectPage(window, access);
@@ -494,7 +495,7 @@ void TestUpload::missingClientIsToldAndLeavesNoScript() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     const QString missing = temp_->filePath(QStringLiteral("no-such-ftp"));
-    window.FtpClientProgram = missing;
+    window.publishing().ftpClientProgram = missing;
     selectPage(window, SiteAccess());
 
     QTest::keyClick(&window, Qt::Key_F12);
@@ -513,7 +514,7 @@ void TestUpload::missingClientIsToldAndLeavesNoScript() {
 void TestUpload::twoUploadsRunIndependently() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     const qint32 page = selectPage(window, SiteAccess());
 
     QTest::keyClick(&window, Qt::Key_F12);
@@ -540,7 +541,7 @@ void TestUpload::twoUploadsRunIndependently() {
 void TestUpload::closingTheWindowsStopsTheClients() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     selectPage(window, SiteAccess());
     window.mnupPageUploadFTP->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(FakeFtpRuns(temp_->path()).size(), 1, WaitMs);
@@ -570,7 +571,7 @@ void TestUpload::closingTheWindowsStopsTheClients() {
 void TestUpload::noPageSelectedDoesNothing() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     QTest::keyClick(&window, Qt::Key_F12);
     QVERIFY(uploadWindows(window).isEmpty());
     QCOMPARE(window.statusPanelText(2), QString());
@@ -580,7 +581,7 @@ void TestUpload::noPageSelectedDoesNothing() {
 void TestUpload::unwrittenPageStartsNoClient() {
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
-    window.FtpClientProgram = fakeClient_;
+    window.publishing().ftpClientProgram = fakeClient_;
     selectPage(window, SiteAccess());
     qputenv("TMPDIR", temp_->filePath(QStringLiteral("missing")).toLocal8Bit());
     QTest::keyClick(&window, Qt::Key_F12);

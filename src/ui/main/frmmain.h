@@ -46,6 +46,8 @@ class CrashRecovery;
 class RecoveryController;
 class frmCheckPage;
 class HtmlView;
+class PageViewController;
+class PublishController;
 class ItemGridWidget;
 class Prompts;
 class SiteSchemeHandler;
@@ -317,27 +319,13 @@ public:
     // file is deleted, never a page the user followed a link to.
     QString PreviewFile;
 
-    // ---- FTP publishing (frmmain_upload.cpp) ----
+    // ---- Publishing: F12 with the FTP client, Publish site in-process (publish_controller.cpp)
+    // ----
     void UploadPage();
     void mnupPageUploadFTP_Click();
-    // The console FTP client; a path or a name looked up on PATH.
-    QString FtpClientProgram = QStringLiteral("ftp");
-
-    // ---- Publish site: a whole site to a URL location, in-process (frmmain_publish.cpp) ----
     void PublishSite();
     void mnuSitePublish_Click();
-    // Every page and static file of the site, or with onlyPageId that page alone, through the
-    // publish window.
-    void PublishToLocation(qint32 siteId, qint32 onlyPageId);
-    TransferTimeouts PublishTimeouts;
-    // Where trusted servers and the digests of published files are remembered; empty for the
-    // program's data folder.
-    QString PublishMemoryFolder;
-    // Closing the window while a publish runs: asks once whether to stop it. False keeps the
-    // window open.
-    bool MayStopRunningPublishes();
-    // Cancels every running publish and waits for each to end.
-    void StopRunningPublishes();
+    PublishController& publishing() const { return *publisher_; }
 
     // ---- Item tools: duplicate, sort, import, copy and paste of cells, the filter
     // (frmmain_itemtools.cpp, frmmain_cellclipboard.cpp, frmmain_filter.cpp) ----
@@ -369,16 +357,12 @@ public:
     QAction* mnuItemPaste = nullptr;
     QAction* mnuvFilter = nullptr;
 
-    // ---- The "Page" tab: the selected page as built, kept current (frmmain_pageview.cpp) ----
-    // Rebuilds the page shown soon, when the tab shows it; changes call it.
+    // ---- The "Page" tab: the selected page as built, kept current (page_view_controller.cpp) ----
+    // Rebuilds the page shown soon, when the tab shows it.
     void PageChanged();
     void RefreshPageView();
-    HtmlView* pageView = nullptr; // created on the first switch to "Page"
-    // The text last shown and the page it belongs to.
-    QString PageViewText;
-    // The reason the page view last showed in the status bar, so that a later build clears it.
-    QString PageViewReason;
-    qint32 PageViewPageId = 0;
+    HtmlView* pageView() const; // made on the first switch to "Page"
+    QString PageViewText() const;
 
     // ---- Recent compilations and Exit (frmmain_recent.cpp) ----
     void RememberCompilation(const QString& path);
@@ -520,8 +504,8 @@ private:
     std::unique_ptr<QLockFile> documentLock_;
     QString lockedPath_;
 
-    // The document's views follow it (frmmain_shell.cpp).
-    void connectDocument();
+    // The controllers, and the document's views following it (frmmain_shell.cpp).
+    void createControllers();
     void compilationReplaced(CompilationDocument::Origin origin);
     RecoveryController* recovery_ = nullptr;
 
@@ -531,13 +515,9 @@ private:
     QRectF windowTwips_;                   // the outer frame last set, in screen twips
     QSize requestedClientSize_;            // what the last placement asked of the window
 
-    // The "Page" tab's watcher of template files and its refresh timer (frmmain_pageview.cpp).
     void createItemTools();
-    void createPageViewWatch();
-    QFileSystemWatcher* templateWatcher_ = nullptr;
-    QTimer* pageRefreshTimer_ = nullptr;
-    SiteSchemeHandler* siteScheme_ = nullptr;
-    quint64 pageViewVersion_ = 0;
+    PageViewController* pageViewer_ = nullptr;
+    PublishController* publisher_ = nullptr;
     bool frameCorrectionPending_ = false;
 };
 

@@ -37,7 +37,6 @@ void frmMain::createItemTools() {
     txtFilter->setMaximumHeight(menuBar()->sizeHint().height());
     menuBar()->setCornerWidget(txtFilter, Qt::TopRightCorner);
     connect(txtFilter, &QLineEdit::textChanged, this, &frmMain::ApplyFilter);
-    createPageViewWatch();
     FillRecentMenu();
 }
 

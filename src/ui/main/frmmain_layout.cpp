@@ -111,8 +111,8 @@ void frmMain::Pic_Resize(int index) {
             placeControl(tb, client);
             if (prev)
                 placeControl(prev, client);
-            if (pageView)
-                placeControl(pageView, client);
+            if (HtmlView* view = pageView())
+                placeControl(view, client);
         }
         return;
     }

@@ -2,6 +2,7 @@
 #include "frmmain.h"
 #include "html_view.h"
 #include "page_builder.h"
+#include "page_view_controller.h"
 #include "product.h"
 #include "prompts.h"
 #include "safe_file_writer.h"
@@ -58,21 +59,18 @@ void frmMain::TabBlock_Click(int index) {
     }
     if (index != 1)
         return;
-    if (TabBlock[1]->selectedTab() != 3 && pageView)
-        pageView->hide();
-    if (TabBlock[1]->selectedTab() == 3) {
+    const bool pageTab = TabBlock[1]->selectedTab() == 3;
+    if (pageTab) {
         tb->hide();
         if (prev)
             prev->hide();
-        if (!pageView) {
-            pageView = new HtmlView(centralWidget());
-            pageView->setObjectName(QStringLiteral("pageView"));
-        }
-        placeControl(pageView, tabClientRectTwips(1));
-        pageView->show();
-        RefreshPageView();
+        HtmlView* view = pageViewer_->view();
+        placeControl(view, tabClientRectTwips(1));
+        view->show();
+        pageViewer_->setShown(true);
         return;
     }
+    pageViewer_->setShown(false);
     if (TabBlock[1]->selectedTab() == 1) {
         if (prev)
             prev->hide();

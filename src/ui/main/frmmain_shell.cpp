@@ -7,6 +7,7 @@
 #include "item_grid_model.h"
 #include "item_grid_widget.h"
 #include "product.h"
+#include "publish_controller.h"
 #include "recovery_controller.h"
 #include "settings_numbers.h"
 #include "shell_open.h"
@@ -63,10 +64,10 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     setObjectName(QStringLiteral("frmMain"));
     UndoStack = document_->undoStack();
     createControls();
+    createControllers();
     createMenus();
     connectControls();
     createItemTools();
-    connectDocument();
 
     CodeViewShown = true;
     lv->gridModel()->clear();
@@ -79,15 +80,6 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     }
     TabBlock_Click(0);
     TabBlock_Click(1);
-    recovery_ = new RecoveryController(*document_, prompts(), this, services_.recoveryFolder,
-                                       services_.autosaveInterval);
-    connect(recovery_, &RecoveryController::autosaveFailed, this, [this](bool failed) {
-        static const QString AutosaveFailed = QStringLiteral("Autosave failed");
-        if (failed)
-            setStatusPanelText(2, AutosaveFailed);
-        else if (statusPanelText(2) == AutosaveFailed)
-            setStatusPanelText(2, QString());
-    });
     recovery_->start();
 }
 
@@ -96,56 +88,15 @@ frmMain::~frmMain() {
         recovery_->end();
 }
 
-void frmMain::connectDocument() {
-    CompilationDocument& document = *document_;
-    document.setViewCapture([this] { return CaptureView(); });
-    // A value being typed is stored before anything reads the table or records a change, and
-    // ended before the table is replaced: its Ids belong to the old one.
-    connect(&document, &CompilationDocument::aboutToRead, this, &frmMain::FlushPendingEdit);
-    connect(&document, &CompilationDocument::aboutToReplace, this, &frmMain::StorePendingEdit);
-    connect(&document, &CompilationDocument::replaced, this, &frmMain::compilationReplaced);
-    connect(&document, &CompilationDocument::viewRestoreRequested, this, &frmMain::ShowView);
-    connect(&document, &CompilationDocument::changed, this, &frmMain::PageChanged);
-    // The title bar's unsaved-changes mark follows every change, undo and save at once, not only
-    // the places that update the caption.
-    connect(&document, &CompilationDocument::cleanChanged, this,
-            [this](bool clean) { setWindowModified(!clean); });
-}
-
-void frmMain::compilationReplaced(CompilationDocument::Origin origin) {
-    if (origin == CompilationDocument::Origin::Created) {
-        FillSiteList();
-        FillGrid(RootId);
-        return;
-    }
-    RefreshAll();
-}
-
-QTimer* frmMain::autosaveTimer() const {
-    return recovery_->timer();
-}
-
-CrashRecovery& frmMain::recovery() const {
-    return recovery_->recovery();
-}
-
-void frmMain::Autosave() {
-    recovery_->autosave();
-}
-
-bool frmMain::OfferRecovery() {
-    return recovery_->offerRecovery();
-}
-
 void frmMain::closeEvent(QCloseEvent* event) {
     // Work is never dropped without a question; No keeps the window open with all of it. A
     // running publish is stopped only after both answers, and before the program ends: its
     // window would otherwise refuse the application's quit and keep it running unseen.
-    if (!MayStopRunningPublishes() || !ConfirmDiscardChanges()) {
+    if (!publisher_->mayStopRunning() || !ConfirmDiscardChanges()) {
         event->ignore();
         return;
     }
-    StopRunningPublishes();
+    publisher_->stopRunning();
     SaveWindowSettings();
     recovery_->end();
     event->accept();

@@ -1,0 +1,104 @@
+// The window's controllers: each owns one concern and follows the document; the window's own
+// names for what they do are forwards to them.
+#include "crash_recovery.h"
+#include "frmmain.h"
+#include "page_view_controller.h"
+#include "publish_controller.h"
+#include "recovery_controller.h"
+
+#include <QTimer>
+
+namespace vellaro {
+
+void frmMain::createControllers() {
+    publisher_ = new PublishController(*document_, prompts(), this);
+    connect(publisher_, &PublishController::progress, this, &frmMain::showProgress);
+    recovery_ = new RecoveryController(*document_, prompts(), this, services_.recoveryFolder,
+                                       services_.autosaveInterval);
+    connect(recovery_, &RecoveryController::autosaveFailed, this, [this](bool failed) {
+        static const QString AutosaveFailed = QStringLiteral("Autosave failed");
+        if (failed)
+            setStatusPanelText(2, AutosaveFailed);
+        else if (statusPanelText(2) == AutosaveFailed)
+            setStatusPanelText(2, QString());
+    });
+    pageViewer_ =
+        new PageViewController(*document_, centralWidget(), [this] { return SelectedPageId(); });
+    connect(pageViewer_, &PageViewController::statusChanged, this,
+            [this](const QString& text, const QString& replacing) {
+                if (!text.isEmpty() || statusPanelText(2) == replacing)
+                    setStatusPanelText(2, text);
+            });
+
+    CompilationDocument& document = *document_;
+    document.setViewCapture([this] { return CaptureView(); });
+    // A value being typed is stored before anything reads the table or records a change, and
+    // ended before the table is replaced: its Ids belong to the old one.
+    connect(&document, &CompilationDocument::aboutToRead, this, &frmMain::FlushPendingEdit);
+    connect(&document, &CompilationDocument::aboutToReplace, this, &frmMain::StorePendingEdit);
+    connect(&document, &CompilationDocument::replaced, this, &frmMain::compilationReplaced);
+    connect(&document, &CompilationDocument::viewRestoreRequested, this, &frmMain::ShowView);
+    // The title bar's unsaved-changes mark follows every change, undo and save at once, not only
+    // the places that update the caption.
+    connect(&document, &CompilationDocument::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
+}
+
+void frmMain::compilationReplaced(CompilationDocument::Origin origin) {
+    if (origin == CompilationDocument::Origin::Created) {
+        FillSiteList();
+        FillGrid(RootId);
+        return;
+    }
+    RefreshAll();
+}
+
+void frmMain::PageChanged() {
+    pageViewer_->pageChanged();
+}
+
+void frmMain::RefreshPageView() {
+    pageViewer_->refresh();
+}
+
+HtmlView* frmMain::pageView() const {
+    return pageViewer_->existingView();
+}
+
+QString frmMain::PageViewText() const {
+    return pageViewer_->text();
+}
+
+QTimer* frmMain::autosaveTimer() const {
+    return recovery_->timer();
+}
+
+CrashRecovery& frmMain::recovery() const {
+    return recovery_->recovery();
+}
+
+void frmMain::Autosave() {
+    recovery_->autosave();
+}
+
+bool frmMain::OfferRecovery() {
+    return recovery_->offerRecovery();
+}
+
+void frmMain::UploadPage() {
+    publisher_->uploadPage(SelectedPageId());
+}
+
+void frmMain::mnupPageUploadFTP_Click() {
+    UploadPage();
+}
+
+void frmMain::PublishSite() {
+    publisher_->publish(SelectedSiteId());
+}
+
+void frmMain::mnuSitePublish_Click() {
+    PublishSite();
+}
+
+} // namespace vellaro
