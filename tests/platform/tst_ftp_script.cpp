@@ -47,7 +47,6 @@ private slots:
     void lineBreakInAnyValue_data();
     void lineBreakInAnyValue();
     void scriptBytesEndInLfAndUseSystemEncoding();
-    void clientArgumentsReadScriptFromStandardInput();
 
     void transcript_data();
     void transcript();
@@ -58,7 +57,7 @@ private slots:
 
     void scriptGoesThroughAPipeNeverToDisk();
     void outputNeverShowsThePassword();
-    void missingClientLeavesNoScript();
+    void missingClientIsTold();
     void emptyUserNameStartsNoClient();
     void stoppingARunningClientEndsIt();
 
@@ -207,18 +206,12 @@ void TestFtpScript::lineBreakInAnyValue() {
 void TestFtpScript::scriptBytesEndInLfAndUseSystemEncoding() {
     FtpScriptValues values = sampleValues();
     values.password = QStringLiteral("p\u00e4ss\u20ac");
-    const QByteArray bytes = FtpScriptBytes(FtpScriptLines(values), FtpScriptLineEnd());
+    const QByteArray bytes = FtpScriptBytes(FtpScriptLines(values));
     QCOMPARE(bytes, QByteArray("open ftp.example.org 21\n"
                                "user alice p\xc3\xa4ss\xe2\x82\xac\n"
                                "put /tmp/IMGab12cd.tmp.htm index.htm\n"
                                "close\n"));
     QVERIFY(!bytes.contains('\r'));
-}
-
-void TestFtpScript::clientArgumentsReadScriptFromStandardInput() {
-    QVERIFY(FtpScriptOnStandardInput());
-    QCOMPARE(FtpClientArguments(QStringLiteral("/tmp/x/___a.txt")),
-             (QStringList{QStringLiteral("-n"), QStringLiteral("-v")}));
 }
 
 void TestFtpScript::transcript_data() {
@@ -370,7 +363,6 @@ void TestFtpScript::scriptGoesThroughAPipeNeverToDisk() {
             [&shown](const QString& text) { shown += text; });
     QVERIFY(run.start(fakeClient_, sampleValues()));
     QCOMPARE(run.state(), FtpClientRun::State::Running);
-    QVERIFY(run.scriptPath().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(shown.contains(QStringLiteral("close\n")), 20000);
     QCOMPARE(FilesHolding(work_->path(), "s3cret"), QStringList());
     QVERIFY(QDir(temp).isEmpty());
@@ -379,7 +371,7 @@ void TestFtpScript::scriptGoesThroughAPipeNeverToDisk() {
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
     qunsetenv("TMPDIR");
     QCOMPARE(run.state(), FtpClientRun::State::Ended);
-    QCOMPARE(shown, QString::fromUtf8(FtpScriptBytes(FtpScriptLines(sampleValues()), "\n"))
+    QCOMPARE(shown, QString::fromUtf8(FtpScriptBytes(FtpScriptLines(sampleValues())))
                         .replace(QStringLiteral("s3cret"), QStringLiteral("********")));
     const FakeFtpRun recorded = FakeFtpRuns(work_->path()).value(0);
     QCOMPARE(recorded.arguments, (QStringList{QStringLiteral("-n"), QStringLiteral("-v")}));
@@ -403,7 +395,7 @@ void TestFtpScript::outputNeverShowsThePassword() {
     QVERIFY(!run.transcript().transferConfirmed());
 }
 
-void TestFtpScript::missingClientLeavesNoScript() {
+void TestFtpScript::missingClientIsTold() {
     FtpClientRun run;
     QSignalSpy ended(&run, &FtpClientRun::ended);
     const QString missing = work_->filePath(QStringLiteral("no-such-ftp"));
@@ -411,7 +403,6 @@ void TestFtpScript::missingClientLeavesNoScript() {
     QCOMPARE(run.state(), FtpClientRun::State::NotStarted);
     QCOMPARE(ended.size(), 1);
     QVERIFY(run.errorText().contains(missing));
-    QVERIFY(run.scriptPath().isEmpty());
     // Nothing more is reported later.
     QTest::qWait(100);
     QCOMPARE(ended.size(), 1);

@@ -141,7 +141,6 @@ private slots:
 private:
     // A site and a page with a small template, the page selected in lb(2).
     qint32 selectPage(frmMain& window, const SiteAccess& access);
-    QStringList scriptFolders() const;
 
     std::unique_ptr<QTemporaryDir> temp_;
     QString fakeClient_;
@@ -199,11 +198,6 @@ qint32 TestUpload::selectPage(frmMain& window, const SiteAccess& access) {
     return page;
 }
 
-QStringList TestUpload::scriptFolders() const {
-    return QDir(temp_->filePath(QStringLiteral("tmp")))
-        .entryList({QStringLiteral("vellaro-ftp-*")}, QDir::Dirs | QDir::Hidden);
-}
-
 void TestUpload::uploadArrivesByteIdentical() {
     const QString served = temp_->filePath(QStringLiteral("server"));
     FtpServer server;
@@ -222,8 +216,6 @@ void TestUpload::uploadArrivesByteIdentical() {
     QVERIFY(upload->isVisible());
     QVERIFY(!upload->isModal());
     QVERIFY(upload->testAttribute(Qt::WA_DeleteOnClose));
-    // The script goes to the client through a pipe: the password is never on disk.
-    QVERIFY(upload->scriptPath().isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
     QCOMPARE(upload->outcomeText(), QStringLiteral("Upload finished"));
@@ -236,7 +228,6 @@ void TestUpload::uploadArrivesByteIdentical() {
                               "e"));
     QCOMPARE(FileBytes(QDir(served).filePath(access.remoteName)), expected);
     QCOMPARE(FilesHolding(temp_->path(), ServerPassword.toUtf8()), QStringList());
-    QVERIFY(scriptFolders().isEmpty());
 }
 
 void TestUpload::wrongPasswordIsToldAsFailure() {
@@ -258,8 +249,6 @@ void TestUpload::wrongPasswordIsToldAsFailure() {
     QVERIFY2(upload->outcomeText().startsWith(QStringLiteral("Upload failed: 530")),
              qPrintable(upload->outcomeText()));
     QVERIFY(!QFileInfo::exists(QDir(served).filePath(access.remoteName)));
-    QVERIFY(!QFileInfo::exists(upload->scriptPath()));
-    QVERIFY(scriptFolders().isEmpty());
 }
 
 // The client's parser splits at blanks and takes quote characters and backslashes as its own;
@@ -421,7 +410,6 @@ void TestUpload::scriptCarriesTheSiteAndPage() {
         lines.insert(2, QString());
     QCOMPARE(upload->outputText(), lines.join(QLatin1Char('\n')));
     QVERIFY(upload->outcomeText().startsWith(QStringLiteral("Upload failed")));
-    QVERIFY(scriptFolders().isEmpty());
 }
 
 void TestUpload::lineBreakStartsNoClient_data() {
@@ -457,7 +445,6 @@ void TestUpload::lineBreakStartsNoClient() {
     QTest::keyClick(&window, Qt::Key_F12);
     QVERIFY(uploadWindows(window).isEmpty());
     QCOMPARE(window.statusPanelText(2), QString());
-    QVERIFY(scriptFolders().isEmpty());
     QVERIFY(QDir(temp_->path()).entryList({QStringLiteral("fake-ftp.*.args")}).isEmpty());
 }
 
@@ -487,7 +474,6 @@ void TestUpload::lineBreakOrNulInTheLoginIsTold() {
     QVERIFY2(asked[0].text.contains(QLatin1String("line break or a NUL character")),
              qPrintable(asked[0].text));
     QVERIFY(uploadWindows(window).isEmpty());
-    QVERIFY(scriptFolders().isEmpty());
     QVERIFY(FakeFtpRuns(temp_->path()).isEmpty());
 }
 
@@ -507,8 +493,6 @@ void TestUpload::missingClientIsToldAndLeavesNoScript() {
     QVERIFY2(upload->outcomeText().contains(QStringLiteral("could not be started")),
              qPrintable(upload->outcomeText()));
     QVERIFY(upload->outcomeText().contains(missing));
-    QVERIFY(!QFileInfo::exists(upload->scriptPath()));
-    QVERIFY(scriptFolders().isEmpty());
 }
 
 void TestUpload::twoUploadsRunIndependently() {
@@ -528,7 +512,6 @@ void TestUpload::twoUploadsRunIndependently() {
     QTRY_COMPARE_WITH_TIMEOUT(FakeFtpRuns(temp_->path()).size(), 2, WaitMs);
     QVERIFY(!uploads.at(0)->hasEnded());
     QVERIFY(!uploads.at(1)->hasEnded());
-    QVERIFY(scriptFolders().isEmpty());
 
     QVERIFY(writeFile(release_, ""));
     QTRY_VERIFY_WITH_TIMEOUT(uploads.at(0)->hasEnded() && uploads.at(1)->hasEnded(), WaitMs);
@@ -565,7 +548,6 @@ void TestUpload::closingTheWindowsStopsTheClients() {
     // Ending the program ends the rest.
     fixture.window.reset();
     QVERIFY(!ProcessIsRunning(keptClient));
-    QVERIFY(scriptFolders().isEmpty());
 }
 
 void TestUpload::noPageSelectedDoesNothing() {
@@ -646,8 +628,6 @@ void TestUpload::unreadableTemplateLeavesTheServerFileAlone() {
     QCOMPARE(told.contains(QStringLiteral("Item type \"Entry\": cannot read the template ") +
                            itemTemplate + QStringLiteral(": No such file")),
              itemMissing);
-    QVERIFY(upload->scriptPath().isEmpty());
-    QVERIFY(scriptFolders().isEmpty());
     QCOMPARE(window.statusPanelText(2), QString());
     // The live page stays as it was, also a while later.
     QTest::qWait(300);

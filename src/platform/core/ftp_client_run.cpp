@@ -1,23 +1,14 @@
 #include "ftp_client_run.h"
 
-#include "safe_file_writer.h"
 #include "text_helpers.h"
 
-#include <QDir>
-#include <QFile>
-
-#ifdef Q_OS_UNIX
 #include <unistd.h>
-#endif
 
 namespace vellaro {
 
 namespace {
 
-constexpr QFileDevice::Permissions OwnerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr int StartTimeoutMs = 10000;
-constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 } // namespace
 
@@ -30,7 +21,6 @@ FtpClientRun::~FtpClientRun() {
         process_->kill();
         process_->waitForFinished(3000);
     }
-    removeScript();
 }
 
 bool FtpClientRun::start(const QString& program, const FtpScriptValues& values) {
@@ -40,10 +30,8 @@ bool FtpClientRun::start(const QString& program, const FtpScriptValues& values) 
     secrets_.removeAll(QString());
     secrets_.removeDuplicates();
     errorText_ = FtpScriptProblem(values);
-    const QByteArray script = FtpScriptBytes(FtpScriptLines(values), FtpScriptLineEnd());
-    const bool onStandardInput = FtpScriptOnStandardInput();
-    if (!errorText_.isEmpty() || (!onStandardInput && !writeScript(script))) {
-        removeScript();
+    const QByteArray script = FtpScriptBytes(FtpScriptLines(values));
+    if (!errorText_.isEmpty()) {
         state_ = State::NotStarted;
         emit ended();
         return false;
@@ -51,60 +39,25 @@ bool FtpClientRun::start(const QString& program, const FtpScriptValues& values) 
 
     process_ = new QProcess(this);
     process_->setProgram(program);
-    process_->setArguments(FtpClientArguments(scriptPath_));
+    process_->setArguments(FtpClientArguments());
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    if (!onStandardInput)
-        process_->setStandardInputFile(QProcess::nullDevice());
-#ifdef Q_OS_UNIX
     // Without a terminal of its own the client asks nothing on the user's terminal (where the
     // window would wait for an answer nobody sees); it reads every answer from the script.
     process_->setChildProcessModifier([] { ::setsid(); });
-#endif
     connect(process_, &QProcess::readyReadStandardOutput, this, &FtpClientRun::readOutput);
     connect(process_, &QProcess::finished, this, &FtpClientRun::processEnded);
     connect(process_, &QProcess::errorOccurred, this, &FtpClientRun::processError);
     state_ = State::Running;
     process_->start();
-    // Starting takes a fork and an exec; waiting for them tells a missing client at once, so
-    // that its script does not outlive the attempt.
+    // Starting takes a fork and an exec; waiting for them tells a missing client at once.
     if (!process_->waitForStarted(StartTimeoutMs) && state_ == State::Running)
         processError(QProcess::FailedToStart);
-    if (state_ == State::Running && onStandardInput) {
+    if (state_ == State::Running) {
         // The password stays in memory and the pipe; the client ends at the end of its input.
         process_->write(script);
         process_->closeWriteChannel();
     }
     return state_ != State::NotStarted;
-}
-
-bool FtpClientRun::writeScript(const QByteArray& bytes) {
-    folder_ = std::make_unique<QTemporaryDir>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("vellaro-ftp-XXXXXX")));
-    if (!folder_->isValid()) {
-        errorText_ = FormatText(QStringLiteral("No private folder could be made for the FTP "
-                                               "script: %%"),
-                                {folder_->errorString()});
-        return false;
-    }
-    // QTemporaryDir makes the folder owner-only already; the script must never be readable by
-    // others, so it is not left to chance.
-    if (!QFile::setPermissions(folder_->path(), OwnerOnlyFolder)) {
-        errorText_ = FormatText(QStringLiteral("The folder %% could not be made private."),
-                                {QDir::toNativeSeparators(folder_->path())});
-        return false;
-    }
-    scriptPath_ = folder_->filePath(QString::fromLatin1(FtpScriptFileName));
-    // Created with owner-only access, so the password is never readable by others.
-    WriteOptions options;
-    options.mode = WriteMode::CreateNew;
-    options.newFilePermissions = OwnerOnlyFile;
-    QString reason;
-    if (!WriteFileSafely(scriptPath_, bytes, &reason, options)) {
-        errorText_ = FormatText(QStringLiteral("The FTP script %% could not be written: %%"),
-                                {QDir::toNativeSeparators(scriptPath_), reason});
-        return false;
-    }
-    return true;
 }
 
 void FtpClientRun::readOutput() {
@@ -139,7 +92,6 @@ void FtpClientRun::processEnded(int exitCode, QProcess::ExitStatus status) {
     emitLines(true);
     exitCode_ = exitCode;
     crashed_ = status == QProcess::CrashExit;
-    removeScript();
     state_ = State::Ended;
     emit ended();
 }
@@ -149,16 +101,8 @@ void FtpClientRun::processError(QProcess::ProcessError error) {
         return;
     errorText_ = FormatText(QStringLiteral("The FTP client \"%%\" could not be started: %%"),
                             {process_->program(), process_->errorString()});
-    removeScript();
     state_ = State::NotStarted;
     emit ended();
-}
-
-void FtpClientRun::removeScript() {
-    if (!folder_)
-        return;
-    folder_->remove();
-    folder_.reset();
 }
 
 } // namespace vellaro

@@ -44,20 +44,15 @@ QStringList FtpScriptLines(const FtpScriptValues& values) {
                        {FtpScriptArgument(values.localFile), FtpScriptArgument(values.remoteFile)}),
         QStringLiteral("close"),
     };
-#ifndef Q_OS_WIN
     // An empty argument cannot be written for tnftp, so it asks for the password and reads the
     // answer from the script: an empty line. Were no password asked for, the client would take
     // the line as an empty command and do nothing.
     if (values.password.isEmpty())
         lines.insert(2, QString());
-#endif
     return lines;
 }
 
 QString FtpScriptArgument(const QString& value) {
-#ifdef Q_OS_WIN
-    return value;
-#else
     QString argument;
     argument.reserve(value.size());
     for (const QChar c : value) {
@@ -66,7 +61,6 @@ QString FtpScriptArgument(const QString& value) {
         argument += c;
     }
     return argument;
-#endif
 }
 
 QString FtpScriptProblem(const FtpScriptValues& values) {
@@ -82,40 +76,20 @@ bool FtpValuesHaveLineBreak(const FtpScriptValues& values) {
            hasLineBreak(values.remoteFile);
 }
 
-QByteArray FtpScriptBytes(const QStringList& lines, const QByteArray& lineEnd) {
+QByteArray FtpScriptBytes(const QStringList& lines) {
+    // tnftp keeps a CR as part of a host name or password, so the lines end in LF.
     QStringEncoder encoder(QStringEncoder::System);
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += encoder.encode(line);
-        bytes += lineEnd;
+        bytes += '\n';
     }
     return bytes;
 }
 
-QByteArray FtpScriptLineEnd() {
-#ifdef Q_OS_WIN
-    return QByteArrayLiteral("\r\n");
-#else
-    return QByteArrayLiteral("\n");
-#endif
-}
-
-bool FtpScriptOnStandardInput() {
-#ifdef Q_OS_WIN
-    return false;
-#else
-    return true;
-#endif
-}
-
-QStringList FtpClientArguments(const QString& scriptPath) {
-#ifdef Q_OS_WIN
-    return {QStringLiteral("-n"), FormatText(QStringLiteral("-s:%%"), {scriptPath})};
-#else
-    // -v: the replies are the only account of the upload the window gets.
-    Q_UNUSED(scriptPath);
+QStringList FtpClientArguments() {
+    // -n: the script logs in; -v: the replies are the only account of the upload the window gets.
     return {QStringLiteral("-n"), QStringLiteral("-v")};
-#endif
 }
 
 } // namespace vellaro

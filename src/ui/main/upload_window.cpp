@@ -73,10 +73,6 @@ QString UploadWindow::outcomeText() const {
     return outcome_->text();
 }
 
-QString UploadWindow::scriptPath() const {
-    return run_->scriptPath();
-}
-
 void UploadWindow::appendOutput(const QString& text) {
     QTextCursor cursor(output_->document());
     cursor.movePosition(QTextCursor::End);

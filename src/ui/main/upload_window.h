@@ -34,7 +34,6 @@ public:
     bool succeeded() const { return succeeded_; }
     QString outputText() const;
     QString outcomeText() const;
-    QString scriptPath() const;
 
 signals:
     void uploadEnded();
