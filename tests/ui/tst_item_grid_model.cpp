@@ -184,6 +184,14 @@ void TestItemGridModel::idsOfRowsAndColumns() {
     QCOMPARE(f.model.attributeId(3), LinkId);
     QCOMPARE(f.model.attributeId(4), 0);
     QCOMPARE(f.model.attributeId(-1), 0);
+    // And back: the row of an item, the column of an attribute; -1 for what the grid lacks.
+    QCOMPARE(f.model.rowOf(FirstId), 1);
+    QCOMPARE(f.model.rowOf(OtherPageId), 5);
+    QCOMPARE(f.model.rowOf(TitleId), -1);
+    QCOMPARE(f.model.rowOf(0), -1);
+    QCOMPARE(f.model.columnOf(LinkId), 3);
+    QCOMPARE(f.model.columnOf(FirstId), -1);
+    QCOMPARE(f.model.columnOf(0), -1);
 }
 
 void TestItemGridModel::setBackgroundReplacesTheCellsOwn() {

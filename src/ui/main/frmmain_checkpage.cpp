@@ -2,6 +2,7 @@
 // selects its place here.
 #include "frmCheckPage.h"
 #include "frmmain.h"
+#include "item_grid_model.h"
 #include "item_grid_widget.h"
 #include "page_check.h"
 #include "structure_table.h"
@@ -60,19 +61,12 @@ void frmMain::SelectFindingPlace(qint32 recordId, qint32 attributeId) {
         break;
     }
     case StructKind::Item:
-        for (int row = 1; row < lv->rowCount(); ++row) {
-            if (GridRowId(row) != recordId)
-                continue;
+        if (const int row = lv->gridModel()->rowOf(recordId); row > 0) {
             // A filtered-out row is shown again, so that the place can be seen.
             if (lv->isRowHidden(row) && txtFilter)
                 txtFilter->clear();
-            int column = 1;
-            for (int c = 1; c < lv->columnCount(); ++c)
-                if (GridColumnId(c) == attributeId)
-                    column = c;
-            lv->setCurrentCell(row, column);
+            lv->setCurrentCell(row, std::max(lv->gridModel()->columnOf(attributeId), 1));
             lv->setFocus();
-            break;
         }
         break;
     default:

@@ -4,6 +4,7 @@
 #include "frmSortItems.h"
 #include "frmmain.h"
 #include "item_creation.h"
+#include "item_grid_model.h"
 #include "item_grid_widget.h"
 #include "item_order.h"
 #include "product.h"
@@ -61,9 +62,8 @@ void frmMain::DuplicateItem() {
     UpdateCaption();
     FillGrid(page);
     // The copy is current, in the column the original was edited in.
-    for (int row = 1; row < lv->rowCount(); ++row)
-        if (GridRowId(row) == copy)
-            lv->setCurrentCell(row, std::max(column, 0));
+    if (const int row = lv->gridModel()->rowOf(copy); row > 0)
+        lv->setCurrentCell(row, std::max(column, 0));
 }
 
 void frmMain::SortItems() {
@@ -102,9 +102,8 @@ void frmMain::SortItemsBy(qint32 attributeId, bool descending) {
         return;
     UpdateCaption();
     FillGrid(page);
-    for (int row = 1; row < lv->rowCount() && current > 0; ++row)
-        if (GridRowId(row) == current)
-            lv->setCurrentCell(row, std::max(column, 0));
+    if (const int row = lv->gridModel()->rowOf(current); row > 0)
+        lv->setCurrentCell(row, std::max(column, 0));
 }
 
 bool frmMain::AskUnencodableChoice(const QString& places, UnencodableChoice& choice,

@@ -61,6 +61,16 @@ qint32 ItemGridModel::attributeId(int column) const {
     return column >= 1 && column <= attributeIds_.size() ? attributeIds_.at(column - 1) : 0;
 }
 
+int ItemGridModel::rowOf(qint32 itemId) const {
+    const qsizetype at = itemId > 0 ? itemIds_.indexOf(itemId) : -1;
+    return at < 0 ? -1 : static_cast<int>(at) + 1;
+}
+
+int ItemGridModel::columnOf(qint32 attributeId) const {
+    const qsizetype at = attributeId > 0 ? attributeIds_.indexOf(attributeId) : -1;
+    return at < 0 ? -1 : static_cast<int>(at) + 1;
+}
+
 const StructRecord* ItemGridModel::itemOf(int row) const {
     const qint32 id = itemId(row);
     return id != 0 ? table_->find(id) : nullptr;

@@ -44,6 +44,9 @@ public:
     // The Id of a row's item or a column's attribute; 0 for row 0, column 0 and outside.
     qint32 itemId(int row) const;
     qint32 attributeId(int column) const;
+    // The row showing the item, the column showing the attribute; -1 when the grid has none.
+    int rowOf(qint32 itemId) const;
+    int columnOf(qint32 attributeId) const;
     // Whether the value cell shows MissingValue because the item has no such value.
     bool isMissing(int row, int column) const;
 
