@@ -47,9 +47,6 @@ void frmMain::PublishToLocation(qint32 siteId, qint32 onlyPageId) {
         // The site is built from a copy of the table as it stands, on the publish's worker, so
         // the window goes on answering and edits made meanwhile are neither lost nor sent.
         const std::shared_ptr<StructureTable> snapshot = CopyTableForBuilding(table());
-        prepared.build = [snapshot, siteId, onlyPageId] {
-            return BuildSite(*snapshot, siteId, onlyPageId);
-        };
         PublishRequest& request = prepared.request;
         request.location = *location;
         request.user = current->FtpUser;
@@ -59,6 +56,14 @@ void frmMain::PublishToLocation(qint32 siteId, qint32 onlyPageId) {
         const QString canonical = QFileInfo(CompilationPath).canonicalFilePath();
         if (!CompilationPath.isEmpty() && !canonical.isEmpty())
             request.stateKey = PublishStateKey(canonical, siteId, request.user, *location);
+        // The sitemap's and the feeds' dates are remembered beside the location's digests.
+        SiteFilesOptions siteFiles;
+        siteFiles.datesFolder = PublishMemory(PublishMemoryFolder).folder();
+        if (!request.stateKey.isEmpty())
+            siteFiles.datesKey = QStringLiteral("dates#") + request.stateKey;
+        prepared.build = [snapshot, siteId, onlyPageId, siteFiles] {
+            return BuildSite(*snapshot, siteId, onlyPageId, siteFiles);
+        };
         return prepared;
     };
 
