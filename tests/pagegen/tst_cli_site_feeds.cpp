@@ -31,6 +31,7 @@ private slots:
     void baseUrl();
     void badBaseUrlIsAUsageError_data();
     void badBaseUrlIsAUsageError();
+    void dumpShowsSettings();
 
 private:
     Run cli(const QStringList& arguments, const QByteArray& epoch);
@@ -135,6 +136,18 @@ void TestCliSiteFeeds::badBaseUrlIsAUsageError() {
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(work_->filePath("x")));
     QVERIFY(!QFileInfo::exists(work_->filePath("p.html")));
+}
+
+void TestCliSiteFeeds::dumpShowsSettings() {
+    const Run dump = cli({"dump", "site.vl"}, "1778414400");
+    QCOMPARE(dump.exitCode, 0);
+    QVERIFY2(dump.out.contains("\"order\": 0, \"hasPassword\": false, \"settings\": {\"1\": "
+                               "\"https://bakery.example/\"}}"),
+             qPrintable(dump.out));
+    QVERIFY(dump.out.contains("\"settings\": {\"3\": \"rss atom\"}}"));
+    // Records without settings keep their form.
+    QVERIFY(dump.out.contains("\"name\": \"Home\"") &&
+            !dump.out.section("\"name\": \"Home\"", 1).section(u'\n', 0, 0).contains("settings"));
 }
 
 QTEST_GUILESS_MAIN(TestCliSiteFeeds)
