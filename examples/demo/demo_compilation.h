@@ -3,6 +3,7 @@
 // it. tests/pagegen/tst_demo_compilation.cpp checks that the committed file is what this
 // writes, and rewrites it when run with VELLARO_UPDATE_DEMO=1.
 
+#include "record_settings.h"
 #include "structure_table.h"
 #include "text_helpers.h"
 
@@ -96,6 +97,9 @@ inline void MakeDemoCompilation(StructureTable& table) {
     // pyftpdlib can stand in for the server: see README.md.
     const qint32 site = demo.site(QStringLiteral("Harbour Lane Bakery"),
                                   QStringLiteral("127.0.0.1"), 2121, QStringLiteral("demo"));
+    // Its public address gives the sitemap and the news feeds their addresses.
+    SetSetting(*table.findForEdit(site), SettingSiteAddress,
+               QStringLiteral("https://harbourlane.example/"));
 
     const qint32 home =
         demo.page(site, QStringLiteral("Home"), "home.htm", QStringLiteral("index.htm"));
@@ -108,6 +112,11 @@ inline void MakeDemoCompilation(StructureTable& table) {
         demo.itemType(home, QStringLiteral("Intro"), "intro.htm", {headline, text});
     const qint32 news =
         demo.itemType(home, QStringLiteral("News"), "news.htm", {title, date, text});
+    // The news items make an RSS and an Atom feed; their attributes are found by name.
+    FeedSettings feed;
+    feed.rss = true;
+    feed.atom = true;
+    StoreFeedSettings(*table.findForEdit(home), feed);
     demo.item(home, intro,
               {QStringLiteral("Bread, baked before the boats go out"),
                QStringLiteral("<p>Sourdough, rye and sweet buns from our wood-fired oven, every "

@@ -3,13 +3,18 @@
 #include "compilation_file.h"
 #include "generator_banner.h"
 #include "page_builder.h"
+#include "publish_memory.h"
 #include "record_argument.h"
 #include "safe_file_writer.h"
+#include "site_address.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
+#include <optional>
 
 namespace vellaro::cli {
 
@@ -22,7 +27,7 @@ int usageError(const QString& text) {
 }
 
 int runSiteBuild(const QString& compilation, const QString& siteText, bool pageOptionsGiven,
-                 const QString& outputDir) {
+                 const QString& outputDir, const std::optional<QString>& baseUrl) {
     if (pageOptionsGiven)
         return usageError(QStringLiteral("--site builds a whole site; --page and --output build "
                                          "one page"));
@@ -30,6 +35,13 @@ int runSiteBuild(const QString& compilation, const QString& siteText, bool pageO
         return usageError(QStringLiteral("--site NAME|ID is required with --output-dir"));
     if (outputDir.isEmpty())
         return usageError(QStringLiteral("--output-dir DIR is required with --site"));
+    SiteFilesOptions options;
+    if (baseUrl) {
+        QString reason;
+        options.baseUrl = CheckedSiteAddress(*baseUrl, &reason);
+        if (options.baseUrl.isEmpty())
+            return usageError(QStringLiteral("--base-url: ") + reason);
+    }
     StructureTable table;
     QString message;
     if (!LoadCompilation(table, compilation, FormatV12, nullptr, &message)) {
@@ -39,7 +51,13 @@ int runSiteBuild(const QString& compilation, const QString& siteText, bool pageO
     const RecordArgument site = ResolveRecordArgument(table, StructKind::Site, siteText);
     if (site.id == 0)
         return usageError(site.error);
-    return BuildSiteInto(table, site.id, outputDir);
+    // The dates in the sitemap and the feeds are remembered per output folder.
+    options.datesFolder = PublishMemory().folder();
+    options.datesKey = QStringLiteral("build#%1#%2#%3")
+                           .arg(QFileInfo(compilation).canonicalFilePath())
+                           .arg(site.id)
+                           .arg(QDir::cleanPath(QDir(outputDir).absolutePath()));
+    return BuildSiteInto(table, site.id, outputDir, options);
 }
 
 } // namespace
@@ -68,7 +86,12 @@ int runBuild(const QStringList& arguments) {
         QStringLiteral("output-dir"),
         QStringLiteral("With --site: the folder the pages go into, under their upload names."),
         QStringLiteral("DIR"));
-    parser.addOptions({pageOption, outputOption, siteOption, outputDirOption});
+    const QCommandLineOption baseUrlOption(
+        QStringLiteral("base-url"),
+        QStringLiteral("With --site: the address the sitemap and the feeds give the site, instead "
+                       "of its own (a staging copy)."),
+        QStringLiteral("URL"));
+    parser.addOptions({pageOption, outputOption, siteOption, outputDirOption, baseUrlOption});
 
     if (const int status = parseCommandOptions(parser, Program, arguments); status >= 0)
         return status;
@@ -78,9 +101,13 @@ int runBuild(const QStringList& arguments) {
     if (const QString problem = SourceDateEpochProblem(); !problem.isEmpty())
         return usageError(problem);
     if (parser.isSet(siteOption) || parser.isSet(outputDirOption))
-        return runSiteBuild(parser.positionalArguments().at(0), parser.value(siteOption),
-                            parser.isSet(pageOption) || parser.isSet(outputOption),
-                            parser.value(outputDirOption));
+        return runSiteBuild(
+            parser.positionalArguments().at(0), parser.value(siteOption),
+            parser.isSet(pageOption) || parser.isSet(outputOption), parser.value(outputDirOption),
+            parser.isSet(baseUrlOption) ? std::optional<QString>(parser.value(baseUrlOption))
+                                        : std::nullopt);
+    if (parser.isSet(baseUrlOption))
+        return usageError(QStringLiteral("--base-url goes with --site and --output-dir"));
     if (!parser.isSet(pageOption))
         return usageError(QStringLiteral("--page ID|NAME is required"));
     if (!parser.isSet(outputOption) || parser.value(outputOption).isEmpty())

@@ -63,6 +63,15 @@ QString recordJson(const StructRecord& r) {
     QStringList parts;
     for (const auto& [key, value] : fields)
         parts.append(QLatin1Char('"') + QLatin1String(key) + QLatin1String("\": ") + value);
+    // Only records that have settings show them, so other dumps keep their form.
+    if (!r.Settings.isEmpty()) {
+        QStringList settings;
+        for (auto it = r.Settings.cbegin(); it != r.Settings.cend(); ++it)
+            settings.append(quoted(QString::number(it.key())) + QLatin1String(": ") +
+                            quoted(it.value()));
+        parts.append(QLatin1String("\"settings\": {") + settings.join(QLatin1String(", ")) +
+                     QLatin1Char('}'));
+    }
     return QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
 }
 } // namespace

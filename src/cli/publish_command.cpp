@@ -5,6 +5,7 @@
 #include "keychain_secret_store.h"
 #include "password_file.h"
 #include "record_argument.h"
+#include "site_address.h"
 #include "site_build.h"
 
 #include <QCommandLineParser>
@@ -56,7 +57,13 @@ int runPublish(const QStringList& arguments) {
         QStringLiteral("password-file"),
         QStringLiteral("Read the password from the first line of this file (owner-only)."),
         QStringLiteral("PATH"));
+    const QCommandLineOption baseUrlOption(
+        QStringLiteral("base-url"),
+        QStringLiteral("The address the sitemap and the feeds give the site, instead of its own "
+                       "(a staging copy)."),
+        QStringLiteral("URL"));
     parser.addOptions({siteOption, allOption, dryRunOption, trustOption, passwordFileOption});
+    parser.addOption(baseUrlOption);
 
     if (const int status = parseCommandOptions(parser, Program, arguments); status >= 0)
         return status;
@@ -67,6 +74,13 @@ int runPublish(const QStringList& arguments) {
     if (const QString problem = SourceDateEpochProblem(); !problem.isEmpty())
         return usageError(problem);
     const QString compilation = parser.positionalArguments().at(0);
+    SiteFilesOptions siteFiles;
+    if (parser.isSet(baseUrlOption)) {
+        QString why;
+        siteFiles.baseUrl = CheckedSiteAddress(parser.value(baseUrlOption), &why);
+        if (siteFiles.baseUrl.isEmpty())
+            return usageError(QStringLiteral("--base-url: ") + why);
+    }
 
     QString reason;
     std::optional<QString> password;
@@ -109,9 +123,16 @@ int runPublish(const QStringList& arguments) {
     request.stateKey = PublishStateKey(QFileInfo(compilation).canonicalFilePath(), siteId,
                                        request.user, *location);
 
-    const SiteBuild build = BuildSite(table, siteId);
+    // The sitemap's and the feeds' dates are remembered with the location's digests; a dry run
+    // changes neither.
+    siteFiles.datesFolder = PublishMemory().folder();
+    siteFiles.datesKey = QStringLiteral("dates#") + request.stateKey;
+    siteFiles.remember = !request.dryRun;
+    const SiteBuild build = BuildSite(table, siteId, 0, siteFiles);
     request.files = build.files;
     QTextStream out(stdout);
+    for (const QString& note : build.notes)
+        QTextStream(stderr) << Program << ": " << note << "\n";
     SitePublisher publisher(request, PublishMemory());
     QObject::connect(&publisher, &SitePublisher::fileFinished,
                      [&](int index, FileOutcome outcome, const QString& why) {

@@ -1,19 +1,33 @@
 #include "cli_commands.h"
 #include "copy_file.h"
+#include "publish_digest.h"
 #include "site_build.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 namespace vellaro::cli {
 
-int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir) {
+namespace {
+// Whether the file at path holds bytes of that digest already.
+bool holdsDigest(const QString& path, const QString& digest) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && FileDigest(file.readAll()) == digest;
+}
+} // namespace
+
+int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir,
+                  const SiteFilesOptions& options) {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const SiteBuild build = BuildSite(table, siteId);
+    const SiteBuild build = BuildSite(table, siteId, 0, options);
+    for (const QString& note : build.notes)
+        err << "note: " << note << "\n";
     const QDir target(outputDir);
     int failures = 0;
     int skipped = 0;
+    int unchanged = 0;
     for (const PublishFile& file : build.files) {
         // Left out on purpose, and said so: nothing in the folder goes unmentioned.
         if (!file.skipped.isEmpty()) {
@@ -23,6 +37,13 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
         }
         QString reason = file.failure;
         const QString destination = target.filePath(file.remotePath);
+        // The sitemap and the feeds keep their files (and times) while nothing in them changed.
+        if (reason.isEmpty() && build.producedFiles.contains(file.remotePath) &&
+            holdsDigest(destination, file.digest)) {
+            ++unchanged;
+            out << "unchanged " << file.remotePath << "\n";
+            continue;
+        }
         if (reason.isEmpty() && !CopyFileTo(file.localPath, destination, reason))
             reason = QStringLiteral("cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(destination), reason);
@@ -34,7 +55,10 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
         }
     }
     RemoveSiteBuild(build);
-    out << (build.files.size() - failures - skipped) << " written, " << failures << " failed";
+    out << (build.files.size() - failures - skipped - unchanged) << " written, ";
+    if (unchanged > 0)
+        out << unchanged << " unchanged, ";
+    out << failures << " failed";
     if (skipped > 0)
         out << ", " << skipped << " skipped";
     out << ".\n";

@@ -44,7 +44,7 @@ public:
             startRecord(file);
             return;
         }
-        if (file.Code < CodeAttributeId || file.Code > CodeTag)
+        if (file.Code < CodeAttributeId || file.Code > CodeSetting)
             return;
         const int position = positionOf(file.Id);
         if (position == 0)
@@ -63,6 +63,13 @@ public:
             break;
         case CodeFtpPort:
             record.FtpPort = file.Number;
+            break;
+        case CodeSetting:
+            // An empty value is no setting, as the writer sees it.
+            if (const QString value = trimmedText(file); value.isEmpty())
+                record.Settings.remove(file.Number);
+            else
+                record.Settings.insert(file.Number, value);
             break;
         default:
             record.*TextFieldOfCode(file.Code) = trimmedText(file);

@@ -102,6 +102,16 @@ void writeGroup(GroupWriter& out, const StructRecord& record) {
         folder.Text = EncodeWindows1252(record.Template.left(FileTextSize));
         out.add(folder);
     }
+    // Settings without a field of their own close the group, in key order and only when set,
+    // so files without them keep their bytes and older readers skip them as unknown codes.
+    for (auto setting = record.Settings.cbegin(); setting != record.Settings.cend(); ++setting) {
+        if (setting.value().isEmpty())
+            continue;
+        FileRecord entry = startOf(record, CodeSetting);
+        entry.Number = setting.key();
+        entry.Text = fieldText(setting.value());
+        out.add(entry);
+    }
 
     if (record.Kind == StructKind::Item) {
         for (int k = 0; k < record.Values.size(); ++k)

@@ -22,6 +22,8 @@ enum FileCode : qint32 {
     CodeFtpPassword = 11,
     CodeFtpPort = 12,
     CodeTag = 13,
+    // A setting without a field of its own: Number is the key, Text the value (record_settings.h).
+    CodeSetting = 14,
 };
 
 // Continued flag of the second and later records of one value.

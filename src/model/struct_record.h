@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -38,6 +39,9 @@ struct StructRecord {
     QList<qint32> AttributeIds;
     QStringList Values;
     QString Tag;
+    // Settings the original record layout has no field for, by key (record_settings.h): the
+    // site's public address, a page's feed and sitemap choices. Unknown keys are kept as read.
+    QMap<qint32, QString> Settings;
     std::unique_ptr<RecordElement> Element;
     QString OutputFile;
     qint32 Order = 0;

@@ -20,6 +20,7 @@ struct RecordLayout {
     QList<qint32> AttributeIds;
     QStringList Values;
     QString Tag;
+    QMap<qint32, QString> Settings;
     std::unique_ptr<RecordElement> Element;
     QString OutputFile;
     qint32 Order;
@@ -39,6 +40,8 @@ qint64 recordBytes(const StructRecord& r) {
     bytes += r.AttributeIds.size() * qint64(sizeof(qint32));
     for (const QString& value : r.Values)
         bytes += sizeof(QString) + textBytes(value);
+    for (const QString& setting : r.Settings)
+        bytes += sizeof(qint32) + sizeof(QString) + textBytes(setting);
     return bytes;
 }
 
@@ -59,6 +62,7 @@ StructRecord StoredFieldsCopy(const StructRecord& r) {
     copy.AttributeIds = r.AttributeIds;
     copy.Values = r.Values;
     copy.Tag = r.Tag;
+    copy.Settings = r.Settings;
     copy.Order = r.Order;
     return copy;
 }
@@ -68,7 +72,7 @@ bool StoredFieldsEqual(const StructRecord& a, const StructRecord& b) {
            a.Kind == b.Kind && a.Template == b.Template && a.FtpTarget == b.FtpTarget &&
            a.FtpUser == b.FtpUser && a.FtpPassword == b.FtpPassword && a.FtpPort == b.FtpPort &&
            a.AttributeIds == b.AttributeIds && a.Values == b.Values && a.Tag == b.Tag &&
-           a.Order == b.Order;
+           a.Settings == b.Settings && a.Order == b.Order;
 }
 
 TableChange::~TableChange() = default;

@@ -2,6 +2,7 @@
 
 #include "clselement.h"
 #include "code_page.h"
+#include "feed_entries.h"
 #include "generator_banner.h"
 #include "page_writer.h"
 #include "safe_file_writer.h"
@@ -337,7 +338,13 @@ public:
         clsElement& pageElement = elementOf(page_);
         const QString banner = GeneratorBanner(BuildMoment());
         // A copy (shared, not copied): nothing that fills the items can change what is written.
-        const QStringList lines = pageElement.lineList();
+        QStringList lines = pageElement.lineList();
+        // The feed links come from the page's settings, never from items, so the template's
+        // lines take them before the body is placed.
+        const QString feedLinksMarker = markerOf(QStringLiteral("FEEDLINKS"));
+        for (QString& line : lines)
+            if (line.contains(feedLinksMarker))
+                line.replace(feedLinksMarker, FeedLinkLines(page_));
         if (lines.isEmpty())
             result_.notes.append(QStringLiteral("The page template is empty, so the page is "
                                                 "empty."));

@@ -1,6 +1,9 @@
 #include "page_check.h"
 
 #include "clselement.h"
+#include "feed_entries.h"
+#include "generator_banner.h"
+#include "record_settings.h"
 #include "text_helpers.h"
 
 #include <QHash>
@@ -12,6 +15,7 @@ namespace vellaro {
 namespace {
 
 const QString BodyTag = QStringLiteral("BODY");
+const QString FeedLinksTag = QStringLiteral("FEEDLINKS");
 
 struct TemplateMarker {
     QString tag;
@@ -33,6 +37,51 @@ QList<TemplateMarker> markersIn(const clsElement& element) {
 
 QString shownTag(const QString& tag) {
     return FormatText(QStringLiteral("<!--VLRO:%%-->"), {tag});
+}
+
+// What keeps the page's feed from being made as meant, and each entry whose date cannot be read.
+void checkFeed(const StructureTable& table, const StructRecord& page,
+               QList<PageFinding>& findings) {
+    const FeedSettings feed = FeedSettingsOf(page);
+    if (!feed.any())
+        return;
+    const auto setup = [&](const QString& text) {
+        findings.append({PageFinding::FeedSetup, text, page.Id, 0, QString(), 0});
+    };
+    const StructRecord* site = table.find(page.ParentId);
+    if (site && SiteAddress(*site).isEmpty())
+        setup(FormatText(QStringLiteral("The page %% has a feed, but its site %% has no site "
+                                        "address, so the feed is not made."),
+                         {page.Name, site->Name}));
+    const FeedAttributes parts = ResolveFeedAttributes(table, page, feed);
+    if (parts.title == 0 && parts.text == 0) {
+        setup(FormatText(QStringLiteral("No attribute gives the entries of the feed of page %% "
+                                        "a title or a text, so the feed has no entries."),
+                         {page.Name}));
+        return;
+    }
+    if (parts.date == 0) {
+        setup(FormatText(QStringLiteral("No attribute gives the entries of the feed of page %% "
+                                        "a date: each entry is dated when it first appeared."),
+                         {page.Name}));
+        return;
+    }
+    const QDate today = BuildMoment().toUTC().date();
+    for (const FeedEntry& entry : CollectFeedEntries(table, page, feed, today)) {
+        if (entry.date.isValid())
+            continue;
+        const StructRecord* item = table.find(entry.itemId);
+        const QString text =
+            entry.dateText.isEmpty()
+                ? FormatText(QStringLiteral("The feed entry of item %% (row %%) has no date: it "
+                                            "is dated when it first appeared."),
+                             {item->Name, entry.row})
+                : FormatText(QStringLiteral("The date \"%%\" of the feed entry of item %% (row "
+                                            "%%) cannot be read: it is dated when it first "
+                                            "appeared."),
+                             {entry.dateText, item->Name, entry.row});
+        findings.append({PageFinding::FeedEntryDate, text, entry.itemId, parts.date, QString(), 0});
+    }
 }
 
 } // namespace
@@ -67,13 +116,16 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
                 hasBody = true;
                 continue;
             }
+            if (marker.tag == FeedLinksTag)
+                continue;
             // The page template only gets the body; item values never reach it.
             findings.append(
                 {PageFinding::UnfilledMarker,
                  FormatText(QStringLiteral("The marker %% in the page template %%, "
                                            "line %%, is filled by nothing: a page "
                                            "template only takes %%."),
-                            {shownTag(marker.tag), page->Template, marker.line, shownTag(BodyTag)}),
+                            {shownTag(marker.tag), page->Template, marker.line,
+                             shownTag(BodyTag) + QStringLiteral(" and ") + shownTag(FeedLinksTag)}),
                  pageId, 0, page->Template, marker.line});
         }
         if (!hasBody)
@@ -156,6 +208,7 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
                  item->Id, type->AttributeIds.at(k), QString(), 0});
         }
     }
+    checkFeed(table, *page, findings);
     return findings;
 }
 

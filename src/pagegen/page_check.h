@@ -15,6 +15,8 @@ struct PageFinding {
         EmptyTag,         // an attribute without a tag
         MissingTemplate,  // a template file that cannot be read
         ValueHoldsMarker, // an item value with a marker in it
+        FeedSetup,        // a feed that cannot be made as the page is set up
+        FeedEntryDate,    // a feed entry whose date cannot be read
     };
     Kind kind = UnfilledMarker;
     // What and where, in words.

@@ -83,20 +83,29 @@ QString StaticFilesFolder(const StructRecord& site) {
     return site.Template.trimmed();
 }
 
-SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId) {
+SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
+                    const SiteFilesOptions& options) {
     SiteBuild site;
     const StructRecord* siteRecord = table.find(siteId);
     if (!siteRecord || siteRecord->Kind != StructKind::Site)
         return site;
     const QString staticFolder = StaticFilesFolder(*siteRecord);
     QSet<QString> pageNames;
+    QList<BuiltPageRef> builtPages;
     for (const qint32 pageId : table.ListChildren(StructKind::Page, siteId).ids) {
         const StructRecord* page = table.find(pageId);
-        if (page && (onlyPageId == 0 || pageId == onlyPageId))
+        if (page && (onlyPageId == 0 || pageId == onlyPageId)) {
+            builtPages << BuiltPageRef{pageId, site.files.size()};
             site.files << buildPageFile(table, *page, site, pageNames);
+        }
     }
-    if (!staticFolder.isEmpty() && onlyPageId == 0)
+    if (onlyPageId != 0)
+        return site;
+    if (!staticFolder.isEmpty())
         site.files << CollectStaticFiles(staticFolder, pageNames);
+    // Found again: building a page may have changed the table's storage.
+    if (const StructRecord* current = table.find(siteId))
+        AddSitemapAndFeeds(table, *current, builtPages, site, options);
     return site;
 }
 
@@ -119,6 +128,7 @@ std::shared_ptr<StructureTable> CopyTableForBuilding(const StructureTable& table
         record.AttributeIds = from.AttributeIds;
         record.Values = from.Values;
         record.Tag = from.Tag;
+        record.Settings = from.Settings;
         record.Order = from.Order;
         copy->AppendRecord(std::move(record));
     }

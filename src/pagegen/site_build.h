@@ -1,5 +1,6 @@
 #pragma once
 
+#include "site_feed_files.h"
 #include "site_publisher.h"
 #include "structure_table.h"
 
@@ -11,17 +12,24 @@
 namespace vellaro {
 
 // Every file of one site, ready to publish: its pages, built as Ctrl+P and F12 build them, in
-// table order, then the files of its static files folder, sorted by path. A page that cannot be
+// table order, then the files of its static files folder, sorted by path, then, when the site
+// has an address, the pages' feeds, sitemap.xml and robots.txt. A page that cannot be
 // published (no upload name, an unreadable template, a failed build) is listed with its failure
 // and is never sent.
 struct SiteBuild {
     QList<PublishFile> files;
     // Built pages and the files that reserved their names; RemoveSiteBuild deletes them.
     QStringList temporaryFiles;
+    // The upload names of the files made from the site itself: feeds, sitemap, robots.txt.
+    QStringList producedFiles;
+    // What the user should know about the build as a whole.
+    QStringList notes;
 };
 
-// With onlyPageId, that page of the site alone, without static files (F12 to a URL location).
-SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId = 0);
+// With onlyPageId, that page of the site alone, without static files, sitemap or feeds (F12 to
+// a URL location).
+SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId = 0,
+                    const SiteFilesOptions& options = {});
 
 // A copy of the table that a site can be built from on another thread while the window goes
 // on editing its own: every record's fields, without their loaded templates.

@@ -77,6 +77,7 @@ void TestDemoCompilation::readsBackAsMade() {
         QCOMPARE(b->FtpTarget, a.FtpTarget);
         QCOMPARE(b->FtpUser, a.FtpUser);
         QCOMPARE(b->FtpPort, a.FtpPort);
+        QCOMPARE(b->Settings, a.Settings);
         // A demo shipped with the program holds no password.
         QVERIFY(b->FtpPassword.isEmpty());
     }

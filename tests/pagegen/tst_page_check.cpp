@@ -1,6 +1,7 @@
 // Check page: each kind of template mistake with where it is, and a clean page that gives none.
 #include "file_bytes.h"
 #include "page_check.h"
+#include "record_settings.h"
 #include "table_builder.h"
 
 #include <QTemporaryDir>
@@ -22,6 +23,10 @@ private slots:
     void cleanPageHasNoFindings();
     void findsEachMistake();
     void unreadableTemplates();
+    void feedLinksMarkerIsFilled();
+    void feedEntriesWithUnreadableDatesAreNamed();
+    void feedThatCannotBeMade_data();
+    void feedThatCannotBeMade();
 
 private:
     // A page whose templates and tags fit: page.htm with the body marker, item.htm with the
@@ -79,7 +84,8 @@ void TestPageCheck::findsEachMistake() {
     QCOMPARE(at(0).line, 2);
     QCOMPARE(at(0).text,
              QStringLiteral("The marker <!--VLRO:title--> in the page template %1, line 2, is "
-                            "filled by nothing: a page template only takes <!--VLRO:BODY-->.")
+                            "filled by nothing: a page template only takes <!--VLRO:BODY--> and "
+                            "<!--VLRO:FEEDLINKS-->.")
                  .arg(path("page.htm")));
     QCOMPARE(at(1).kind, PageFinding::UnfilledMarker);
     QCOMPARE(at(1).line, 0);
@@ -116,6 +122,79 @@ void TestPageCheck::unreadableTemplates() {
     QCOMPARE(findings.at(1).kind, PageFinding::MissingTemplate);
     QCOMPARE(findings.at(1).recordId, 10);
     QCOMPARE(findings.at(1).text, QStringLiteral("The item type Bare has no template file."));
+}
+
+void TestPageCheck::feedLinksMarkerIsFilled() {
+    StructureTable table;
+    addCleanPage(table);
+    WriteFixture(path("page.htm"),
+                 "<html>\r\n<!--VLRO:FEEDLINKS-->\r\n<!--VLRO:BODY-->\r\n</html>\r\n");
+    QVERIFY(CheckPage(table, PageId).isEmpty());
+}
+
+void TestPageCheck::feedEntriesWithUnreadableDatesAreNamed() {
+    StructureTable table;
+    addCleanPage(table);
+    SetSetting(*table.findForEdit(SiteId), SettingSiteAddress, "https://site.example/");
+    addWithId(table, 8, StructKind::Attribute, PageId, "Date");
+    table.findForEdit(8)->Tag = "date";
+    WriteFixture(path("item.htm"),
+                 "<h2><!--VLRO:title--></h2><p><!--VLRO:text--></p><!--VLRO:date-->\r\n");
+    table.findForEdit(TypeId)->AttributeIds = {TitleId, TextId, 8};
+    table.findForEdit(ItemId)->Values = QStringList{"Hello", "World", "2026-01-02"};
+    addItem(table, 9, PageId, TypeId, {"Second", "x", "next Tuesday"}, "Second");
+    addItem(table, 10, PageId, TypeId, {"Third", "y", ""}, "Third");
+    FeedSettings feed;
+    feed.atom = true;
+    StoreFeedSettings(*table.findForEdit(PageId), feed);
+
+    const QList<PageFinding> findings = CheckPage(table, PageId);
+    QCOMPARE(findings.size(), 2);
+    QCOMPARE(findings.at(0).kind, PageFinding::FeedEntryDate);
+    QCOMPARE(findings.at(0).recordId, 9);
+    QCOMPARE(findings.at(0).attributeId, 8);
+    QCOMPARE(findings.at(0).text,
+             QStringLiteral("The date \"next Tuesday\" of the feed entry of item Second (row 2) "
+                            "cannot be read: it is dated when it first appeared."));
+    QCOMPARE(findings.at(1).recordId, 10);
+    QCOMPARE(findings.at(1).text,
+             QStringLiteral("The feed entry of item Third (row 3) has no date: it is dated when "
+                            "it first appeared."));
+}
+
+void TestPageCheck::feedThatCannotBeMade_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("titleName");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no site address")
+        << ""
+        << "Title"
+        << "The page Home has a feed, but its site Site has no site address, so the feed is not "
+           "made.";
+    QTest::newRow("no date attribute")
+        << "https://site.example/"
+        << "Title"
+        << "No attribute gives the entries of the feed of page Home a date: each entry is dated "
+           "when it first appeared.";
+}
+
+void TestPageCheck::feedThatCannotBeMade() {
+    QFETCH(QString, address);
+    QFETCH(QString, titleName);
+    QFETCH(QString, expected);
+    StructureTable table;
+    addCleanPage(table);
+    SetSetting(*table.findForEdit(SiteId), SettingSiteAddress, address);
+    table.findForEdit(TitleId)->Name = titleName;
+    FeedSettings feed;
+    feed.rss = true;
+    StoreFeedSettings(*table.findForEdit(PageId), feed);
+    QStringList texts;
+    for (const PageFinding& finding : CheckPage(table, PageId)) {
+        QCOMPARE(finding.kind, PageFinding::FeedSetup);
+        texts << finding.text;
+    }
+    QVERIFY2(texts.contains(expected), qPrintable(texts.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestPageCheck)

@@ -1,16 +1,21 @@
 #include "frmProperties.h"
 
+#include "file_record.h"
 #include "fixed_dialog_frame.h"
+#include "frmFeedSettings.h"
 #include "frmSelection.h"
 #include "item_values_remap.h"
 #include "port_text.h"
 #include "product.h"
 #include "program_folder_path.h"
 #include "prompts.h"
+#include "site_address.h"
 #include "structure_table.h"
 #include "text_helpers.h"
 #include "twips.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -99,6 +104,15 @@ void frmProperties::buildSitePanel() {
     // Every character shows as "*" (code 42), whatever mask the style would choose.
     password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     addField(SitePanel, 4, tr("Port"), 0, 2160, 855);
+    // Where the site is seen on the web; the sitemap and the feeds give their addresses below it.
+    auto* addressLabel = new QLabel(tr("Site address"), pic_[SitePanel]);
+    addressLabel->setObjectName(QStringLiteral("lblSiteAddress"));
+    PlaceInTwips(addressLabel, 1080, 2160 - LabelHeight, 3735, LabelHeight);
+    txtSiteAddress = new QLineEdit(pic_[SitePanel]);
+    txtSiteAddress->setObjectName(QStringLiteral("txtSiteAddress"));
+    txtSiteAddress->setPlaceholderText(QStringLiteral("https://example.org/"));
+    PlaceInTwips(txtSiteAddress, 1080, 2160, 3735, FieldHeight);
+    addressLabel->setBuddy(txtSiteAddress);
     // The site's static files, uploaded with its pages by Publish site.
     addField(SitePanel, StaticFolderField, tr("Static files folder"), 0, 2760, FullWidth);
 }
@@ -108,6 +122,30 @@ void frmProperties::buildPagePanel() {
     addField(PagePanel, 8, tr("Page template filename"), 0, 840, 4455);
     addBrowseButton(PagePanel, 8);
     addField(PagePanel, 7, tr("FTP upload filename"), 0, 1440, FullWidth);
+
+    chkLeaveOutOfSitemap = new QCheckBox(tr("Leave out of the sitemap"), pic_[PagePanel]);
+    chkLeaveOutOfSitemap->setObjectName(QStringLiteral("chkLeaveOutOfSitemap"));
+    PlaceInTwips(chkLeaveOutOfSitemap, 0, 1860, FullWidth, FieldHeight);
+
+    auto* feedLabel = new QLabel(tr("Feed"), pic_[PagePanel]);
+    feedLabel->setObjectName(QStringLiteral("lblFeed"));
+    PlaceInTwips(feedLabel, 0, 2520 - LabelHeight, 2895, LabelHeight);
+    cboFeed = new QComboBox(pic_[PagePanel]);
+    cboFeed->setObjectName(QStringLiteral("cboFeed"));
+    cboFeed->addItems({tr("None"), tr("RSS 2.0"), tr("Atom 1.0"), tr("RSS 2.0 and Atom 1.0")});
+    PlaceInTwips(cboFeed, 0, 2520, 2895, 315);
+    feedLabel->setBuddy(cboFeed);
+    cmdFeedDetails = new QPushButton(tr("Feed &entries..."), pic_[PagePanel]);
+    cmdFeedDetails->setObjectName(QStringLiteral("cmdFeedDetails"));
+    cmdFeedDetails->setAutoDefault(false);
+    PlaceInTwips(cmdFeedDetails, 3015, 2490, 1800, 375);
+    connect(cmdFeedDetails, &QPushButton::clicked, this, &frmProperties::editFeedDetails);
+}
+
+void frmProperties::editFeedDetails() {
+    frmFeedSettings details(table_, table_.record(RecordIndex).Id, prompts_, this);
+    details.setObjectName(QStringLiteral("frmFeedSettings"));
+    details.ShowFeedSettings(feed_);
 }
 
 void frmProperties::buildItemTypePanel() {
@@ -216,11 +254,15 @@ void frmProperties::loadFields(const StructRecord& record) {
         tb_[3]->setText(record.FtpPassword);
         tb_[4]->setText(QString::number(record.FtpPort));
         tb_[StaticFolderField]->setText(record.Template);
+        txtSiteAddress->setText(SiteAddress(record));
         break;
     case StructKind::Page:
         tb_[9]->setText(record.Name);
         tb_[8]->setText(record.Template);
         tb_[7]->setText(record.FtpTarget);
+        chkLeaveOutOfSitemap->setChecked(LeftOutOfSitemap(record));
+        feed_ = FeedSettingsOf(record);
+        cboFeed->setCurrentIndex((feed_.rss ? 1 : 0) + (feed_.atom ? 2 : 0));
         break;
     case StructKind::ItemType:
         tb_[5]->setText(record.Name);
@@ -259,9 +301,7 @@ void frmProperties::confirm() {
             return;
         break;
     case StructKind::Page:
-        record.Name = tb_[9]->text();
-        record.Template = tb_[8]->text();
-        record.FtpTarget = tb_[7]->text();
+        writePage(record);
         break;
     case StructKind::ItemType:
         writeItemType(record);
@@ -277,7 +317,35 @@ void frmProperties::confirm() {
     accept();
 }
 
+void frmProperties::writePage(StructRecord& page) {
+    page.Name = tb_[9]->text();
+    page.Template = tb_[8]->text();
+    page.FtpTarget = tb_[7]->text();
+    SetSetting(page, SettingLeaveOutOfSitemap,
+               chkLeaveOutOfSitemap->isChecked() ? QStringLiteral("1") : QString());
+    FeedSettings feed = feed_;
+    feed.rss = cboFeed->currentIndex() == 1 || cboFeed->currentIndex() == 3;
+    feed.atom = cboFeed->currentIndex() == 2 || cboFeed->currentIndex() == 3;
+    StoreFeedSettings(page, feed);
+}
+
 bool frmProperties::writeSite(StructRecord& site) {
+    QString address;
+    if (const QString typed = txtSiteAddress->text().trimmed(); !typed.isEmpty()) {
+        QString reason;
+        address = CheckedSiteAddress(typed, &reason);
+        // The file keeps 200 characters of a setting; a longer address would come back cut.
+        if (!address.isEmpty() && address.size() > FileTextSize)
+            reason =
+                FormatText(tr("The site address is longer than %% characters."), {FileTextSize});
+        if (address.isEmpty() || address.size() > FileTextSize) {
+            prompts_.message(this, QString::fromLatin1(ProductName), reason,
+                             Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+            txtSiteAddress->setFocus();
+            txtSiteAddress->selectAll();
+            return false;
+        }
+    }
     const std::optional<qint32> port = ParsePortText(tb_[4]->text());
     if (!port) {
         prompts_.message(
@@ -295,6 +363,7 @@ bool frmProperties::writeSite(StructRecord& site) {
     site.FtpPassword = tb_[3]->text();
     site.FtpPort = *port;
     site.Template = tb_[StaticFolderField]->text().trimmed();
+    SetSetting(site, SettingSiteAddress, address);
     return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "record_settings.h"
 #include "struct_record.h"
 
 #include <QDialog>
 #include <QString>
 #include <array>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -62,6 +65,8 @@ private:
 
     void confirm();
     bool writeSite(StructRecord& site);
+    void writePage(StructRecord& page);
+    void editFeedDetails();
     void writeItemType(StructRecord& itemType);
 
     void addAttributes();
@@ -88,6 +93,17 @@ private:
     QPushButton* downAttributeButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+
+public:
+    // The site's public address; a page's sitemap and feed choices.
+    QLineEdit* txtSiteAddress = nullptr;
+    QCheckBox* chkLeaveOutOfSitemap = nullptr;
+    QComboBox* cboFeed = nullptr;
+    QPushButton* cmdFeedDetails = nullptr;
+
+private:
+    // The page's feed settings as the details dialog left them.
+    FeedSettings feed_;
 
     QString nameBefore_;
     bool Confirmed = false;

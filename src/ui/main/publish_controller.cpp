@@ -136,9 +136,6 @@ void PublishController::publish(qint32 siteId, qint32 onlyPageId) {
         // The site is built from a copy of the table as it stands, on the publish's worker, so
         // the window goes on answering and edits made meanwhile are neither lost nor sent.
         const std::shared_ptr<StructureTable> snapshot = CopyTableForBuilding(table);
-        prepared.build = [snapshot, siteId, onlyPageId] {
-            return BuildSite(*snapshot, siteId, onlyPageId);
-        };
         PublishRequest& request = prepared.request;
         request.location = *location;
         request.user = current->FtpUser;
@@ -149,6 +146,14 @@ void PublishController::publish(qint32 siteId, qint32 onlyPageId) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         if (!path.isEmpty() && !canonical.isEmpty())
             request.stateKey = PublishStateKey(canonical, siteId, request.user, *location);
+        // The sitemap's and the feeds' dates are remembered beside the location's digests.
+        SiteFilesOptions siteFiles;
+        siteFiles.datesFolder = PublishMemory(memoryFolder).folder();
+        if (!request.stateKey.isEmpty())
+            siteFiles.datesKey = QStringLiteral("dates#") + request.stateKey;
+        prepared.build = [snapshot, siteId, onlyPageId, siteFiles] {
+            return BuildSite(*snapshot, siteId, onlyPageId, siteFiles);
+        };
         return prepared;
     };
 

@@ -1,0 +1,189 @@
+#include "site_feed_files.h"
+
+#include "feed_entries.h"
+#include "feed_writer.h"
+#include "generator_banner.h"
+#include "publish_digest.h"
+#include "record_settings.h"
+#include "site_address.h"
+#include "site_build.h"
+#include "site_dates_memory.h"
+#include "sitemap_writer.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QHash>
+#include <QTemporaryFile>
+#include <QUrl>
+
+namespace vellaro {
+
+namespace {
+
+const QString SitemapName = QStringLiteral("sitemap.xml");
+const QString RobotsName = QStringLiteral("robots.txt");
+
+class ProducedFiles {
+public:
+    explicit ProducedFiles(SiteBuild& build) : build_(build) {
+        for (qsizetype i = 0; i < build.files.size(); ++i)
+            taken_.insert(build.files.at(i).remotePath, i);
+    }
+
+    bool taken(const QString& remotePath) const { return taken_.contains(remotePath); }
+
+    void add(const QString& remotePath, const QByteArray& bytes) {
+        PublishFile file;
+        file.remotePath = remotePath;
+        if (const qsizetype other = taken_.value(remotePath, -1); other >= 0) {
+            const PublishFile& owner = build_.files.at(other);
+            // A static file of the user's own stands in for the one made here.
+            if (owner.digestOfBytes && !build_.producedFiles.contains(remotePath))
+                file.skipped = FormatText(
+                    QStringLiteral("The static files folder has its own %%, which is published "
+                                   "instead."),
+                    {remotePath});
+            else
+                file.failure = FormatText(
+                    QStringLiteral("Another file of the site is uploaded as '%%'."), {remotePath});
+            build_.files << file;
+            return;
+        }
+        taken_.insert(remotePath, build_.files.size());
+        build_.producedFiles << remotePath;
+        file.digest = FileDigest(bytes);
+        file.digestOfBytes = true;
+        QTemporaryFile temporary(QDir::tempPath() + QStringLiteral("/vellaro-XXXXXX.tmp"));
+        temporary.setAutoRemove(false);
+        if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush()) {
+            file.failure = FormatText(QStringLiteral("Cannot write a temporary file for %%: %%"),
+                                      {remotePath, temporary.errorString()});
+            if (!temporary.fileName().isEmpty())
+                build_.temporaryFiles << temporary.fileName();
+        } else {
+            file.localPath = temporary.fileName();
+            build_.temporaryFiles << file.localPath;
+        }
+        build_.files << file;
+    }
+
+private:
+    SiteBuild& build_;
+    QHash<QString, qsizetype> taken_;
+};
+
+FeedItem feedItem(const FeedEntry& entry, const QString& pageUrl, const QString& memoryKey,
+                  SiteDatesMemory& memory, const QDateTime& now) {
+    FeedItem item;
+    // The page, the item's Id and the site's address make the id: editing the item keeps it.
+    item.id = pageUrl + QStringLiteral("#item-") + QString::number(entry.itemId);
+    item.title = entry.title;
+    item.html = entry.html;
+    // A link that leads nowhere a reader can follow (javascript:, a typing error) gives way to
+    // the page's own.
+    const QUrl link = QUrl(pageUrl).resolved(QUrl(entry.link));
+    const bool web = link.isValid() && (link.scheme() == QLatin1String("http") ||
+                                        link.scheme() == QLatin1String("https"));
+    item.link = entry.link.isEmpty() || !web ? item.id : link.toString(QUrl::FullyEncoded);
+    const QDateTime seen = memory.firstSeen(memoryKey, now);
+    item.when = entry.date.isValid() ? QDateTime(entry.date, QTime(0, 0), Qt::UTC) : seen;
+    return item;
+}
+
+} // namespace
+
+void AddSitemapAndFeeds(const StructureTable& table, const StructRecord& site,
+                        const QList<BuiltPageRef>& pages, SiteBuild& build,
+                        const SiteFilesOptions& options) {
+    const QString given = options.baseUrl.isEmpty() ? SiteAddress(site) : options.baseUrl;
+    if (given.isEmpty())
+        return;
+    QString reason;
+    const QString address = CheckedSiteAddress(given, &reason);
+    if (address.isEmpty()) {
+        build.notes << FormatText(QStringLiteral("No sitemap or feeds were made: %%"), {reason});
+        return;
+    }
+    SiteDatesMemory memory = options.datesKey.isEmpty()
+                                 ? SiteDatesMemory()
+                                 : SiteDatesMemory(options.datesFolder, options.datesKey);
+    const QDateTime now = (options.now.isValid() ? options.now : BuildMoment()).toUTC();
+    const QDate today = now.date();
+    ProducedFiles produced(build);
+
+    QList<SitemapEntry> sitemap;
+    for (const BuiltPageRef& ref : pages) {
+        const PublishFile& file = build.files.at(ref.fileIndex);
+        const StructRecord* page = table.find(ref.pageId);
+        if (!page || !file.failure.isEmpty() || !file.skipped.isEmpty())
+            continue;
+        // Asked even for a page left out, so its date survives being taken in again.
+        const QDate changed = memory.pageChanged(file.remotePath, file.digest, today);
+        if (!LeftOutOfSitemap(*page))
+            sitemap << SitemapEntry{SiteFileUrl(address, file.remotePath), changed};
+    }
+
+    for (const BuiltPageRef& ref : pages) {
+        const StructRecord* page = table.find(ref.pageId);
+        const FeedSettings feed = page ? FeedSettingsOf(*page) : FeedSettings();
+        if (!feed.any())
+            continue;
+        const PublishFile pageFile = build.files.at(ref.fileIndex);
+        const QStringList paths = {RssRemotePath(*page, feed), AtomRemotePath(*page, feed)};
+        if (!pageFile.failure.isEmpty()) {
+            for (const QString& path : paths) {
+                if (path.isEmpty())
+                    continue;
+                PublishFile failed;
+                failed.remotePath = path;
+                failed.failure = FormatText(
+                    QStringLiteral("The page '%%' cannot be published, so neither can its feed."),
+                    {page->Name});
+                build.files << failed;
+            }
+            continue;
+        }
+        const QString pageUrl = SiteFileUrl(address, pageFile.remotePath);
+        QList<FeedItem> items;
+        for (const FeedEntry& entry : CollectFeedEntries(table, *page, feed, today))
+            items << feedItem(entry, pageUrl,
+                              FormatText(QStringLiteral("page%%#item%%"), {page->Id, entry.itemId}),
+                              memory, now);
+        FeedHead head;
+        head.title = FormatText(QStringLiteral("%% - %%"), {site.Name, page->Name});
+        head.pageUrl = pageUrl;
+        head.author = site.Name;
+        for (int format = 0; format < 2; ++format) {
+            const QString& path = paths.at(format);
+            if (path.isEmpty())
+                continue;
+            if (!IsSafeRemotePath(path)) {
+                PublishFile failed;
+                failed.remotePath = path;
+                failed.failure = FormatText(
+                    QStringLiteral("'%%' is not a name a feed can be uploaded under: use a "
+                                   "relative name without '..'."),
+                    {path});
+                build.files << failed;
+                continue;
+            }
+            head.feedUrl = SiteFileUrl(address, path);
+            produced.add(path, format == 0 ? RssFeed(head, items) : AtomFeed(head, items));
+        }
+    }
+
+    // A sitemap must name at least one page; without one there is nothing to point robots to.
+    if (!sitemap.isEmpty()) {
+        produced.add(SitemapName, SitemapXml(sitemap));
+        // A robots.txt of the user's own is theirs: it is published as it is.
+        if (!produced.taken(RobotsName))
+            produced.add(RobotsName, RobotsTxt(SiteFileUrl(address, SitemapName)));
+    }
+
+    if (options.remember && !memory.save(&reason))
+        build.notes << FormatText(QStringLiteral("The dates of the sitemap and the feeds were "
+                                                 "not remembered: %%"),
+                                  {reason});
+}
+
+} // namespace vellaro
