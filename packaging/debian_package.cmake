@@ -46,17 +46,17 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # transfer libraries of Publish site. Without a secret service passwords last one run only.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tnftp | ftp, ${curl_package}, ${crypto_package}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, xdg-utils")
+# The summary above comes first; CPack indents these lines and marks the blank ones.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "editorial system for small static web sites
- Vellaro keeps everything about one or more small web sites in one
- compilation file: the sites with their FTP access, their pages with
- HTML templates, and per page its item types, attributes and items.
- .
- Pages are built by filling templates that carry marker comments, previewed
- in the browser, and uploaded by FTP, FTPS or SFTP, changed files only.
- .
- The package holds the window program vellaro and the command-line
- companion vellaro-cli, which builds, converts, imports into and publishes
- compilations from scripts.")
+    "Vellaro keeps everything about one or more small web sites in one
+compilation file: the sites with their FTP access, their pages with
+HTML templates, and per page its item types, attributes and items.
+
+Pages are built by filling templates that carry marker comments, previewed
+in the browser, and uploaded by FTP, FTPS or SFTP, changed files only.
+
+The package holds the window program vellaro and the command-line
+companion vellaro-cli, which builds, converts, imports into and publishes
+compilations from scripts.")
 
 include(CPack)

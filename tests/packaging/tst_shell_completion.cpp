@@ -148,6 +148,8 @@ void TestShellCompletion::offers_data() {
         {"Event", "News"});
     row("types of a page given by Id", {"import", "site.vl", "--page", "11", "--type", ""},
         {"Person"});
+    row("types of a page given with =",
+        {"import", "site.vl", "--page", "=", "About\\ us", "--type", "P"}, {"Person"});
     row("types without a page", {"import", "site.vl", "--type", ""}, {});
     row("the CSV file of an import", {"import", "site.vl", "--page", "Home", "--type", "News", ""},
         {"items.csv", "sub"});
