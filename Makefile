@@ -8,7 +8,8 @@ ifneq ($(CCACHE),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz fuzz-build fuzz-merge install format clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz fuzz-build fuzz-merge install \
+        package test-package format clean
 
 all: build
 
@@ -74,6 +75,17 @@ fuzz-merge: fuzz-build
 
 install: build
 	cmake --install $(BUILD_DIR)
+
+# A Debian package of the built tree: $(BUILD_DIR)/package/vellaro_<version>_<arch>.deb.
+package: build
+	scripts/install-deps --package
+	rm -f $(BUILD_DIR)/package/vellaro_*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/package/vellaro_*.deb
+
+# Installs that package on this machine, tries it, checks it with lintian and purges it.
+test-package: package
+	scripts/test-package $(BUILD_DIR)/package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -14,6 +14,8 @@ int main(int argc, char* argv[]) {
                                             .arg(vellaro::VersionMajor)
                                             .arg(vellaro::VersionMinor)
                                             .arg(vellaro::VersionRevision));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vellaro"));
 
     vellaro::StructureTable table;
     table.ClearStructures();

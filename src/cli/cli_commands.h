@@ -24,4 +24,11 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
                   const SiteFilesOptions& options = {});
 int runImport(const QStringList& arguments);
 
+// The words that name records of a kind (the children of parentId, when not 0) on the command
+// line, in table order: each record's name when it names that record alone, else its Id.
+QStringList RecordArgumentWords(const StructureTable& table, qint32 kind, qint32 parentId);
+// The hidden command the shell completion asks: "commands", or "sites|pages FILE", or
+// "types FILE --page NAME|ID"; one word a line.
+int runNames(const QStringList& arguments, const QStringList& commands);
+
 } // namespace vellaro::cli

@@ -47,16 +47,21 @@ int main(int argc, char** argv) {
         out << "vellaro-cli " << QCoreApplication::applicationVersion() << "\n";
         return cli::ExitOk;
     }
-    if (command == QLatin1String("dump"))
-        return cli::runDump(arguments);
-    if (command == QLatin1String("convert"))
-        return cli::runConvert(arguments);
-    if (command == QLatin1String("build"))
-        return cli::runBuild(arguments);
-    if (command == QLatin1String("publish"))
-        return cli::runPublish(arguments);
-    if (command == QLatin1String("import"))
-        return cli::runImport(arguments);
+    // One list serves the dispatch and the shell completion, so neither can miss a command.
+    const QList<std::pair<QString, int (*)(const QStringList&)>> commands{
+        {QStringLiteral("dump"), cli::runDump},     {QStringLiteral("convert"), cli::runConvert},
+        {QStringLiteral("build"), cli::runBuild},   {QStringLiteral("publish"), cli::runPublish},
+        {QStringLiteral("import"), cli::runImport},
+    };
+    for (const auto& [name, run] : commands)
+        if (command == name)
+            return run(arguments);
+    if (command == QLatin1String("names")) {
+        QStringList names;
+        for (const auto& entry : commands)
+            names << entry.first;
+        return cli::runNames(arguments, names);
+    }
     err << "vellaro-cli: unknown command '" << command << "'\n\n" << Usage;
     return cli::ExitUsage;
 }
