@@ -20,6 +20,9 @@ runs=${RUNS:-3}
 files=${FILES:-1000}
 pages=${PAGES:-20}
 delay=${DELAY_MS:-25}
+# Through the delaying proxy every file costs round trips of 50 ms: a smaller site keeps the
+# run short.
+proxy_files=${PROXY_FILES:-100}
 cli=$build/src/vellaro-cli
 [ -x "$cli" ] || { echo "publish_compare.sh: $cli not built" >&2; exit 1; }
 python=/usr/bin/python3
@@ -84,8 +87,10 @@ PYTHONPATH=$here $python "$here/make_publish_site.py" "$work/ftp-site" "$files" 
 if [ $sftp = yes ]; then
   PYTHONPATH=$here $python "$here/make_publish_site.py" "$work/sftp-site" "$files" \
     "sftp://127.0.0.1:$sftp_port$work/served/www" root "$pages"
-  PYTHONPATH=$here $python "$here/make_publish_site.py" "$work/far-site" "$files" \
+  PYTHONPATH=$here $python "$here/make_publish_site.py" "$work/far-site" "$proxy_files" \
     "sftp://127.0.0.1:$proxy_port$work/served/www" root "$pages"
+  SOURCE_DATE_EPOCH=1700000000 "$cli" build "$work/far-site/site.vl" --site 2 \
+    --output-dir "$work/far-built" >/dev/null
 fi
 # What the other tools copy: the same files, built once.
 SOURCE_DATE_EPOCH=1700000000 "$cli" build "$work/ftp-site/site.vl" --site 2 \
@@ -105,16 +110,24 @@ vellaro() { # SITE CONNECTIONS [more options]
   local site=$1 n=$2; shift 2
   seconds env SOURCE_DATE_EPOCH=1700000000 XDG_DATA_HOME="$work/data-$site-$n" \
     VELLARO_FTP_PASSWORD=bench-pw "$cli" publish "$work/$site/site.vl" --site 2 \
-    ${fingerprint:+--trust "$fingerprint"} "$@" $([ $parallel = yes ] && echo --connections "$n")
+    $([ "$site" != ftp-site ] && echo --trust "$fingerprint") "$@" \
+    $([ $parallel = yes ] && echo --connections "$n")
 }
 lftp_ftp() { seconds lftp -u bench,bench-pw -e "mirror -R $* $work/built www; quit" "ftp://127.0.0.1:$ftp_port"; }
-lftp_sftp() { # PORT [mirror options]
-  local port=$1; shift
-  seconds lftp -u root, -e "set sftp:connect-program 'ssh $ssh_options'; mirror -R $* $work/built $work/served/www; quit" "sftp://127.0.0.1:$port"
+lftp_sftp() { # PORT SOURCE [mirror options]
+  local port=$1 source=$2; shift 2
+  seconds lftp -u root, -e "set sftp:connect-program 'ssh $ssh_options'; mirror -R $* $source $work/served/www; quit" "sftp://127.0.0.1:$port"
 }
 rclone_ftp() { seconds rclone copy --transfers 4 "$work/built" ":ftp,host=127.0.0.1,port=$ftp_port,user=bench,pass=$ftp_pass:www"; }
-rclone_sftp() { seconds rclone copy --transfers 4 "$work/built" ":sftp,host=127.0.0.1,port=$1,user=root,key_file=$HOME/.ssh/id_ed25519,disable_hashcheck=true:$work/served/www"; }
+rclone_sftp() { seconds rclone copy --transfers 4 "$2" ":sftp,host=127.0.0.1,port=$1,user=root,key_file=$HOME/.ssh/id_ed25519,disable_hashcheck=true:$work/served/www"; }
 fresh() { rm -rf "$work/served/www" "$work"/data-*; }
+# A figure counts only when every file arrived.
+complete() { # LABEL EXPECTED
+  local got
+  got=$(find "$work/served/www" -type f 2>/dev/null | wc -l || true)
+  [ "$got" -eq "$2" ] || { echo "publish_compare.sh: $1 left $got of $2 files on the server" >&2; incomplete=1; }
+}
+incomplete=0
 
 declare -A times
 add() { times[$1]="${times[$1]:-} $2"; }
@@ -122,7 +135,7 @@ stat_line() { # LABEL KEY
   local values=${times[$2]:-}
   [ -z "$values" ] && return 0
   echo "$values" | tr ' ' '\n' | grep -v '^$' | sort -g | awk -v label="$1" '
-    { v[NR] = $1 } END { printf "%-46s median %6.2f s  slowest %6.2f s  (%s rounds)\n", label, v[int((NR + 1) / 2)], v[NR], NR }'
+    { v[NR] = $1 } END { printf "%-52s median %6.2f s  slowest %6.2f s  (%s rounds)\n", label, v[int((NR + 1) / 2)], v[NR], NR }'
 }
 median() { echo "${times[$1]}" | tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 slowest() { echo "${times[$1]}" | tr ' ' '\n' | grep -v '^$' | sort -g | tail -1; }
@@ -130,27 +143,28 @@ slowest() { echo "${times[$1]}" | tr ' ' '\n' | grep -v '^$' | sort -g | tail -1
 rounds() { # PREFIX: FTP and, where there is a server, SFTP first and unchanged publishes
   local p=$1
   for run in $(seq "$runs"); do
-    fresh; add "$p ftp first v1" "$(vellaro ftp-site 1)"; add "$p ftp unchanged v1" "$(vellaro ftp-site 1)"
+    fresh; add "$p ftp first v1" "$(vellaro ftp-site 1)"; add "$p ftp unchanged v1" "$(vellaro ftp-site 1)"; complete "$p ftp v1" "$total"
     if [ $parallel = yes ]; then
-      fresh; add "$p ftp first v4" "$(vellaro ftp-site 4)"; add "$p ftp unchanged v4" "$(vellaro ftp-site 4)"
+      fresh; add "$p ftp first v4" "$(vellaro ftp-site 4)"; add "$p ftp unchanged v4" "$(vellaro ftp-site 4)"; complete "$p ftp v4" "$total"
     fi
     if [ $have_lftp = yes ]; then
-      fresh; add "$p ftp first lftp" "$(lftp_ftp)"; add "$p ftp unchanged lftp" "$(lftp_ftp --only-newer)"
+      fresh; add "$p ftp first lftp" "$(lftp_ftp)"; add "$p ftp unchanged lftp" "$(lftp_ftp --only-newer)"; complete "$p ftp lftp" "$total"
     fi
     [ "$p" = busy ] && continue
     if [ $have_rclone = yes ]; then
-      fresh; add "$p ftp first rclone" "$(rclone_ftp)"; add "$p ftp unchanged rclone" "$(rclone_ftp)"
+      # rclone takes pyftpdlib's answer to a listing of a missing folder for an error.
+      fresh; mkdir -p "$work/served/www"; add "$p ftp first rclone" "$(rclone_ftp)"; add "$p ftp unchanged rclone" "$(rclone_ftp)"; complete "$p ftp rclone" "$total"
     fi
     [ $sftp = yes ] || continue
-    fresh; add "$p sftp first v1" "$(vellaro sftp-site 1)"; add "$p sftp unchanged v1" "$(vellaro sftp-site 1)"
+    fresh; add "$p sftp first v1" "$(vellaro sftp-site 1)"; add "$p sftp unchanged v1" "$(vellaro sftp-site 1)"; complete "$p sftp v1" "$total"
     if [ $parallel = yes ]; then
-      fresh; add "$p sftp first v4" "$(vellaro sftp-site 4)"; add "$p sftp unchanged v4" "$(vellaro sftp-site 4)"
+      fresh; add "$p sftp first v4" "$(vellaro sftp-site 4)"; add "$p sftp unchanged v4" "$(vellaro sftp-site 4)"; complete "$p sftp v4" "$total"
     fi
     if [ $have_lftp = yes ]; then
-      fresh; add "$p sftp first lftp" "$(lftp_sftp "$sftp_port")"; add "$p sftp unchanged lftp" "$(lftp_sftp "$sftp_port" --only-newer)"
+      fresh; add "$p sftp first lftp" "$(lftp_sftp "$sftp_port" "$work/built")"; add "$p sftp unchanged lftp" "$(lftp_sftp "$sftp_port" "$work/built" --only-newer)"; complete "$p sftp lftp" "$total"
     fi
     if [ $have_rclone = yes ]; then
-      fresh; add "$p sftp first rclone" "$(rclone_sftp "$sftp_port")"; add "$p sftp unchanged rclone" "$(rclone_sftp "$sftp_port")"
+      fresh; add "$p sftp first rclone" "$(rclone_sftp "$sftp_port" "$work/built")"; add "$p sftp unchanged rclone" "$(rclone_sftp "$sftp_port" "$work/built")"; complete "$p sftp rclone" "$total"
     fi
   done
 }
@@ -175,14 +189,16 @@ for p in idle busy; do
 done
 
 if [ $sftp = yes ]; then
-  echo "Through a proxy delaying every packet by $delay ms each way (SFTP, first publish, once):"
-  fresh; echo "  Vellaro, 1 connection:  $(vellaro far-site 1) s"
-  [ $parallel = yes ] && { fresh; echo "  Vellaro, 4 connections: $(vellaro far-site 4) s"; }
-  [ $have_lftp = yes ] && { fresh; echo "  lftp mirror -R:         $(lftp_sftp "$proxy_port") s"; }
-  [ $have_rclone = yes ] && { fresh; echo "  rclone copy (4):        $(rclone_sftp "$proxy_port") s"; }
+  echo "Through a proxy delaying every packet by $delay ms each way (SFTP, first publish of" \
+    "$((proxy_files + pages)) files, once):"
+  far=$((proxy_files + pages))
+  fresh; echo "  Vellaro, 1 connection:  $(vellaro far-site 1) s"; complete "far v1" $far
+  [ $parallel = yes ] && { fresh; echo "  Vellaro, 4 connections: $(vellaro far-site 4) s"; complete "far v4" $far; }
+  [ $have_lftp = yes ] && { fresh; echo "  lftp mirror -R:         $(lftp_sftp "$proxy_port" "$work/far-built") s"; complete "far lftp" $far; }
+  [ $have_rclone = yes ] && { fresh; echo "  rclone copy (4):        $(rclone_sftp "$proxy_port" "$work/far-built") s"; complete "far rclone" $far; }
 fi
 
-status=0
+status=$incomplete
 if [ $have_lftp = yes ]; then
   for p in idle busy; do
     for v in v1 v4; do

@@ -138,6 +138,7 @@ int runPublish(const QStringList& arguments) {
 
     const SiteBuild build = BuildSite(table, siteId);
     request.files = build.files;
+    request.wholeSite = build.wholeSite;
     QTextStream out(stdout);
     SitePublisher publisher(request, PublishMemory());
     QObject::connect(&publisher, &SitePublisher::fileFinished,

@@ -97,6 +97,7 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId) {
     }
     if (!staticFolder.isEmpty() && onlyPageId == 0)
         site.files << CollectStaticFiles(staticFolder, pageNames);
+    site.wholeSite = onlyPageId == 0;
     return site;
 }
 

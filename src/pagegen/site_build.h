@@ -18,6 +18,9 @@ struct SiteBuild {
     QList<PublishFile> files;
     // Built pages and the files that reserved their names; RemoveSiteBuild deletes them.
     QStringList temporaryFiles;
+    // Every file the site has is listed (not one page alone): a file published earlier and
+    // missing here is one the site no longer has.
+    bool wholeSite = false;
 };
 
 // With onlyPageId, that page of the site alone, without static files (F12 to a URL location).

@@ -104,6 +104,9 @@ private slots:
     void temporaryUploadOfADroppedConnectionIsRemovedNextTime();
     void removesOnlyWhatTheSiteNoLongerHas_data();
     void removesOnlyWhatTheSiteNoLongerHas();
+    void nothingIsRemovedWhenTheSiteIsIncomplete();
+    void fileAlreadyOnTheServerIsReplaced_data();
+    void fileAlreadyOnTheServerIsReplaced();
     void parallelTransfersDeliverEveryFile_data();
     void parallelTransfersDeliverEveryFile();
     void verifySendsAgainWhatTheServerLost_data();
@@ -657,6 +660,64 @@ void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas() {
     QVERIFY2(linesStartingWith(after.out, "removed").isEmpty(), qPrintable(after.out));
     QVERIFY2(linesStartingWith(after.out, "to remove").isEmpty(), qPrintable(after.out));
     QCOMPARE(linesStartingWith(after.out, "unchanged").size(), 4);
+}
+
+void TestPublishServers::nothingIsRemovedWhenTheSiteIsIncomplete() {
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("ftp"), server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    const QStringList publish{"publish", "site.vl", "--site", "Demo site", "--delete"};
+    QCOMPARE(cli(publish).exitCode, 0);
+    const QString remote = server_->filePath(QStringLiteral("site"));
+
+    // The news page's template went missing: its page fails, so the site as built may lack
+    // what it still has, and the static file removed meanwhile stays on the server too.
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/robots.txt"))));
+    StructureTable table;
+    QString message;
+    QVERIFY(LoadCompilation(table, work_->filePath(QStringLiteral("site.vl")), FormatV12, nullptr,
+                            &message));
+    table.findForEdit(PublishFixture::NewsPageId)->Template = QStringLiteral("tpl/gone.htm");
+    QVERIFY(SaveCompilation(table, work_->filePath(QStringLiteral("site.vl")), nullptr, &message));
+    const CliRun run = cli(publish);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(linesStartingWith(run.out, "to remove"),
+             QStringList{"robots.txt: Not removed: the site could not be built completely."});
+    QVERIFY(linesStartingWith(run.out, "removed").isEmpty());
+    QVERIFY(QFile::exists(remote + QStringLiteral("/robots.txt")));
+    QVERIFY(QFile::exists(remote + QStringLiteral("/news/latest.html")));
+}
+
+void TestPublishServers::fileAlreadyOnTheServerIsReplaced_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("ftp") << "ftp";
+    QTest::newRow("sftp") << "sftp";
+}
+
+void TestPublishServers::fileAlreadyOnTheServerIsReplaced() {
+    QFETCH(QString, transport);
+    if (skipsTransport(transport))
+        QSKIP("root and the server are needed for this transport");
+    // Files under the site's names that no publish of this program put there (its memory
+    // lost, or another tool's upload): replaced all the same.
+    const QString remote = server_->filePath(QStringLiteral("site"));
+    QVERIFY(QDir().mkpath(remote + QStringLiteral("/css")));
+    WriteFixture(remote + QStringLiteral("/robots.txt"), "old robots");
+    WriteFixture(remote + QStringLiteral("/css/site.css"), "old css");
+    QString location, user;
+    QVERIFY(startServer(transport, server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    QStringList publish{"publish", "site.vl", "--site", "Demo site"};
+    if (!fingerprint_.isEmpty())
+        publish << "--trust" << fingerprint_;
+    const CliRun run = cli(publish);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(FileBytes(remote + QStringLiteral("/robots.txt")),
+             PublishFixture::staticFiles().at(2).second);
+    QCOMPARE(FileBytes(remote + QStringLiteral("/css/site.css")),
+             PublishFixture::staticFiles().at(0).second);
+    for (const QString& name : filesBelow(remote).keys())
+        QVERIFY2(!name.contains(QLatin1String(".vellaro-part")), qPrintable(name));
 }
 
 void TestPublishServers::parallelTransfersDeliverEveryFile_data() {

@@ -470,6 +470,22 @@ void TestPublishSite::oldFilesAreListedAndRemovedWhenTicked() {
     QVERIFY(third);
     QVERIFY(third->findChild<QCheckBox*>(QStringLiteral("removeOld"))->isChecked());
     QCOMPARE(outcomes(third), QStringList(4, QStringLiteral("unchanged")));
+
+    // F12 sends one page: the site's other files are not taken for files it lost.
+    window.table().findForEdit(PublishFixture::NewsItemId)->Values = {QStringLiteral("One")};
+    window.SelectListEntry(window.lb[2], 1);
+    const QList<PublishWindow*> before = window.findChildren<PublishWindow*>();
+    // The previous publish window may hold the focus; the menu entry works whatever has it.
+    window.mnupPageUploadFTP->trigger();
+    PublishWindow* single = nullptr;
+    for (PublishWindow* w : window.findChildren<PublishWindow*>())
+        if (!before.contains(w))
+            single = w;
+    QVERIFY(single);
+    QTRY_VERIFY_WITH_TIMEOUT(!single->isRunning(), WaitMs);
+    QVERIFY(single->findChild<QCheckBox*>(QStringLiteral("removeOld"))->isChecked());
+    QCOMPARE(outcomes(single), QStringList{"uploaded"});
+    QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 4);
 }
 
 void TestPublishSite::connectionsAreAProgramSetting() {

@@ -205,6 +205,11 @@ struct CurlUploadSession::Private {
         curlApi().easySetopt(curl, CURLOPT_SOCKOPTDATA, this);
         curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Private::onSocketClosing);
         curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+        // A file's folder is reached with one CWD, not one per level: a round trip saved for
+        // every change of folder.
+        if (!isSftp())
+            curlApi().easySetopt(curl, CURLOPT_FTP_FILEMETHOD,
+                                 static_cast<long>(CURLFTPMETHOD_SINGLECWD));
         if (isFtps()) {
             curlApi().easySetopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             // Servers such as vsftpd (require_ssl_reuse, on by default) accept a data connection
@@ -686,7 +691,7 @@ void CurlUploadSession::setTrusted(const PublishMemory::TrustedServer& trusted) 
 }
 
 TransferResult CurlUploadSession::upload(const QString& localPath, const QString& remotePath,
-                                         const Progress& progress) {
+                                         const Progress& progress, bool mayExist) {
     TransferResult result;
     if (!d_->curl) {
         result.status = TransferResult::ConnectionFailed;
@@ -743,7 +748,8 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
         SList after;
         if (d_->isSftp()) {
             // SFTP's rename does not replace an existing file.
-            after.add(QStringLiteral("*rm ") + quotedSftpPath(sftpFinal));
+            if (mayExist)
+                after.add(QStringLiteral("*rm ") + quotedSftpPath(sftpFinal));
             after.add(QStringLiteral("rename ") + quotedSftpPath(sftpTemporary) + u' ' +
                       quotedSftpPath(sftpFinal));
         } else {
@@ -768,7 +774,14 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
         curl_off_t sent = 0;
         curlApi().easyGetinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
 
-        if (code == CURLE_OK) {
+        // The rename found a file there after all: it goes, and the rename is made again.
+        const bool renamed =
+            code == CURLE_OK ||
+            (code == CURLE_QUOTE_ERROR && d_->isSftp() && !mayExist &&
+             d_->runCommands({QStringLiteral("*rm ") + quotedSftpPath(sftpFinal),
+                              QStringLiteral("rename ") + quotedSftpPath(sftpTemporary) + u' ' +
+                                  quotedSftpPath(sftpFinal)}) == CURLE_OK);
+        if (renamed) {
             d_->rememberFolder(directory);
             result.status = TransferResult::Ok;
             result.sentDigest = QString::fromLatin1(source.hash.result().toHex());

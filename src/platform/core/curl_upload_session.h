@@ -73,8 +73,10 @@ public:
     // upload() says so.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
     // remotePath is relative to the location's folder, with '/' between folders.
+    // mayExist false: the file is not expected on the server (this program never uploaded
+    // it), so over SFTP the rename is tried before an old file is removed, a round trip less.
     TransferResult upload(const QString& localPath, const QString& remotePath,
-                          const Progress& progress);
+                          const Progress& progress, bool mayExist = true);
 
     // Removes what earlier uploads to these remote paths left under their temporary names,
     // where there is any. True when the server took every removal (a missing file counts as

@@ -173,9 +173,16 @@ void SitePublisher::run() {
     for (const PublishFile& file : std::as_const(request_.files))
         current.insert(file.remotePath);
     QStringList old;
-    for (auto it = state.files.keyBegin(); it != state.files.keyEnd(); ++it)
-        if (!current.contains(*it) && IsSafeRemotePath(*it))
-            old << *it;
+    if (request_.wholeSite)
+        for (auto it = state.files.keyBegin(); it != state.files.keyEnd(); ++it)
+            if (!current.contains(*it) && IsSafeRemotePath(*it))
+                old << *it;
+    // A site that could not be built completely (a folder that cannot be read, a page without
+    // its upload name) may lack files it still has: nothing is removed then.
+    QString keptBecause;
+    for (const PublishFile& file : std::as_const(request_.files))
+        if (!file.failure.isEmpty())
+            keptBecause = QStringLiteral("Not removed: the site could not be built completely.");
     const int firstRemoval = static_cast<int>(request_.files.size());
     for (const QString& path : std::as_const(old)) {
         PublishFile file;
@@ -186,6 +193,10 @@ void SitePublisher::run() {
     if (!old.isEmpty())
         emit removalsFound(firstRemoval, old);
     const QList<PublishFile>& files = request_.files;
+    // Read by the connections while the memory changes: a copy of what was uploaded before.
+    uploadedBefore_.clear();
+    for (auto it = state.files.keyBegin(); it != state.files.keyEnd(); ++it)
+        uploadedBefore_.insert(*it);
 
     const QString serverKey = request_.location.serverKey();
     PublishMemory::TrustedServer trusted;
@@ -374,8 +385,8 @@ void SitePublisher::run() {
             finish(i, FileOutcome::Skipped, file.skipped);
         else if (!file.failure.isEmpty())
             finish(i, FileOutcome::Failed, file.failure);
-        else if (file.removal && (request_.dryRun || !request_.removeOld))
-            finish(i, FileOutcome::ToRemove, QString());
+        else if (file.removal && (request_.dryRun || !request_.removeOld || !keptBecause.isEmpty()))
+            finish(i, FileOutcome::ToRemove, request_.removeOld ? keptBecause : QString());
         else if (stopped)
             queue.push_back(i);
         else if (!file.removal && isUnchanged(file) && !resend.contains(i))
@@ -512,7 +523,8 @@ TransferResult SitePublisher::transfer(CurlUploadSession& session, int index) {
         return session.removeFile(file.remotePath);
     return session.upload(
         file.localPath, file.remotePath,
-        [this, index](qint64 sent, qint64 total) { emit fileProgress(index, sent, total); });
+        [this, index](qint64 sent, qint64 total) { emit fileProgress(index, sent, total); },
+        uploadedBefore_.contains(file.remotePath));
 }
 
 } // namespace vellaro

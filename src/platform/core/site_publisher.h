@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <atomic>
 
@@ -45,6 +46,9 @@ struct PublishRequest {
     TransferTimeouts timeouts;
     // Connections used at once, 1 to MaxConnections; a server that allows fewer gets fewer.
     int connections = DefaultConnections;
+    // The files are all the site has, so what an earlier publish here uploaded and they lack
+    // is a file the site no longer has. Not so for one page published alone.
+    bool wholeSite = false;
     // Remove from the server the files an earlier publish to this location uploaded and the
     // site no longer has; without it they are only listed.
     bool removeOld = false;
@@ -98,7 +102,10 @@ public:
     void run();
     // The files to send, when they were not known at construction (built on the thread that
     // runs the publish). Call before run().
-    void setFiles(QList<PublishFile> files) { request_.files = std::move(files); }
+    void setFiles(QList<PublishFile> files, bool wholeSite) {
+        request_.files = std::move(files);
+        request_.wholeSite = wholeSite;
+    }
     void cancel() { cancelled_ = true; }
     bool isCancelled() const { return cancelled_; }
     const PublishSummary& summary() const { return summary_; }
@@ -129,6 +136,8 @@ private:
     PublishMemory memory_;
     PublishSummary summary_;
     std::atomic_bool cancelled_ = false;
+    // The paths an earlier publish uploaded to this location, as the run began.
+    QSet<QString> uploadedBefore_;
 };
 
 } // namespace vellaro

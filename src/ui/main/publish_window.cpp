@@ -39,6 +39,10 @@ PublishWindow::PublishWindow(const QString& title, std::function<PreparedPublish
     : QWidget(parent, Qt::Window), prepare_(std::move(prepare)), memory_(std::move(memory)),
       prompts_(prompts), heading_(new QLabel(this)), progress_(new QProgressBar(this)),
       files_(new QTreeWidget(this)), summaryLabel_(new QLabel(this)),
+      connections_(new QSpinBox(this)),
+      verify_(new QCheckBox(QStringLiteral("Check the server first"), this)),
+      removeOld_(new QCheckBox(QStringLiteral("Remove them from the server"), this)),
+      publishButton_(new QPushButton(QStringLiteral("Publish"), this)),
       publishAllButton_(new QPushButton(QStringLiteral("Publish all"), this)),
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)) {
@@ -203,7 +207,7 @@ void PublishWindow::run(const PreparedPublish& prepared) {
         // Queued before any of the publisher's signals, so the rows are there when they come.
         QMetaObject::invokeMethod(
             this, [this, built] { onBuilt(built); }, Qt::QueuedConnection);
-        publisher->setFiles(built.files);
+        publisher->setFiles(built.files, built.wholeSite);
         publisher->run();
     });
     setRunning(true);
