@@ -193,8 +193,9 @@ struct CurlUploadSession::Private {
         curlApi().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
         curlApi().easySetopt(curl, CURLOPT_XFERINFODATA, this);
         // The debug stream is read for the server's replies only; what we send (the password
-        // among it) is never looked at.
-        curlApi().easySetopt(curl, CURLOPT_VERBOSE, 1L);
+        // among it) is never looked at. SFTP has no reply lines to keep, so libcurl is spared
+        // writing its running commentary for every file.
+        curlApi().easySetopt(curl, CURLOPT_VERBOSE, isSftp() ? 0L : 1L);
         curlApi().easySetopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
         curlApi().easySetopt(curl, CURLOPT_DEBUGDATA, this);
         // Nothing libcurl receives goes to standard output: a listing is collected where it is

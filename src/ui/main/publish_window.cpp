@@ -294,7 +294,7 @@ void PublishWindow::onFinished(const PublishSummary& summary) {
     QString text = summary.line();
     if (!summary.message.isEmpty())
         text += u' ' + summary.message;
-    if (summary.toRemove > 0)
+    if (summary.toRemove > 0 && !removeOld_->isChecked())
         text += QStringLiteral(" Tick \"Remove them from the server\" and publish again to "
                                "remove the files the site no longer has.");
 
