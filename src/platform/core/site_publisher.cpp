@@ -274,7 +274,8 @@ void SitePublisher::run() {
 
     // Applies what a connection reported about a file; false when the publish must stop.
     QStringList removedPaths;
-    auto apply = [&](int index, const TransferResult& result) {
+    // attempted false: the file was not sent at all (the check of the server stopped first).
+    auto apply = [&](int index, const TransferResult& result, bool attempted = true) {
         const PublishFile& file = files.at(index);
         for (const QString& folder : result.createdFolders)
             if (!state.folders.contains(folder)) {
@@ -300,7 +301,7 @@ void SitePublisher::run() {
             inFlight << file.remotePath;
         // Whatever is on the server now, it is not known to be this file. A file that was to
         // be removed stays remembered, so it is removed another time.
-        if (!file.removal)
+        if (!file.removal && attempted)
             stateChanged |= state.files.remove(file.remotePath) > 0;
         if (result.status == TransferResult::Failed) {
             finish(index, FileOutcome::Failed, result.message);
@@ -357,7 +358,7 @@ void SitePublisher::run() {
             if (listed.status != TransferResult::Ok && listed.status != TransferResult::Failed) {
                 // Told on the folder's first file; the rest are not sent.
                 toldFirst = it.value().first();
-                apply(toldFirst, listed);
+                apply(toldFirst, listed, false);
                 stopped = true;
                 break;
             }
