@@ -7,6 +7,7 @@
 #include "record_argument.h"
 #include "site_address.h"
 #include "site_build.h"
+#include "text_helpers.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,9 +36,11 @@ int runPublish(const QStringList& arguments) {
     parser.setApplicationDescription(QStringLiteral(
         "Builds every page of a site, as the program's Publish site does, and uploads the pages "
         "and static files that changed since the last publish to the site's FTP location "
-        "(ftp://, ftps:// or sftp://; a plain host name is plain FTP). The password comes from "
-        "--password-file, else from VELLARO_FTP_PASSWORD, else from the secret store. Exits 0 "
-        "only when every file arrived."));
+        "(ftp://, ftps:// or sftp://; a plain host name is plain FTP). Files an earlier publish "
+        "to the same location uploaded and the site no longer has are listed as \"to remove\" "
+        "and removed with --delete; nothing else on the server is ever touched. The password "
+        "comes from --password-file, else from VELLARO_FTP_PASSWORD, else from the secret "
+        "store. Exits 0 only when every file arrived."));
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The compilation file (v1.2)."));
     const QCommandLineOption siteOption(QStringLiteral("site"),
@@ -47,7 +50,21 @@ int runPublish(const QStringList& arguments) {
                                        QStringLiteral("Upload every file, changed or not."));
     const QCommandLineOption dryRunOption(
         QStringLiteral("dry-run"),
-        QStringLiteral("Tell what would be uploaded; connect to nothing, change nothing."));
+        QStringLiteral("Tell what would be uploaded and removed; connect to nothing, change "
+                       "nothing."));
+    const QCommandLineOption deleteOption(
+        QStringLiteral("delete"),
+        QStringLiteral("Remove from the server the files an earlier publish uploaded that the "
+                       "site no longer has, and the folders it made that this leaves empty."));
+    const QCommandLineOption verifyOption(
+        QStringLiteral("verify"),
+        QStringLiteral("List the server's files first and upload every file missing there or "
+                       "whose size differs from what was sent, changed or not."));
+    const QCommandLineOption connectionsOption(
+        QStringLiteral("connections"),
+        QStringLiteral("Transfer over N connections at once, 1 to 16 (4 by default); a server "
+                       "that allows fewer is used with fewer."),
+        QStringLiteral("N"), QString::number(DefaultConnections));
     const QCommandLineOption trustOption(
         QStringLiteral("trust"),
         QStringLiteral("Trust a server certificate or host key that is not vouched for, if it "
@@ -62,8 +79,8 @@ int runPublish(const QStringList& arguments) {
         QStringLiteral("The address the sitemap and the feeds give the site, instead of its own "
                        "(a staging copy)."),
         QStringLiteral("URL"));
-    parser.addOptions({siteOption, allOption, dryRunOption, trustOption, passwordFileOption});
-    parser.addOption(baseUrlOption);
+    parser.addOptions({siteOption, allOption, dryRunOption, deleteOption, verifyOption,
+                       connectionsOption, trustOption, passwordFileOption, baseUrlOption});
 
     if (const int status = parseCommandOptions(parser, Program, arguments); status >= 0)
         return status;
@@ -73,6 +90,12 @@ int runPublish(const QStringList& arguments) {
         return usageError(QStringLiteral("--site NAME|ID is required"));
     if (const QString problem = SourceDateEpochProblem(); !problem.isEmpty())
         return usageError(problem);
+    bool numeric = false;
+    const int connections = parser.value(connectionsOption).toInt(&numeric);
+    if (!numeric || connections < 1 || connections > MaxConnections)
+        return usageError(FormatText(QStringLiteral("--connections takes a number from 1 to %%, "
+                                                    "not '%%'"),
+                                     {MaxConnections, parser.value(connectionsOption)}));
     const QString compilation = parser.positionalArguments().at(0);
     SiteFilesOptions siteFiles;
     if (parser.isSet(baseUrlOption)) {
@@ -115,6 +138,9 @@ int runPublish(const QStringList& arguments) {
     request.password = password.value_or(site.FtpPassword);
     request.all = parser.isSet(allOption);
     request.dryRun = parser.isSet(dryRunOption);
+    request.removeOld = parser.isSet(deleteOption);
+    request.verify = parser.isSet(verifyOption);
+    request.connections = connections;
     request.acceptFingerprint = parser.value(trustOption);
     // Refused here too, before anything is built: the message names the field to correct.
     if (const QString problem = CredentialProblem(request.user, request.password);
@@ -130,13 +156,15 @@ int runPublish(const QStringList& arguments) {
     siteFiles.remember = !request.dryRun;
     const SiteBuild build = BuildSite(table, siteId, 0, siteFiles);
     request.files = build.files;
+    request.wholeSite = build.wholeSite;
     QTextStream out(stdout);
     for (const QString& note : build.notes)
         QTextStream(stderr) << Program << ": " << note << "\n";
     SitePublisher publisher(request, PublishMemory());
     QObject::connect(&publisher, &SitePublisher::fileFinished,
                      [&](int index, FileOutcome outcome, const QString& why) {
-                         const QString path = request.files.at(index).remotePath;
+                         // Files to remove come after the site's own, added by the publisher.
+                         const QString path = publisher.request().files.at(index).remotePath;
                          out << SitePublisher::outcomeText(outcome).leftJustified(10) << path;
                          if (!why.isEmpty())
                              out << ": " << why;

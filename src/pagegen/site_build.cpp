@@ -106,6 +106,7 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
     // Found again: building a page may have changed the table's storage.
     if (const StructRecord* current = table.find(siteId))
         AddSitemapAndFeeds(table, *current, builtPages, site, options);
+    site.wholeSite = true;
     return site;
 }
 

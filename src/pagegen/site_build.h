@@ -24,6 +24,9 @@ struct SiteBuild {
     QStringList producedFiles;
     // What the user should know about the build as a whole.
     QStringList notes;
+    // Every file the site has is listed (not one page alone): a file published earlier and
+    // missing here is one the site no longer has.
+    bool wholeSite = false;
 };
 
 // With onlyPageId, that page of the site alone, without static files, sitemap or feeds (F12 to

@@ -43,7 +43,40 @@ QStringList linesStartingWith(const QString& text, const QString& word) {
     for (const QString& line : text.split(u'\n'))
         if (line.startsWith(word + u' '))
             found << line.mid(word.size()).trimmed();
+    found.sort();
     return found;
+}
+
+bool skipsTransport(const QString& transport) {
+    return (transport == QLatin1String("ftps") && !VsftpdServer::available()) ||
+           (transport == QLatin1String("sftp") && !SshdServer::available());
+}
+
+// Gives the news page another upload name in the saved compilation.
+bool renameNewsPage(const QString& folder, const QString& uploadName) {
+    const QString path = QDir(folder).filePath(QStringLiteral("site.vl"));
+    StructureTable table;
+    QString message;
+    if (!LoadCompilation(table, path, FormatV12, nullptr, &message))
+        return false;
+    table.findForEdit(PublishFixture::NewsPageId)->FtpTarget = uploadName;
+    return SaveCompilation(table, path, nullptr, &message);
+}
+
+// Adds count static files of different sizes in folders of ten below static/many.
+QMap<QString, QByteArray> addManyStaticFiles(const QString& folder, int count, int size) {
+    QMap<QString, QByteArray> added;
+    for (int i = 0; i < count; ++i) {
+        const QString name =
+            QStringLiteral("many/d%1/f%2.bin").arg(i / 10).arg(i, 3, 10, QLatin1Char('0'));
+        QByteArray bytes(size + i, Qt::Uninitialized);
+        for (qsizetype b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<char>((b * 31 + i * 7) % 251);
+        QDir().mkpath(QFileInfo(QDir(folder).filePath("static/" + name)).absolutePath());
+        WriteFixture(QDir(folder).filePath("static/" + name), bytes);
+        added.insert(name, bytes);
+    }
+    return added;
 }
 
 } // namespace
@@ -69,6 +102,18 @@ private slots:
     void fileChangedBeforeItWentUpIsKnownByWhatWasSent();
     void damagedTrustListFailsClosed();
     void temporaryUploadOfADroppedConnectionIsRemovedNextTime();
+    void removesOnlyWhatTheSiteNoLongerHas_data();
+    void removesOnlyWhatTheSiteNoLongerHas();
+    void nothingIsRemovedWhenTheSiteIsIncomplete();
+    void fileAlreadyOnTheServerIsReplaced_data();
+    void fileAlreadyOnTheServerIsReplaced();
+    void parallelTransfersDeliverEveryFile_data();
+    void parallelTransfersDeliverEveryFile();
+    void verifySendsAgainWhatTheServerLost_data();
+    void verifySendsAgainWhatTheServerLost();
+    void cancelDuringAParallelPublishLeavesNoPartFile();
+    void connectionsOutOfRangeAreRefused_data();
+    void connectionsOutOfRangeAreRefused();
 
 private:
     // Starts the server of a transport serving root; the site's location goes to location.
@@ -553,6 +598,276 @@ void TestPublishServers::temporaryUploadOfADroppedConnectionIsRemovedNextTime() 
         QVERIFY2(name == QLatin1String("site/other.txt.vellaro-part") ||
                      !name.contains(QLatin1String(".vellaro-part")),
                  qPrintable(name));
+}
+
+void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("ftp") << "ftp";
+    QTest::newRow("ftps") << "ftps";
+    QTest::newRow("sftp") << "sftp";
+}
+
+void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas() {
+    QFETCH(QString, transport);
+    if (skipsTransport(transport))
+        QSKIP("root and the server are needed for this transport");
+    QString location, user;
+    QVERIFY(startServer(transport, server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    QStringList publish{"publish", "site.vl", "--site", "Demo site"};
+    if (!fingerprint_.isEmpty())
+        publish << "--trust" << fingerprint_;
+    const CliRun first = cli(publish);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+    const QString remote = server_->filePath(QStringLiteral("site"));
+
+    // Someone else's files: one beside the news page, one named as the news page is.
+    WriteFixture(remote + QStringLiteral("/news/keep.html"), "not ours");
+    WriteFixture(remote + QStringLiteral("/latest.html"), "someone's");
+    // The news page gets another upload name; a static file and its folder go.
+    QVERIFY(renameNewsPage(work_->path(), QStringLiteral("latest.html.new")));
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/img/logo.bin"))));
+    QVERIFY(QDir(work_->filePath(QStringLiteral("static/img"))).removeRecursively());
+    const QStringList old{"img/logo.bin", "news/latest.html"};
+
+    // Listed, and left, by a dry run and by a publish without --delete.
+    const QMap<QString, QByteArray> before = filesBelow(remote);
+    const CliRun dry = cli(publish + QStringList{"--dry-run", "--delete"});
+    QVERIFY2(dry.exitCode == 0, qPrintable(dry.out + dry.err));
+    QCOMPARE(linesStartingWith(dry.out, "to remove"), old);
+    QCOMPARE(filesBelow(remote), before);
+    const CliRun kept = cli(publish);
+    QVERIFY2(kept.exitCode == 0, qPrintable(kept.out + kept.err));
+    QCOMPARE(linesStartingWith(kept.out, "to remove"), old);
+    QVERIFY2(kept.out.contains(QLatin1String("2 to remove")), qPrintable(kept.out));
+    QVERIFY(QFile::exists(remote + QStringLiteral("/img/logo.bin")));
+    QVERIFY(QFile::exists(remote + QStringLiteral("/news/latest.html")));
+
+    // --delete removes exactly those, and the folder made for them that is now empty.
+    const CliRun removed = cli(publish + QStringList{"--delete"});
+    QVERIFY2(removed.exitCode == 0, qPrintable(removed.out + removed.err));
+    QCOMPARE(linesStartingWith(removed.out, "removed"), old);
+    QVERIFY(!QFile::exists(remote + QStringLiteral("/img/logo.bin")));
+    QVERIFY(!QFileInfo::exists(remote + QStringLiteral("/img")));
+    QVERIFY(!QFile::exists(remote + QStringLiteral("/news/latest.html")));
+    QCOMPARE(FileBytes(remote + QStringLiteral("/news/keep.html")), QByteArray("not ours"));
+    QCOMPARE(FileBytes(remote + QStringLiteral("/latest.html")), QByteArray("someone's"));
+    QVERIFY(QFile::exists(remote + QStringLiteral("/latest.html.new")));
+
+    // Forgotten once removed: nothing more to remove.
+    const CliRun after = cli(publish + QStringList{"--delete"});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.out + after.err));
+    QVERIFY2(linesStartingWith(after.out, "removed").isEmpty(), qPrintable(after.out));
+    QVERIFY2(linesStartingWith(after.out, "to remove").isEmpty(), qPrintable(after.out));
+    QCOMPARE(linesStartingWith(after.out, "unchanged").size(), 4);
+}
+
+void TestPublishServers::nothingIsRemovedWhenTheSiteIsIncomplete() {
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("ftp"), server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    const QStringList publish{"publish", "site.vl", "--site", "Demo site", "--delete"};
+    QCOMPARE(cli(publish).exitCode, 0);
+    const QString remote = server_->filePath(QStringLiteral("site"));
+
+    // The news page's template went missing: its page fails, so the site as built may lack
+    // what it still has, and the static file removed meanwhile stays on the server too.
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/robots.txt"))));
+    StructureTable table;
+    QString message;
+    QVERIFY(LoadCompilation(table, work_->filePath(QStringLiteral("site.vl")), FormatV12, nullptr,
+                            &message));
+    table.findForEdit(PublishFixture::NewsPageId)->Template = QStringLiteral("tpl/gone.htm");
+    QVERIFY(SaveCompilation(table, work_->filePath(QStringLiteral("site.vl")), nullptr, &message));
+    const CliRun run = cli(publish);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(linesStartingWith(run.out, "to remove"),
+             QStringList{"robots.txt: Not removed: the site could not be built completely."});
+    QVERIFY(linesStartingWith(run.out, "removed").isEmpty());
+    QVERIFY(QFile::exists(remote + QStringLiteral("/robots.txt")));
+    QVERIFY(QFile::exists(remote + QStringLiteral("/news/latest.html")));
+}
+
+void TestPublishServers::fileAlreadyOnTheServerIsReplaced_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("ftp") << "ftp";
+    QTest::newRow("sftp") << "sftp";
+}
+
+void TestPublishServers::fileAlreadyOnTheServerIsReplaced() {
+    QFETCH(QString, transport);
+    if (skipsTransport(transport))
+        QSKIP("root and the server are needed for this transport");
+    // Files under the site's names that no publish of this program put there (its memory
+    // lost, or another tool's upload): replaced all the same.
+    const QString remote = server_->filePath(QStringLiteral("site"));
+    QVERIFY(QDir().mkpath(remote + QStringLiteral("/css")));
+    WriteFixture(remote + QStringLiteral("/robots.txt"), "old robots");
+    WriteFixture(remote + QStringLiteral("/css/site.css"), "old css");
+    QString location, user;
+    QVERIFY(startServer(transport, server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    QStringList publish{"publish", "site.vl", "--site", "Demo site"};
+    if (!fingerprint_.isEmpty())
+        publish << "--trust" << fingerprint_;
+    const CliRun run = cli(publish);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(FileBytes(remote + QStringLiteral("/robots.txt")),
+             PublishFixture::staticFiles().at(2).second);
+    QCOMPARE(FileBytes(remote + QStringLiteral("/css/site.css")),
+             PublishFixture::staticFiles().at(0).second);
+    for (const QString& name : filesBelow(remote).keys())
+        QVERIFY2(!name.contains(QLatin1String(".vellaro-part")), qPrintable(name));
+}
+
+void TestPublishServers::parallelTransfersDeliverEveryFile_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("serverLimit");
+    QTest::newRow("ftp, 4 connections") << "ftp" << 4 << 0;
+    QTest::newRow("ftp, 4 connections, server allows 2") << "ftp" << 4 << 2;
+    QTest::newRow("ftp, 1 connection") << "ftp" << 1 << 0;
+    QTest::newRow("ftps, 4 connections") << "ftps" << 4 << 0;
+    QTest::newRow("sftp, 4 connections") << "sftp" << 4 << 0;
+}
+
+void TestPublishServers::parallelTransfersDeliverEveryFile() {
+    QFETCH(QString, transport);
+    QFETCH(int, connections);
+    QFETCH(int, serverLimit);
+    if (skipsTransport(transport))
+        QSKIP("root and the server are needed for this transport");
+    QString location, user;
+    QString remote = server_->filePath(QStringLiteral("site"));
+    PyFtpdUsersServer limited;
+    if (serverLimit > 0) {
+        QVERIFY(limited.start({{FtpUser, Password, server_->path()}}, 0, 0, serverLimit));
+        location = QStringLiteral("ftp://127.0.0.1:%1/site").arg(limited.port());
+        user = FtpUser;
+    } else {
+        QVERIFY(startServer(transport, server_->path(), location, user));
+    }
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    addManyStaticFiles(work_->path(), 60, 20000);
+    QStringList publish{"publish",   "site.vl",       "--site",
+                        "Demo site", "--connections", QString::number(connections)};
+    if (!fingerprint_.isEmpty())
+        publish << "--trust" << fingerprint_;
+    const CliRun run = cli(publish);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(linesStartingWith(run.out, "uploaded").size(), 65);
+    QVERIFY2(linesStartingWith(run.out, "failed").isEmpty(), qPrintable(run.out));
+
+    const CliRun built = cli({"build", "site.vl", "--site", "2", "--output-dir", "expected"});
+    QCOMPARE(built.exitCode, 0);
+    QCOMPARE(filesBelow(remote), filesBelow(work_->filePath("expected")));
+}
+
+void TestPublishServers::verifySendsAgainWhatTheServerLost_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("ftp (MLSD)") << "ftp";
+    QTest::newRow("ftps (LIST)") << "ftps";
+    QTest::newRow("sftp") << "sftp";
+}
+
+void TestPublishServers::verifySendsAgainWhatTheServerLost() {
+    QFETCH(QString, transport);
+    if (skipsTransport(transport))
+        QSKIP("root and the server are needed for this transport");
+    QString location, user;
+    QVERIFY(startServer(transport, server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    QStringList publish{"publish", "site.vl", "--site", "Demo site"};
+    if (!fingerprint_.isEmpty())
+        publish << "--trust" << fingerprint_;
+    const CliRun first = cli(publish);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+    const QString remote = server_->filePath(QStringLiteral("site"));
+    const QMap<QString, QByteArray> expected = filesBelow(remote);
+
+    // Changed and deleted on the server behind the program's back.
+    QVERIFY(QFile::remove(remote + QStringLiteral("/robots.txt")));
+    WriteFixture(remote + QStringLiteral("/css/site.css"), "body { color: red }\r\n/* more */");
+    const CliRun trusting = cli(publish);
+    QCOMPARE(trusting.exitCode, 0);
+    QCOMPARE(linesStartingWith(trusting.out, "unchanged").size(), 5);
+
+    const CliRun verified = cli(publish + QStringList{"--verify"});
+    QVERIFY2(verified.exitCode == 0, qPrintable(verified.out + verified.err));
+    QCOMPARE(linesStartingWith(verified.out, "uploaded"),
+             QStringList({"css/site.css", "robots.txt"}));
+    QCOMPARE(linesStartingWith(verified.out, "unchanged").size(), 3);
+    QCOMPARE(filesBelow(remote), expected);
+
+    // The server holds what was sent: checking it sends nothing.
+    const CliRun again = cli(publish + QStringList{"--verify"});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(linesStartingWith(again.out, "unchanged").size(), 5);
+}
+
+void TestPublishServers::cancelDuringAParallelPublishLeavesNoPartFile() {
+    const QString home = server_->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    PyFtpdUsersServer slow;
+    QVERIFY(slow.start({{FtpUser, Password, home}}, 128 * 1024));
+    const QString location = QStringLiteral("ftp://127.0.0.1:%1/site").arg(slow.port());
+    QVERIFY(PublishFixture::write(work_->path(), location, FtpUser));
+    const QMap<QString, QByteArray> many = addManyStaticFiles(work_->path(), 12, 300000);
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(work_->path());
+    StructureTable table;
+    QString message;
+    QVERIFY(LoadCompilation(table, work_->filePath(QStringLiteral("site.vl")), FormatV12, nullptr,
+                            &message));
+    const SiteBuild build = BuildSite(table, PublishFixture::SiteId);
+    QDir::setCurrent(previousDir);
+    PublishRequest request;
+    request.location = *ParsePublishLocation(location, 0, &message);
+    request.user = FtpUser;
+    request.password = Password;
+    request.files = build.files;
+    request.stateKey = QStringLiteral("site");
+    request.connections = 4;
+    SitePublisher publisher(request, PublishMemory(work_->filePath(QStringLiteral("memory"))));
+    std::thread runner([&publisher] { publisher.run(); });
+    // Cancelled while several files are on their way.
+    auto partsOnServer = [&] {
+        int parts = 0;
+        for (const QString& name : filesBelow(home).keys())
+            parts += name.endsWith(QLatin1String(".vellaro-part")) ? 1 : 0;
+        return parts;
+    };
+    const bool several = QTest::qWaitFor([&] { return partsOnServer() >= 2; }, 60000);
+    publisher.cancel();
+    runner.join();
+    RemoveSiteBuild(build);
+    QVERIFY(several);
+    QCOMPARE(publisher.summary().ending, PublishSummary::Cancelled);
+    QVERIFY(publisher.summary().notSent > 0);
+    // Nothing is left under a temporary name, and what lies under a real name is whole.
+    QCOMPARE(partsOnServer(), 0);
+    for (const auto& [name, bytes] : filesBelow(home + QStringLiteral("/site")).asKeyValueRange()) {
+        if (many.contains(name))
+            QCOMPARE(bytes, many.value(name));
+    }
+}
+
+void TestPublishServers::connectionsOutOfRangeAreRefused_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("0") << "0";
+    QTest::newRow("17") << "17";
+    QTest::newRow("not a number") << "four";
+}
+
+void TestPublishServers::connectionsOutOfRangeAreRefused() {
+    QFETCH(QString, value);
+    QVERIFY(
+        PublishFixture::write(work_->path(), QStringLiteral("ftp://127.0.0.1:1/site"), FtpUser));
+    const CliRun run =
+        cli({"publish", "site.vl", "--site", "Demo site", "--dry-run", "--connections", value});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QLatin1String("--connections takes a number from 1 to 16")),
+             qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestPublishServers)

@@ -126,8 +126,9 @@ public:
     }
 };
 
-// pyftpdlib through its library: several users, each with a home folder of its own, and, with
-// a read limit, a server that takes uploads slowly, as one behind a slow line does.
+// pyftpdlib through its library: several users, each with a home folder of its own; with a
+// read limit, a server that takes uploads slowly, as one behind a slow line does; with a
+// connection limit, one that answers "421 Too many connections" beyond it, as shared hosts do.
 class PyFtpdUsersServer : public LocalServer {
 public:
     struct User {
@@ -137,11 +138,13 @@ public:
     };
 
     // bytesPerSecond 0: no limit. A port of 0 takes a free one; a port given is used again, as
-    // a server started anew in the same place is.
-    bool start(const QList<User>& users, int bytesPerSecond = 0, quint16 port = 0) {
+    // a server started anew in the same place is. connectionsPerAddress 0: no limit.
+    bool start(const QList<User>& users, int bytesPerSecond = 0, quint16 port = 0,
+               int connectionsPerAddress = 0) {
         port_ = port ? port : FreeLocalPort();
         QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(script()),
-                              QString::number(port_), QString::number(bytesPerSecond)};
+                              QString::number(port_), QString::number(bytesPerSecond),
+                              QString::number(connectionsPerAddress)};
         for (const User& user : users)
             arguments << user.name << user.password << user.home;
         // The python3 first on PATH may lack pyftpdlib; the system's has it.
@@ -155,13 +158,15 @@ private:
                "from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler\n"
                "from pyftpdlib.servers import FTPServer\n"
                "a = DummyAuthorizer()\n"
-               "rest = sys.argv[3:]\n"
+               "rest = sys.argv[4:]\n"
                "for i in range(0, len(rest), 3):\n"
                "    a.add_user(rest[i], rest[i + 1], rest[i + 2], perm='elradfmwMT')\n"
                "FTPHandler.authorizer = a\n"
                "if int(sys.argv[2]) > 0:\n"
                "    ThrottledDTPHandler.read_limit = int(sys.argv[2])\n"
                "    FTPHandler.dtp_handler = ThrottledDTPHandler\n"
+               "if int(sys.argv[3]) > 0:\n"
+               "    FTPServer.max_cons_per_ip = int(sys.argv[3])\n"
                "FTPServer(('127.0.0.1', int(sys.argv[1])), FTPHandler).serve_forever()\n";
     }
 };

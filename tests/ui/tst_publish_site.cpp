@@ -8,6 +8,7 @@
 #include "publish_window.h"
 #include "upload_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
@@ -70,6 +72,8 @@ private slots:
     void summaryWaitsForTheAnswerAboutTheServer();
     void filesAfterAStopSayNotSentOnce();
     void skippedEntriesAreListed();
+    void oldFilesAreListedAndRemovedWhenTicked();
+    void connectionsAreAProgramSetting();
     // Last: it ends the application's event loop.
     void closingDuringAPublishStopsItAndEndsTheProgram();
 
@@ -424,6 +428,88 @@ void TestPublishSite::skippedEntriesAreListed() {
              QStringLiteral("5 uploaded, 0 unchanged, 0 failed, 2 skipped."));
     QVERIFY(!QFile::exists(served_->filePath(QStringLiteral("www/.env"))));
     QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 5);
+}
+
+void TestPublishSite::oldFilesAreListedAndRemovedWhenTicked() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    PublishWindow* first = publishAndWait(window);
+    QVERIFY(first);
+    QCOMPARE(outcomes(first), QStringList(5, QStringLiteral("uploaded")));
+    const QString robots = served_->filePath(QStringLiteral("www/robots.txt"));
+    QVERIFY(QFile::exists(robots));
+
+    // Gone from the site: listed, and left on the server until the user says so.
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/robots.txt"))));
+    PublishWindow* second = publishAndWait(window);
+    QVERIFY(second);
+    auto* remove = second->findChild<QCheckBox*>(QStringLiteral("removeOld"));
+    QVERIFY(remove);
+    QVERIFY(!remove->isChecked());
+    QCOMPARE(remove->text(), QStringLiteral("Remove them from the server"));
+    auto* files = second->findChild<QTreeWidget*>(QStringLiteral("files"));
+    QCOMPARE(files->topLevelItemCount(), 5);
+    QCOMPARE(files->topLevelItem(4)->text(0), QStringLiteral("robots.txt"));
+    QCOMPARE(outcomes(second),
+             QStringList({"unchanged", "unchanged", "unchanged", "unchanged", "to remove"}));
+    QVERIFY2(second->summaryText().contains(QLatin1String("1 to remove")),
+             qPrintable(second->summaryText()));
+    QVERIFY(QFile::exists(robots));
+
+    remove->click();
+    second->findChild<QPushButton*>(QStringLiteral("publish"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isRunning(), WaitMs);
+    QCOMPARE(outcomes(second).last(), QStringLiteral("removed"));
+    QVERIFY(!QFile::exists(robots));
+    QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 4);
+
+    // The choice is remembered for the site; nothing is left to remove.
+    PublishWindow* third = publishAndWait(window);
+    QVERIFY(third);
+    QVERIFY(third->findChild<QCheckBox*>(QStringLiteral("removeOld"))->isChecked());
+    QCOMPARE(outcomes(third), QStringList(4, QStringLiteral("unchanged")));
+
+    // F12 sends one page: the site's other files are not taken for files it lost.
+    window.table().findForEdit(PublishFixture::NewsItemId)->Values = {QStringLiteral("One")};
+    window.SelectListEntry(window.lb[2], 1);
+    const QList<PublishWindow*> before = window.findChildren<PublishWindow*>();
+    // The previous publish window may hold the focus; the menu entry works whatever has it.
+    window.mnupPageUploadFTP->trigger();
+    PublishWindow* single = nullptr;
+    for (PublishWindow* w : window.findChildren<PublishWindow*>())
+        if (!before.contains(w))
+            single = w;
+    QVERIFY(single);
+    QTRY_VERIFY_WITH_TIMEOUT(!single->isRunning(), WaitMs);
+    QVERIFY(single->findChild<QCheckBox*>(QStringLiteral("removeOld"))->isChecked());
+    QCOMPARE(outcomes(single), QStringList{"uploaded"});
+    QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 4);
+}
+
+void TestPublishSite::connectionsAreAProgramSetting() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    PublishWindow* first = publishAndWait(window);
+    QVERIFY(first);
+    auto* connections = first->findChild<QSpinBox*>(QStringLiteral("connections"));
+    QVERIFY(connections);
+    QCOMPARE(connections->value(), 4);
+    QCOMPARE(connections->minimum(), 1);
+    QCOMPARE(connections->maximum(), 16);
+    connections->setValue(2);
+    first->findChild<QPushButton*>(QStringLiteral("publishAll"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!first->isRunning(), WaitMs);
+    QCOMPARE(outcomes(first), QStringList(5, QStringLiteral("uploaded")));
+
+    PublishWindow* second = publishAndWait(window);
+    QVERIFY(second);
+    QCOMPARE(second->findChild<QSpinBox*>(QStringLiteral("connections"))->value(), 2);
 }
 
 void TestPublishSite::closingDuringAPublishStopsItAndEndsTheProgram() {

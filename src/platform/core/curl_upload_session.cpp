@@ -3,6 +3,7 @@
 #include "curl_library.h"
 #include "regular_file.h"
 #include "server_fingerprint.h"
+#include "server_listing.h"
 #include "text_helpers.h"
 
 #include <QCryptographicHash>
@@ -126,8 +127,10 @@ struct CurlUploadSession::Private {
     CURL* curl = nullptr;
     // Transfers are driven here rather than by curl_easy_perform; the connection is kept in it.
     CURLM* multi = nullptr;
-    // Folders (as directory URLs) known to exist: created or used by an earlier upload.
-    QSet<QString> readyFolders;
+    // Folders (as command paths) known to exist, so a chain of folders to create skips them.
+    QSet<QString> knownCommandFolders;
+    // What a listing sent back.
+    QByteArray received;
     // The socket opened last, while it is open: during an FTP upload the data connection.
     int lastSocket = -1;
     // Why there is no handle, when the library could not be opened.
@@ -190,14 +193,24 @@ struct CurlUploadSession::Private {
         curlApi().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
         curlApi().easySetopt(curl, CURLOPT_XFERINFODATA, this);
         // The debug stream is read for the server's replies only; what we send (the password
-        // among it) is never looked at.
-        curlApi().easySetopt(curl, CURLOPT_VERBOSE, 1L);
+        // among it) is never looked at. SFTP has no reply lines to keep, so libcurl is spared
+        // writing its running commentary for every file.
+        curlApi().easySetopt(curl, CURLOPT_VERBOSE, isSftp() ? 0L : 1L);
         curlApi().easySetopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
         curlApi().easySetopt(curl, CURLOPT_DEBUGDATA, this);
+        // Nothing libcurl receives goes to standard output: a listing is collected where it is
+        // asked for, and what it makes of a file's size and date is not wanted.
+        curlApi().easySetopt(curl, CURLOPT_WRITEFUNCTION, &Private::onDiscard);
+        curlApi().easySetopt(curl, CURLOPT_HEADERFUNCTION, &Private::onDiscard);
         curlApi().easySetopt(curl, CURLOPT_SOCKOPTFUNCTION, &Private::onSocketOpened);
         curlApi().easySetopt(curl, CURLOPT_SOCKOPTDATA, this);
         curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Private::onSocketClosing);
         curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+        // A file's folder is reached with one CWD, not one per level: a round trip saved for
+        // every change of folder.
+        if (!isSftp())
+            curlApi().easySetopt(curl, CURLOPT_FTP_FILEMETHOD,
+                                 static_cast<long>(CURLFTPMETHOD_SINGLECWD));
         if (isFtps()) {
             curlApi().easySetopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             // Servers such as vsftpd (require_ssl_reuse, on by default) accept a data connection
@@ -430,6 +443,157 @@ struct CurlUploadSession::Private {
         return text;
     }
 
+    // The path an FTP command takes for a remote path: the location's folder is below the
+    // login folder ("/www") or absolute ("//www").
+    QString ftpCommandPath(const QString& remotePath) const {
+        const QString folder = location.folder.mid(1);
+        if (remotePath.isEmpty())
+            return folder;
+        return folder.isEmpty() ? remotePath : folder + u'/' + remotePath;
+    }
+    QString commandPath(const QString& remotePath) const {
+        if (!isSftp())
+            return ftpCommandPath(remotePath);
+        if (!remotePath.isEmpty())
+            return sftpCommandPath(remotePath);
+        if (location.folder == QLatin1String("/~"))
+            return QString();
+        return location.folder.startsWith(QLatin1String("/~/")) ? location.folder.mid(3)
+                                                                : location.folder;
+    }
+    QString rootUrl() const { return baseUrl().section(u'/', 0, 2) + u'/'; }
+
+    static size_t onDiscard(char*, size_t size, size_t count, void*) { return size * count; }
+
+    static size_t onWrite(char* data, size_t size, size_t count, void* self) {
+        static_cast<Private*>(self)->received.append(data, static_cast<qsizetype>(size * count));
+        return size * count;
+    }
+
+    // Sets up a transfer with setup and runs it; a TLS server the authorities do not vouch
+    // for is tried again with the pin the user accepted.
+    CURLcode performTrusting(const std::function<void()>& setup) {
+        for (;;) {
+            setCommonOptions();
+            setup();
+            const CURLcode code = perform();
+            if (isFtps() && code == CURLE_PEER_FAILED_VERIFICATION && !tlsPinned &&
+                !trusted.pin.isEmpty()) {
+                tlsPinned = true;
+                continue;
+            }
+            return code;
+        }
+    }
+
+    // Runs commands on the server after changing into the login folder.
+    CURLcode runCommands(const QStringList& lines) {
+        SList commands;
+        for (const QString& line : lines)
+            commands.add(line);
+        const QByteArray url = rootUrl().toUtf8();
+        return performTrusting([&] {
+            curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 1L);
+            curlApi().easySetopt(curl, CURLOPT_URL, url.constData());
+            curlApi().easySetopt(curl, CURLOPT_NOBODY, 1L);
+            curlApi().easySetopt(curl, CURLOPT_POSTQUOTE, commands.list);
+        });
+    }
+
+    // What a failed transfer means for the publish, trust questions included.
+    TransferResult failure(CURLcode code) {
+        TransferResult result;
+        if (isFtps() && code == CURLE_PEER_FAILED_VERIFICATION && !tlsPinned) {
+            result.status = TransferResult::UnknownServer;
+            result.presented = probeCertificate();
+            result.message = FormatText(
+                QStringLiteral("The certificate of %% is not vouched for by the system's "
+                               "authorities. SHA-256 fingerprint: %%"),
+                {location.serverKey(), result.presented.fingerprint});
+            return result;
+        }
+        if (isFtps() && code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+            result.status = TransferResult::ChangedServer;
+            result.presented = probeCertificate();
+            result.message = FormatText(
+                QStringLiteral("The certificate of %% has changed since it was trusted; "
+                               "publishing was refused. It now shows the SHA-256 fingerprint "
+                               "%%."),
+                {location.serverKey(), result.presented.fingerprint});
+            return result;
+        }
+        if (isSftp() && keyVerdict != KeyVerdict::None) {
+            result.presented.fingerprint = presentedKey;
+            switch (keyVerdict) {
+            case KeyVerdict::Unknown:
+                result.status = TransferResult::UnknownServer;
+                result.message =
+                    FormatText(QStringLiteral("The host key of %% is not in ~/.ssh/known_hosts. "
+                                              "SHA-256 fingerprint: %%"),
+                               {location.serverKey(), presentedKey});
+                break;
+            case KeyVerdict::ChangedKnownHosts:
+                result.status = TransferResult::ChangedServer;
+                result.message = FormatText(
+                    QStringLiteral("The host key of %% does not match the one in "
+                                   "~/.ssh/known_hosts; publishing was refused. It now shows "
+                                   "the SHA-256 fingerprint %%."),
+                    {location.serverKey(), presentedKey});
+                break;
+            default:
+                result.status = TransferResult::ChangedServer;
+                result.message = FormatText(
+                    QStringLiteral("The host key of %% has changed since it was trusted; "
+                                   "publishing was refused. It now shows the SHA-256 "
+                                   "fingerprint %%."),
+                    {location.serverKey(), presentedKey});
+                break;
+            }
+            return result;
+        }
+        result.message = describe(code);
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            result.status = TransferResult::Cancelled;
+        else if (isConnectionLevel(code))
+            result.status = lastServerReply.startsWith(QLatin1String("421"))
+                                ? TransferResult::TooManyConnections
+                                : TransferResult::ConnectionFailed;
+        else
+            result.status = TransferResult::Failed;
+        return result;
+    }
+
+    // Creates the folders on the way to a remote folder that are not there, from the top, one
+    // command each, so that what this session made is known. The location's own folder is
+    // made too when missing, but only folders below it are reported.
+    QStringList createFolders(const QString& directory) {
+        QStringList created;
+        const QString base = commandPath(QString());
+        const QString target = commandPath(directory);
+        const bool absolute = target.startsWith(u'/');
+        const QStringList parts = target.split(u'/', Qt::SkipEmptyParts);
+        QString prefix;
+        for (const QString& part : parts) {
+            prefix = prefix.isEmpty() ? (absolute ? u'/' + part : part) : prefix + u'/' + part;
+            if (knownCommandFolders.contains(prefix))
+                continue;
+            const QString command = isSftp() ? QStringLiteral("mkdir ") + quotedSftpPath(prefix)
+                                             : QStringLiteral("MKD ") + prefix;
+            if (runCommands({command}) == CURLE_OK && prefix.size() > base.size())
+                created << prefix.mid(base.isEmpty() ? 0 : base.size() + 1);
+            if (cancelled && cancelled())
+                break;
+        }
+        return created;
+    }
+
+    void rememberFolder(const QString& directory) {
+        const QString target = commandPath(directory);
+        for (qsizetype at = target.indexOf(u'/', 1); at > 0; at = target.indexOf(u'/', at + 1))
+            knownCommandFolders.insert(target.left(at));
+        knownCommandFolders.insert(target);
+    }
+
     // After a broken transfer, the partial file under its temporary name goes, if it can.
     bool removeTemporary(const QString& directoryUrl, const QString& temporaryName,
                          const QString& sftpTemporaryPath) {
@@ -528,7 +692,7 @@ void CurlUploadSession::setTrusted(const PublishMemory::TrustedServer& trusted) 
 }
 
 TransferResult CurlUploadSession::upload(const QString& localPath, const QString& remotePath,
-                                         const Progress& progress) {
+                                         const Progress& progress, bool mayExist) {
     TransferResult result;
     if (!d_->curl) {
         result.status = TransferResult::ConnectionFailed;
@@ -575,118 +739,179 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
     }
     source.size = info.st_size;
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    bool foldersMade = false;
+    for (;;) {
         if (!source.rewind()) {
             result.message = FormatText(QStringLiteral("Cannot read %%."),
                                         {QDir::toNativeSeparators(localPath)});
             return result;
         }
-        d_->setCommonOptions();
-        // A folder is made once per session; afterwards its files go straight in.
-        const bool folderReady = d_->readyFolders.contains(directoryUrl);
-        curlApi().easySetopt(d_->curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                             folderReady ? static_cast<long>(CURLFTP_CREATE_DIR_NONE)
-                                         : static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
         SList after;
         if (d_->isSftp()) {
             // SFTP's rename does not replace an existing file.
-            after.add(QStringLiteral("*rm ") + quotedSftpPath(sftpFinal));
+            if (mayExist)
+                after.add(QStringLiteral("*rm ") + quotedSftpPath(sftpFinal));
             after.add(QStringLiteral("rename ") + quotedSftpPath(sftpTemporary) + u' ' +
                       quotedSftpPath(sftpFinal));
         } else {
             after.add(QStringLiteral("RNFR ") + temporaryName);
             after.add(QStringLiteral("RNTO ") + name);
         }
-        curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
-        curlApi().easySetopt(d_->curl, CURLOPT_UPLOAD, 1L);
-        curlApi().easySetopt(d_->curl, CURLOPT_READFUNCTION, &Source::onRead);
-        curlApi().easySetopt(d_->curl, CURLOPT_READDATA, &source);
-        curlApi().easySetopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
-                             static_cast<curl_off_t>(source.size));
-        curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
-        d_->progress = &progress;
-        const CURLcode code = d_->perform();
+        const CURLcode code = d_->performTrusting([&] {
+            // Missing folders are made here, not by libcurl, so that it is known which.
+            curlApi().easySetopt(d_->curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                                 static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+            curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
+            curlApi().easySetopt(d_->curl, CURLOPT_UPLOAD, 1L);
+            curlApi().easySetopt(d_->curl, CURLOPT_READFUNCTION, &Source::onRead);
+            curlApi().easySetopt(d_->curl, CURLOPT_READDATA, &source);
+            curlApi().easySetopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
+                                 static_cast<curl_off_t>(source.size));
+            curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
+            d_->progress = &progress;
+            source.rewind();
+        });
         d_->progress = nullptr;
         curl_off_t sent = 0;
         curlApi().easyGetinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
 
-        if (code == CURLE_OK) {
-            d_->readyFolders.insert(directoryUrl);
+        // The rename found a file there after all: it goes, and the rename is made again.
+        const bool renamed =
+            code == CURLE_OK ||
+            (code == CURLE_QUOTE_ERROR && d_->isSftp() && !mayExist &&
+             d_->runCommands({QStringLiteral("*rm ") + quotedSftpPath(sftpFinal),
+                              QStringLiteral("rename ") + quotedSftpPath(sftpTemporary) + u' ' +
+                                  quotedSftpPath(sftpFinal)}) == CURLE_OK);
+        if (renamed) {
+            d_->rememberFolder(directory);
             result.status = TransferResult::Ok;
             result.sentDigest = QString::fromLatin1(source.hash.result().toHex());
+            result.sentSize = source.size;
             return result;
         }
-        if (folderReady && code == CURLE_REMOTE_ACCESS_DENIED) {
-            // The folder went away meanwhile: make it again.
-            d_->readyFolders.remove(directoryUrl);
+        // The folder is not there (FTP cannot change into it, SFTP cannot open the file in
+        // it): make it, once, and send again.
+        const bool folderMissing =
+            d_->isSftp() ? code == CURLE_REMOTE_FILE_NOT_FOUND : code == CURLE_REMOTE_ACCESS_DENIED;
+        if (folderMissing && !foldersMade && sent == 0) {
+            foldersMade = true;
+            result.createdFolders << d_->createFolders(directory);
             continue;
         }
-        if (d_->isFtps() && code == CURLE_PEER_FAILED_VERIFICATION && !d_->tlsPinned) {
-            if (!d_->trusted.pin.isEmpty()) {
-                d_->tlsPinned = true;
-                continue;
-            }
-            result.status = TransferResult::UnknownServer;
-            result.presented = d_->probeCertificate();
-            result.message = FormatText(
-                QStringLiteral("The certificate of %% is not vouched for by the system's "
-                               "authorities. SHA-256 fingerprint: %%"),
-                {d_->location.serverKey(), result.presented.fingerprint});
-            return result;
-        }
-        if (d_->isFtps() && code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
-            result.status = TransferResult::ChangedServer;
-            result.presented = d_->probeCertificate();
-            result.message = FormatText(
-                QStringLiteral("The certificate of %% has changed since it was trusted; "
-                               "publishing was refused. It now shows the SHA-256 fingerprint "
-                               "%%."),
-                {d_->location.serverKey(), result.presented.fingerprint});
-            return result;
-        }
-        if (d_->isSftp() && d_->keyVerdict != Private::KeyVerdict::None) {
-            result.presented.fingerprint = d_->presentedKey;
-            switch (d_->keyVerdict) {
-            case Private::KeyVerdict::Unknown:
-                result.status = TransferResult::UnknownServer;
-                result.message =
-                    FormatText(QStringLiteral("The host key of %% is not in ~/.ssh/known_hosts. "
-                                              "SHA-256 fingerprint: %%"),
-                               {d_->location.serverKey(), d_->presentedKey});
-                break;
-            case Private::KeyVerdict::ChangedKnownHosts:
-                result.status = TransferResult::ChangedServer;
-                result.message = FormatText(
-                    QStringLiteral("The host key of %% does not match the one in "
-                                   "~/.ssh/known_hosts; publishing was refused. It now shows "
-                                   "the SHA-256 fingerprint %%."),
-                    {d_->location.serverKey(), d_->presentedKey});
-                break;
-            default:
-                result.status = TransferResult::ChangedServer;
-                result.message = FormatText(
-                    QStringLiteral("The host key of %% has changed since it was trusted; "
-                                   "publishing was refused. It now shows the SHA-256 "
-                                   "fingerprint %%."),
-                    {d_->location.serverKey(), d_->presentedKey});
-                break;
-            }
-            return result;
-        }
-        result.message = d_->describe(code);
-        if (code == CURLE_ABORTED_BY_CALLBACK)
-            result.status = TransferResult::Cancelled;
-        else if (isConnectionLevel(code))
-            result.status = TransferResult::ConnectionFailed;
-        else
-            result.status = TransferResult::Failed;
-        if (result.status == TransferResult::ConnectionFailed)
-            result.temporaryLeft = true;
-        else if (sent > 0)
+        const QStringList created = result.createdFolders;
+        result = d_->failure(code);
+        result.createdFolders = created;
+        if (result.status == TransferResult::ConnectionFailed ||
+            result.status == TransferResult::TooManyConnections)
+            result.temporaryLeft = sent > 0 || result.status == TransferResult::ConnectionFailed;
+        else if (sent > 0 && result.status != TransferResult::UnknownServer &&
+                 result.status != TransferResult::ChangedServer)
             result.temporaryLeft = !d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
         return result;
     }
+}
+
+TransferResult CurlUploadSession::removeFile(const QString& remotePath) {
+    TransferResult result;
+    if (!d_->curl) {
+        result.status = TransferResult::ConnectionFailed;
+        result.message = d_->loadError;
+        return result;
+    }
+    if (!IsSafeRemotePath(remotePath)) {
+        result.message = FormatText(QStringLiteral("'%%' is not a name a file can be removed by."),
+                                    {remotePath});
+        return result;
+    }
+    const QString path = d_->commandPath(remotePath);
+    const CURLcode code =
+        d_->runCommands({d_->isSftp() ? QStringLiteral("rm ") + quotedSftpPath(path)
+                                      : QStringLiteral("DELE ") + path});
+    if (code == CURLE_OK) {
+        result.status = TransferResult::Ok;
+        return result;
+    }
+    result = d_->failure(code);
+    if (result.status != TransferResult::Failed)
+        return result;
+    // Refused: gone already is as good as removed; anything else is told.
+    const QString refusal = result.message;
+    const QByteArray url = (d_->baseUrl() + u'/' + encodedPath(remotePath)).toUtf8();
+    const CURLcode asked = d_->performTrusting([&] {
+        curlApi().easySetopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
+        curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
+        curlApi().easySetopt(d_->curl, CURLOPT_NOBODY, 1L);
+    });
+    if (asked == CURLE_REMOTE_FILE_NOT_FOUND || asked == CURLE_REMOTE_ACCESS_DENIED) {
+        result = TransferResult();
+        result.status = TransferResult::Ok;
+        return result;
+    }
+    result.message = refusal;
     return result;
+}
+
+bool CurlUploadSession::removeFolder(const QString& remoteFolder) {
+    if (!d_->curl || !IsSafeRemotePath(remoteFolder))
+        return false;
+    const QString path = d_->commandPath(remoteFolder);
+    return d_->runCommands({d_->isSftp() ? QStringLiteral("rmdir ") + quotedSftpPath(path)
+                                         : QStringLiteral("RMD ") + path}) == CURLE_OK;
+}
+
+TransferResult CurlUploadSession::listFolder(const QString& remoteFolder, FolderListing& listing) {
+    listing = FolderListing();
+    TransferResult result;
+    if (!d_->curl) {
+        result.status = TransferResult::ConnectionFailed;
+        result.message = d_->loadError;
+        return result;
+    }
+    if (!remoteFolder.isEmpty() && !IsSafeRemotePath(remoteFolder)) {
+        result.message = FormatText(QStringLiteral("'%%' is not a folder name."), {remoteFolder});
+        return result;
+    }
+    const QByteArray url = (d_->baseUrl() + u'/' +
+                            (remoteFolder.isEmpty() ? QString() : encodedPath(remoteFolder) + u'/'))
+                               .toUtf8();
+    auto list = [&](const char* command) {
+        d_->received.clear();
+        return d_->performTrusting([&] {
+            curlApi().easySetopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
+            curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
+            curlApi().easySetopt(d_->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+            curlApi().easySetopt(d_->curl, CURLOPT_WRITEDATA, d_);
+            if (command)
+                curlApi().easySetopt(d_->curl, CURLOPT_CUSTOMREQUEST, command);
+        });
+    };
+    CURLcode code = CURLE_OK;
+    if (d_->isSftp()) {
+        code = list(nullptr);
+        if (code == CURLE_OK)
+            listing.sizes = ParseLongListing(d_->received);
+    } else {
+        code = list("MLSD");
+        if (code == CURLE_OK) {
+            listing.sizes = ParseMlsdListing(d_->received);
+        } else if (code != CURLE_REMOTE_ACCESS_DENIED && !isConnectionLevel(code) &&
+                   code != CURLE_ABORTED_BY_CALLBACK) {
+            // A server without MLSD: its LIST says the same in the long form.
+            code = list(nullptr);
+            if (code == CURLE_OK)
+                listing.sizes = ParseLongListing(d_->received);
+        }
+    }
+    if (code == CURLE_OK) {
+        result.status = TransferResult::Ok;
+        return result;
+    }
+    if (code == (d_->isSftp() ? CURLE_REMOTE_FILE_NOT_FOUND : CURLE_REMOTE_ACCESS_DENIED)) {
+        listing.missing = true;
+        result.status = TransferResult::Ok;
+        return result;
+    }
+    return d_->failure(code);
 }
 
 } // namespace vellaro

@@ -3,7 +3,9 @@
 #include "publish_location.h"
 #include "publish_memory.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace vellaro {
@@ -23,6 +25,9 @@ struct TransferResult {
         Cancelled,
         UnknownServer, // the server's identity is neither verified nor trusted
         ChangedServer, // the server shows another identity than the one trusted
+        // The server refused this connection because it allows no more of them ("421 Too many
+        // connections"); the connections already open go on.
+        TooManyConnections,
     };
     Status status = Failed;
     QString message;
@@ -31,15 +36,25 @@ struct TransferResult {
     // For Ok: the SHA-256 digest, in hex, of the bytes that went up, computed while they were
     // read for sending; a file changed in the meantime is known by what the server holds.
     QString sentDigest;
+    qint64 sentSize = 0;
     // Not Ok: the file's temporary upload may still be on the server (it could not be removed,
     // or the connection went before it could be).
     bool temporaryLeft = false;
+    // Folders (relative to the location's folder) that this call created on the server.
+    QStringList createdFolders;
+};
+
+// The regular files directly in one folder on the server, with their sizes.
+struct FolderListing {
+    bool missing = false; // the folder is not there
+    QHash<QString, qint64> sizes;
 };
 
 // Uploads files to one location with libcurl over one connection that is kept between files.
 // Each file goes up under a temporary name and is renamed when complete, so a broken transfer
 // never leaves a partial file under the real name. Only regular files are sent, read in pieces.
-// Each remote folder is created at most once per session. Blocking: run it off the user
+// A missing remote folder is created by the session itself, one level at a time, so that it
+// knows which folders it made. Blocking: run it off the user
 // interface thread.
 class CurlUploadSession {
 public:
@@ -58,13 +73,23 @@ public:
     // upload() says so.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
     // remotePath is relative to the location's folder, with '/' between folders.
+    // mayExist false: the file is not expected on the server (this program never uploaded
+    // it), so over SFTP the rename is tried before an old file is removed, a round trip less.
     TransferResult upload(const QString& localPath, const QString& remotePath,
-                          const Progress& progress);
+                          const Progress& progress, bool mayExist = true);
 
     // Removes what earlier uploads to these remote paths left under their temporary names,
     // where there is any. True when the server took every removal (a missing file counts as
     // removed).
     bool removeTemporaries(const QStringList& remotePaths);
+
+    // Removes a file this program uploaded. Ok also when the file is no longer there.
+    TransferResult removeFile(const QString& remotePath);
+    // Removes a folder, which the server does only when it is empty. True when it went.
+    bool removeFolder(const QString& remoteFolder);
+    // Lists a folder (relative to the location's folder, empty for the folder itself). Sizes
+    // come from MLSD where the FTP server has it, else from the LIST or SFTP long listing.
+    TransferResult listFolder(const QString& remoteFolder, FolderListing& listing);
 
     // The name a file is uploaded under before it is complete.
     static QString temporaryPath(const QString& remotePath);

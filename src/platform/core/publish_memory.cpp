@@ -112,6 +112,39 @@ QString PublishMemory::stateFilePath(const QString& stateKey) const {
            QStringLiteral(".json");
 }
 
+namespace {
+PublishMemory::FileRecord FileRecordFromJson(const QJsonValue& value) {
+    PublishMemory::FileRecord record;
+    // Version 1 kept the digest alone.
+    if (value.isString()) {
+        record.digest = value.toString();
+        return record;
+    }
+    record.more = value.toObject();
+    record.digest = record.more.take(QStringLiteral("digest")).toString();
+    const QJsonValue size = record.more.take(QStringLiteral("size"));
+    if (size.isDouble() && size.toDouble() >= 0)
+        record.size = static_cast<qint64>(size.toDouble());
+    return record;
+}
+
+QJsonObject FileRecordToJson(const PublishMemory::FileRecord& record) {
+    QJsonObject object = record.more;
+    object.insert(QStringLiteral("digest"), record.digest);
+    if (record.size >= 0)
+        object.insert(QStringLiteral("size"), static_cast<double>(record.size));
+    return object;
+}
+
+QStringList stringsOf(const QJsonValue& value) {
+    QStringList strings;
+    for (const QJsonValue& item : value.toArray())
+        if (item.isString())
+            strings << item.toString();
+    return strings;
+}
+} // namespace
+
 PublishMemory::State PublishMemory::state(const QString& stateKey) const {
     const QJsonObject stored = readObject(stateFilePath(stateKey));
     State result;
@@ -120,22 +153,24 @@ PublishMemory::State PublishMemory::state(const QString& stateKey) const {
         return result;
     const QJsonObject files = stored.value(QStringLiteral("files")).toObject();
     for (auto it = files.begin(); it != files.end(); ++it)
-        result.digests.insert(it.key(), it.value().toString());
-    for (const QJsonValue& part : stored.value(QStringLiteral("parts")).toArray())
-        if (part.isString())
-            result.partFiles << part.toString();
+        result.files.insert(it.key(), FileRecordFromJson(it.value()));
+    result.partFiles = stringsOf(stored.value(QStringLiteral("parts")));
+    result.folders = stringsOf(stored.value(QStringLiteral("folders")));
     return result;
 }
 
 bool PublishMemory::setState(const QString& stateKey, const State& state, QString* reason) {
     QJsonObject files;
-    for (auto it = state.digests.begin(); it != state.digests.end(); ++it)
-        files.insert(it.key(), it.value());
+    for (auto it = state.files.begin(); it != state.files.end(); ++it)
+        files.insert(it.key(), FileRecordToJson(it.value()));
     QJsonObject stored;
+    stored.insert(QStringLiteral("version"), StateVersion);
     stored.insert(QStringLiteral("key"), stateKey);
     stored.insert(QStringLiteral("files"), files);
     if (!state.partFiles.isEmpty())
         stored.insert(QStringLiteral("parts"), QJsonArray::fromStringList(state.partFiles));
+    if (!state.folders.isEmpty())
+        stored.insert(QStringLiteral("folders"), QJsonArray::fromStringList(state.folders));
     return writeObject(stateFilePath(stateKey), stored, reason);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -28,17 +29,31 @@ public:
     bool trustServer(const QString& serverKey, const TrustedServer& server, QString* reason);
     QString trustFilePath() const;
 
-    // Remote path -> digest of the file last uploaded there, for one location.
-    using Digests = QHash<QString, QString>;
+    // What the program knows of one file it uploaded to a location. A field this version does
+    // not know (written by a newer one) is kept in more and written back unchanged; a new field
+    // is a member here, read in FileRecordFromJson and written in FileRecordToJson.
+    struct FileRecord {
+        QString digest;   // decides whether the file changed since it went up
+        qint64 size = -1; // bytes sent; -1: not known (remembered by an older version)
+        QJsonObject more; // fields of a newer version, kept as they were
+    };
+    // Remote path -> the file last uploaded there, for one location. Only files this program
+    // uploaded are listed, so only these are ever removed from the server.
+    using Files = QMap<QString, FileRecord>;
     struct State {
-        Digests digests;
+        Files files;
         // Remote paths whose temporary upload may still lie on the server under its temporary
         // name, because the publish that sent it stopped before it was renamed or removed.
         QStringList partFiles;
+        // Folders (relative to the location's folder) that this program created on the server;
+        // only these are removed when a removal leaves them empty.
+        QStringList folders;
     };
     State state(const QString& stateKey) const;
     bool setState(const QString& stateKey, const State& state, QString* reason);
-    Digests digests(const QString& stateKey) const { return state(stateKey).digests; }
+
+    // The version of the per-location file this program writes.
+    static constexpr int StateVersion = 2;
 
 private:
     QString stateFilePath(const QString& stateKey) const;

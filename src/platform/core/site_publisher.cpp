@@ -3,6 +3,17 @@
 #include "server_fingerprint.h"
 #include "text_helpers.h"
 
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace vellaro {
 
 bool PublishSummary::everyFileArrived() const {
@@ -18,6 +29,10 @@ QString PublishSummary::line() const {
     parts << FormatText(QStringLiteral("%% failed"), {failed});
     if (skipped > 0)
         parts << FormatText(QStringLiteral("%% skipped"), {skipped});
+    if (removed > 0)
+        parts << FormatText(QStringLiteral("%% removed"), {removed});
+    if (toRemove > 0)
+        parts << FormatText(QStringLiteral("%% to remove"), {toRemove});
     if (notSent > 0)
         parts << FormatText(QStringLiteral("%% not sent"), {notSent});
     QString text = parts.join(QStringLiteral(", ")) + u'.';
@@ -56,6 +71,10 @@ QString SitePublisher::outcomeText(FileOutcome outcome) {
         return QStringLiteral("not sent");
     case FileOutcome::Skipped:
         return QStringLiteral("skipped");
+    case FileOutcome::Removed:
+        return QStringLiteral("removed");
+    case FileOutcome::ToRemove:
+        return QStringLiteral("to remove");
     }
     return QString();
 }
@@ -80,6 +99,12 @@ void SitePublisher::finish(int index, FileOutcome outcome, const QString& reason
     case FileOutcome::Skipped:
         ++summary_.skipped;
         break;
+    case FileOutcome::Removed:
+        ++summary_.removed;
+        break;
+    case FileOutcome::ToRemove:
+        ++summary_.toRemove;
+        break;
     }
     emit fileFinished(index, outcome, reason);
 }
@@ -89,6 +114,8 @@ void SitePublisher::stopRemaining(int from, const QString& reason) {
         const PublishFile& file = request_.files.at(i);
         if (!file.skipped.isEmpty())
             finish(i, FileOutcome::Skipped, file.skipped);
+        else if (file.removal && !request_.removeOld)
+            finish(i, FileOutcome::ToRemove, QString());
         else if (!file.failure.isEmpty())
             finish(i, FileOutcome::Failed, file.failure);
         else
@@ -107,6 +134,26 @@ QString SitePublisher::StoppedBeforeText() {
     return QStringLiteral("The publish stopped before this file.");
 }
 
+namespace {
+
+// What a connection reports back about one file.
+struct Done {
+    int index = 0;
+    TransferResult result;
+    bool connected = false; // the connection had worked before this file
+};
+
+QString folderOf(const QString& remotePath) {
+    const qsizetype slash = remotePath.lastIndexOf(u'/');
+    return slash < 0 ? QString() : remotePath.left(slash);
+}
+
+bool isBelow(const QString& path, const QString& folder) {
+    return path.startsWith(folder + u'/');
+}
+
+} // namespace
+
 void SitePublisher::run() {
     summary_ = PublishSummary();
     // Refused before anything is built into a command or a connection is made.
@@ -119,7 +166,38 @@ void SitePublisher::run() {
     PublishMemory::State state;
     if (!request_.stateKey.isEmpty())
         state = memory_.state(request_.stateKey);
-    PublishMemory::Digests& digests = state.digests;
+
+    // Files an earlier publish here uploaded that the site no longer has. Only what this
+    // program uploaded is ever listed, whatever else the server holds.
+    QSet<QString> current;
+    for (const PublishFile& file : std::as_const(request_.files))
+        current.insert(file.remotePath);
+    QStringList old;
+    if (request_.wholeSite)
+        for (auto it = state.files.keyBegin(); it != state.files.keyEnd(); ++it)
+            if (!current.contains(*it) && IsSafeRemotePath(*it))
+                old << *it;
+    // A site that could not be built completely (a folder that cannot be read, a page without
+    // its upload name) may lack files it still has: nothing is removed then.
+    QString keptBecause;
+    for (const PublishFile& file : std::as_const(request_.files))
+        if (!file.failure.isEmpty())
+            keptBecause = QStringLiteral("Not removed: the site could not be built completely.");
+    const int firstRemoval = static_cast<int>(request_.files.size());
+    for (const QString& path : std::as_const(old)) {
+        PublishFile file;
+        file.remotePath = path;
+        file.removal = true;
+        request_.files << file;
+    }
+    if (!old.isEmpty())
+        emit removalsFound(firstRemoval, old);
+    const QList<PublishFile>& files = request_.files;
+    // Read by the connections while the memory changes: a copy of what was uploaded before.
+    uploadedBefore_.clear();
+    for (auto it = state.files.keyBegin(); it != state.files.keyEnd(); ++it)
+        uploadedBefore_.insert(*it);
+
     const QString serverKey = request_.location.serverKey();
     PublishMemory::TrustedServer trusted;
     // Plain FTP has no identity to check, so a damaged list does not concern it.
@@ -129,17 +207,48 @@ void SitePublisher::run() {
         return;
     }
 
-    std::unique_ptr<CurlUploadSession> session;
-    auto openSession = [&] {
-        if (!session)
-            session = std::make_unique<CurlUploadSession>(
-                request_.location, request_.user, request_.password, request_.timeouts, trusted,
-                [this] { return cancelled_.load(); });
-        return session.get();
+    std::vector<std::unique_ptr<CurlUploadSession>> sessions;
+    auto newSession = [&] {
+        sessions.push_back(std::make_unique<CurlUploadSession>(
+            request_.location, request_.user, request_.password, request_.timeouts, trusted,
+            [this] { return cancelled_.load(); }));
+        return sessions.back().get();
+    };
+    // The first connection: it learns whether the server can be used and trusted before any
+    // other is opened.
+    CurlUploadSession* lead = nullptr;
+    auto leadSession = [&] {
+        if (!lead)
+            lead = newSession();
+        return lead;
+    };
+    // Calls on the first connection; an identity the user accepted is remembered and the call
+    // made again.
+    auto trusting = [&](const std::function<TransferResult()>& call) {
+        TransferResult result = call();
+        if (result.status == TransferResult::UnknownServer &&
+            SameFingerprint(request_.acceptFingerprint, result.presented.fingerprint)) {
+            trusted = result.presented;
+            QString reason;
+            if (!memory_.trustServer(serverKey, trusted, &reason)) {
+                result = TransferResult();
+                result.status = TransferResult::ConnectionFailed;
+                result.message = reason;
+                return result;
+            }
+            lead->setTrusted(trusted);
+            result = call();
+        }
+        return result;
     };
     auto isUnchanged = [&](const PublishFile& file) {
-        return !request_.all && !file.digest.isEmpty() &&
-               digests.value(file.remotePath) == file.digest;
+        if (request_.all || file.digest.isEmpty())
+            return false;
+        const auto known = state.files.constFind(file.remotePath);
+        return known != state.files.constEnd() && known->digest == file.digest;
+    };
+    auto isToSend = [&](const PublishFile& file) {
+        return !file.removal && file.skipped.isEmpty() && file.failure.isEmpty();
     };
 
     bool stateChanged = false;
@@ -148,9 +257,8 @@ void SitePublisher::run() {
         // Written down before anything goes up, so that even a publish that never ends (a
         // crash, a kill) leaves the names of its temporary uploads for the next one to remove.
         QStringList planned = state.partFiles;
-        for (const PublishFile& file : request_.files)
-            if (file.skipped.isEmpty() && file.failure.isEmpty() && !isUnchanged(file) &&
-                !planned.contains(file.remotePath))
+        for (const PublishFile& file : files)
+            if (isToSend(file) && !isUnchanged(file) && !planned.contains(file.remotePath))
                 planned << file.remotePath;
         if (planned != state.partFiles) {
             PublishMemory::State planning = state;
@@ -160,101 +268,239 @@ void SitePublisher::run() {
         }
         // What an earlier publish left under temporary names goes first.
         if (!state.partFiles.isEmpty() && !cancelled_ &&
-            openSession()->removeTemporaries(state.partFiles))
+            leadSession()->removeTemporaries(state.partFiles))
             state.partFiles.clear();
     }
 
-    for (int i = 0; i < request_.files.size(); ++i) {
-        const PublishFile& file = request_.files.at(i);
-        if (cancelled_) {
-            summary_.ending = PublishSummary::Cancelled;
-            stopRemaining(i, QStringLiteral("Cancelled."));
-            break;
-        }
-        emit fileStarted(i);
-        if (!file.skipped.isEmpty()) {
-            finish(i, FileOutcome::Skipped, file.skipped);
-            continue;
-        }
-        if (!file.failure.isEmpty()) {
-            finish(i, FileOutcome::Failed, file.failure);
-            continue;
-        }
-        if (isUnchanged(file)) {
-            finish(i, FileOutcome::Unchanged, QString());
-            continue;
-        }
-        if (request_.dryRun) {
-            finish(i, FileOutcome::WouldUpload, QString());
-            continue;
-        }
-
-        TransferResult result = openSession()->upload(
-            file.localPath, file.remotePath,
-            [this, i](qint64 sent, qint64 total) { emit fileProgress(i, sent, total); });
-        if (result.status == TransferResult::UnknownServer &&
-            SameFingerprint(request_.acceptFingerprint, result.presented.fingerprint)) {
-            // The user accepted exactly this identity: remember it and send again.
-            trusted = result.presented;
-            QString reason;
-            if (!memory_.trustServer(serverKey, trusted, &reason)) {
-                summary_.ending = PublishSummary::Stopped;
-                summary_.message = reason;
-                stopRemaining(i, StoppedBeforeText());
-                break;
+    // Applies what a connection reported about a file; false when the publish must stop.
+    QStringList removedPaths;
+    // attempted false: the file was not sent at all (the check of the server stopped first).
+    auto apply = [&](int index, const TransferResult& result, bool attempted = true) {
+        const PublishFile& file = files.at(index);
+        for (const QString& folder : result.createdFolders)
+            if (!state.folders.contains(folder)) {
+                state.folders << folder;
+                stateChanged = true;
             }
-            session->setTrusted(trusted);
-            result = session->upload(
-                file.localPath, file.remotePath,
-                [this, i](qint64 sent, qint64 total) { emit fileProgress(i, sent, total); });
-        }
-
-        switch (result.status) {
-        case TransferResult::Ok:
-            digests.insert(file.remotePath, file.digestOfBytes ? result.sentDigest : file.digest);
+        if (result.status == TransferResult::Ok) {
+            if (file.removal) {
+                state.files.remove(file.remotePath);
+                removedPaths << file.remotePath;
+                finish(index, FileOutcome::Removed, QString());
+            } else {
+                PublishMemory::FileRecord record = state.files.value(file.remotePath);
+                record.digest = file.digestOfBytes ? result.sentDigest : file.digest;
+                record.size = result.sentSize;
+                state.files.insert(file.remotePath, record);
+                finish(index, FileOutcome::Uploaded, QString());
+            }
             stateChanged = true;
-            finish(i, FileOutcome::Uploaded, QString());
-            continue;
-        case TransferResult::Failed:
-            // Whatever is on the server now, it is not known to be this file.
-            stateChanged |= digests.remove(file.remotePath) > 0;
-            if (result.temporaryLeft)
-                inFlight << file.remotePath;
-            finish(i, FileOutcome::Failed, result.message);
-            continue;
-        case TransferResult::Cancelled:
-            summary_.ending = PublishSummary::Cancelled;
-            break;
-        case TransferResult::UnknownServer:
-            summary_.ending = request_.acceptFingerprint.isEmpty() ? PublishSummary::NeedsTrust
-                                                                   : PublishSummary::TrustRefused;
-            if (!request_.acceptFingerprint.isEmpty())
-                result.message += FormatText(
-                    QStringLiteral(" It is not the fingerprint %% that was given to trust."),
-                    {request_.acceptFingerprint});
-            summary_.presented = result.presented;
-            break;
-        case TransferResult::ChangedServer:
-            summary_.ending = PublishSummary::TrustRefused;
-            summary_.presented = result.presented;
-            break;
-        case TransferResult::ConnectionFailed:
-            summary_.ending = PublishSummary::Stopped;
-            break;
+            return true;
         }
         if (result.temporaryLeft)
             inFlight << file.remotePath;
-        summary_.message = result.message;
-        stateChanged |= digests.remove(file.remotePath) > 0;
+        // Whatever is on the server now, it is not known to be this file. A file that was to
+        // be removed stays remembered, so it is removed another time.
+        if (!file.removal && attempted)
+            stateChanged |= state.files.remove(file.remotePath) > 0;
+        if (result.status == TransferResult::Failed) {
+            finish(index, FileOutcome::Failed, result.message);
+            return true;
+        }
+        // The first reason to stop is the one told.
+        if (summary_.ending == PublishSummary::Completed) {
+            switch (result.status) {
+            case TransferResult::Cancelled:
+                summary_.ending = PublishSummary::Cancelled;
+                break;
+            case TransferResult::UnknownServer:
+                summary_.ending = request_.acceptFingerprint.isEmpty()
+                                      ? PublishSummary::NeedsTrust
+                                      : PublishSummary::TrustRefused;
+                summary_.presented = result.presented;
+                break;
+            case TransferResult::ChangedServer:
+                summary_.ending = PublishSummary::TrustRefused;
+                summary_.presented = result.presented;
+                break;
+            default:
+                summary_.ending = PublishSummary::Stopped;
+                break;
+            }
+            summary_.message = result.message;
+            if (result.status == TransferResult::UnknownServer &&
+                !request_.acceptFingerprint.isEmpty())
+                summary_.message += FormatText(
+                    QStringLiteral(" It is not the fingerprint %% that was given to trust."),
+                    {request_.acceptFingerprint});
+        }
         // A server that is not trusted was sent nothing: the file is not sent, not failed.
-        const bool notSent = summary_.ending == PublishSummary::Cancelled ||
-                             summary_.ending == PublishSummary::NeedsTrust ||
-                             summary_.ending == PublishSummary::TrustRefused;
-        finish(i, notSent ? FileOutcome::NotSent : FileOutcome::Failed, result.message);
-        stopRemaining(i + 1, summary_.ending == PublishSummary::Cancelled
-                                 ? QStringLiteral("Cancelled.")
-                                 : StoppedBeforeText());
-        break;
+        const bool notSent = result.status == TransferResult::Cancelled ||
+                             result.status == TransferResult::UnknownServer ||
+                             result.status == TransferResult::ChangedServer;
+        finish(index, notSent ? FileOutcome::NotSent : FileOutcome::Failed, result.message);
+        return false;
+    };
+
+    // Checking the server: unchanged files it does not hold as they were sent go up again.
+    QSet<int> resend;
+    bool stopped = false;
+    int toldFirst = -1; // the file a stop while checking was told on
+    if (request_.verify && !request_.dryRun && !cancelled_) {
+        QMap<QString, QList<int>> byFolder;
+        for (int i = 0; i < files.size(); ++i)
+            if (isToSend(files.at(i)) && isUnchanged(files.at(i)))
+                byFolder[folderOf(files.at(i).remotePath)] << i;
+        for (auto it = byFolder.cbegin(); it != byFolder.cend() && !stopped; ++it) {
+            FolderListing listing;
+            const TransferResult listed =
+                trusting([&] { return leadSession()->listFolder(it.key(), listing); });
+            if (listed.status != TransferResult::Ok && listed.status != TransferResult::Failed) {
+                // Told on the folder's first file; the rest are not sent.
+                toldFirst = it.value().first();
+                apply(toldFirst, listed, false);
+                stopped = true;
+                break;
+            }
+            for (const int i : it.value()) {
+                const PublishFile& file = files.at(i);
+                qint64 expected = state.files.value(file.remotePath).size;
+                if (expected < 0)
+                    expected = QFileInfo(file.localPath).size();
+                const QString name = file.remotePath.mid(file.remotePath.lastIndexOf(u'/') + 1);
+                // A folder that could not be listed cannot vouch for its files either.
+                if (listed.status != TransferResult::Ok || listing.missing ||
+                    listing.sizes.value(name, -1) != expected)
+                    resend.insert(i);
+            }
+        }
+    }
+
+    // Everything that needs no connection is told at once; the rest waits for one.
+    std::deque<int> queue;
+    for (int i = 0; i < files.size(); ++i) {
+        const PublishFile& file = files.at(i);
+        if (i == toldFirst)
+            continue;
+        if (!file.skipped.isEmpty())
+            finish(i, FileOutcome::Skipped, file.skipped);
+        else if (!file.failure.isEmpty())
+            finish(i, FileOutcome::Failed, file.failure);
+        else if (file.removal && (request_.dryRun || !request_.removeOld || !keptBecause.isEmpty()))
+            finish(i, FileOutcome::ToRemove, request_.removeOld ? keptBecause : QString());
+        else if (stopped)
+            queue.push_back(i);
+        else if (!file.removal && isUnchanged(file) && !resend.contains(i))
+            finish(i, FileOutcome::Unchanged, QString());
+        else if (request_.dryRun)
+            finish(i, FileOutcome::WouldUpload, QString());
+        else
+            queue.push_back(i);
+    }
+
+    if (!stopped && !queue.empty() && !cancelled_) {
+        const int first = queue.front();
+        queue.pop_front();
+        const TransferResult result = trusting([&] { return transfer(*leadSession(), first); });
+        stopped = !apply(first, result);
+    }
+
+    if (!stopped && !queue.empty() && !cancelled_) {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Done> reported;
+        bool stopping = false;
+        const int connections = static_cast<int>(std::min<std::size_t>(
+            static_cast<std::size_t>(std::clamp(request_.connections, 1, MaxConnections)),
+            queue.size()));
+        int running = connections;
+        auto work = [&](CurlUploadSession* session, bool connected) {
+            for (;;) {
+                int index = 0;
+                {
+                    const std::lock_guard lock(mutex);
+                    if (stopping || cancelled_ || queue.empty()) {
+                        --running;
+                        break;
+                    }
+                    index = queue.front();
+                    queue.pop_front();
+                }
+                TransferResult result = transfer(*session, index);
+                const bool ends =
+                    result.status != TransferResult::Ok && result.status != TransferResult::Failed;
+                {
+                    const std::lock_guard lock(mutex);
+                    reported.push_back({index, std::move(result), connected});
+                    if (ends)
+                        --running;
+                }
+                wake.notify_one();
+                if (ends)
+                    return;
+                connected = true;
+            }
+            wake.notify_one();
+        };
+        std::vector<std::thread> threads;
+        threads.emplace_back(work, lead, true);
+        for (int i = 1; i < connections; ++i)
+            threads.emplace_back(work, newSession(), false);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return !reported.empty() || running == 0; });
+            if (reported.empty())
+                break;
+            Done done = std::move(reported.front());
+            reported.pop_front();
+            // A connection the server would not take while others work: the file waits for
+            // one of them, and the publish goes on with fewer.
+            const auto status = done.result.status;
+            if (!stopping && running > 0 &&
+                (status == TransferResult::TooManyConnections ||
+                 (status == TransferResult::ConnectionFailed && !done.connected))) {
+                queue.push_front(done.index);
+                continue;
+            }
+            lock.unlock();
+            const bool goOn = apply(done.index, done.result);
+            lock.lock();
+            if (!goOn)
+                stopping = true;
+        }
+        lock.unlock();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    // Files no connection took: the publish stopped or was cancelled before them.
+    if (!queue.empty() && cancelled_ && summary_.ending == PublishSummary::Completed)
+        summary_.ending = PublishSummary::Cancelled;
+    for (const int index : queue)
+        finish(index, FileOutcome::NotSent,
+               summary_.ending == PublishSummary::Cancelled ? QStringLiteral("Cancelled.")
+                                                            : StoppedBeforeText());
+
+    // Folders this program made that a removal left without any file of the site: deepest
+    // first, and only what the server agrees is empty.
+    if (!removedPaths.isEmpty() && lead && !cancelled_) {
+        QStringList folders = state.folders;
+        std::sort(folders.begin(), folders.end(),
+                  [](const QString& a, const QString& b) { return a.count(u'/') > b.count(u'/'); });
+        for (const QString& folder : std::as_const(folders)) {
+            const auto below = [&folder](const QString& path) { return isBelow(path, folder); };
+            if (std::none_of(removedPaths.cbegin(), removedPaths.cend(), below))
+                continue;
+            const QStringList kept = state.files.keys();
+            if (std::any_of(kept.cbegin(), kept.cend(), below) ||
+                std::any_of(current.cbegin(), current.cend(), below))
+                continue;
+            if (lead->removeFolder(folder)) {
+                state.folders.removeAll(folder);
+                removedPaths << folder;
+                stateChanged = true;
+            }
+        }
     }
 
     if (remember && stateChanged) {
@@ -269,6 +515,17 @@ void SitePublisher::run() {
                 {reason});
     }
     emit finished(summary_);
+}
+
+TransferResult SitePublisher::transfer(CurlUploadSession& session, int index) {
+    const PublishFile& file = request_.files.at(index);
+    emit fileStarted(index);
+    if (file.removal)
+        return session.removeFile(file.remotePath);
+    return session.upload(
+        file.localPath, file.remotePath,
+        [this, index](qint64 sent, qint64 total) { emit fileProgress(index, sent, total); },
+        uploadedBefore_.contains(file.remotePath));
 }
 
 } // namespace vellaro

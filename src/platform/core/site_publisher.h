@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <atomic>
 
@@ -21,7 +22,14 @@ struct PublishFile {
     // The digest is the SHA-256 of the file's bytes (a static file), so the digest of what
     // was actually sent is remembered; otherwise (a built page) digest itself is.
     bool digestOfBytes = false;
+    // An earlier publish uploaded this path and the site no longer has it: a file to remove,
+    // never to send. The publisher adds these itself.
+    bool removal = false;
 };
+
+// How many connections a publish opens at once, unless told otherwise.
+inline constexpr int DefaultConnections = 4;
+inline constexpr int MaxConnections = 16;
 
 struct PublishRequest {
     PublishLocation location;
@@ -36,6 +44,17 @@ struct PublishRequest {
     // A server identity the user accepted for this run ("--trust", or the window's question).
     QString acceptFingerprint;
     TransferTimeouts timeouts;
+    // Connections used at once, 1 to MaxConnections; a server that allows fewer gets fewer.
+    int connections = DefaultConnections;
+    // The files are all the site has, so what an earlier publish here uploaded and they lack
+    // is a file the site no longer has. Not so for one page published alone.
+    bool wholeSite = false;
+    // Remove from the server the files an earlier publish to this location uploaded and the
+    // site no longer has; without it they are only listed.
+    bool removeOld = false;
+    // List the server first and send again every file that is missing there or whose size
+    // is not what was sent, even when it is unchanged here.
+    bool verify = false;
 };
 
 enum class FileOutcome {
@@ -43,8 +62,10 @@ enum class FileOutcome {
     Unchanged,
     WouldUpload, // dry run
     Failed,
-    NotSent, // the publish stopped before this file
-    Skipped, // left out on purpose (a hidden file, a link to a folder), never sent
+    NotSent,  // the publish stopped before this file
+    Skipped,  // left out on purpose (a hidden file, a link to a folder), never sent
+    Removed,  // an old file, removed from the server
+    ToRemove, // an old file, listed but left on the server
 };
 
 struct PublishSummary {
@@ -56,6 +77,8 @@ struct PublishSummary {
     int failed = 0;
     int notSent = 0;
     int skipped = 0;
+    int removed = 0;
+    int toRemove = 0;
     QString message; // why the publish stopped, if it did
     // The identity to ask the user about, for NeedsTrust.
     PublishMemory::TrustedServer presented;
@@ -65,9 +88,11 @@ struct PublishSummary {
     QString line() const;
 };
 
-// Sends a site's files to its location. run() blocks; call it on a worker thread for a window
-// (its signals then arrive queued) or directly from the command line. cancel() may be called
-// from any thread.
+// Sends a site's files to its location over one or more connections. run() blocks; call it on a
+// worker thread for a window (its signals then arrive queued) or directly from the command
+// line. fileFinished, removalsFound and finished come from the thread that runs run();
+// fileStarted and fileProgress may come from the threads that carry the transfers. cancel() may
+// be called from any thread.
 class SitePublisher : public QObject {
     Q_OBJECT
 
@@ -77,7 +102,10 @@ public:
     void run();
     // The files to send, when they were not known at construction (built on the thread that
     // runs the publish). Call before run().
-    void setFiles(QList<PublishFile> files) { request_.files = std::move(files); }
+    void setFiles(QList<PublishFile> files, bool wholeSite) {
+        request_.files = std::move(files);
+        request_.wholeSite = wholeSite;
+    }
     void cancel() { cancelled_ = true; }
     bool isCancelled() const { return cancelled_; }
     const PublishSummary& summary() const { return summary_; }
@@ -88,6 +116,9 @@ public:
     static QString StoppedBeforeText();
 
 signals:
+    // Old files to remove (or to list) were found; they are the files from firstIndex on, in
+    // this order, and are reported by index like the others.
+    void removalsFound(int firstIndex, const QStringList& remotePaths);
     void fileStarted(int index);
     void fileProgress(int index, qint64 sent, qint64 total);
     void fileFinished(int index, vellaro::FileOutcome outcome, const QString& reason);
@@ -95,6 +126,8 @@ signals:
 
 private:
     void finish(int index, FileOutcome outcome, const QString& reason);
+    // Sends one file, or removes it, over a connection.
+    TransferResult transfer(CurlUploadSession& session, int index);
     void stopRemaining(int from, const QString& reason);
     // Ends the run before any file: every file is listed as not sent.
     void stopAll(PublishSummary::Ending ending, const QString& message);
@@ -103,6 +136,8 @@ private:
     PublishMemory memory_;
     PublishSummary summary_;
     std::atomic_bool cancelled_ = false;
+    // The paths an earlier publish uploaded to this location, as the run began.
+    QSet<QString> uploadedBefore_;
 };
 
 } // namespace vellaro

@@ -1,16 +1,20 @@
 #include "publish_window.h"
 
+#include "app_settings.h"
 #include "product.h"
 #include "prompts.h"
 #include "text_helpers.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,13 +23,26 @@ namespace vellaro {
 
 namespace {
 enum Column { FileColumn = 0, OutcomeColumn = 1 };
+
+const QString ConnectionsSetting = QStringLiteral("PublishConnections");
+
+int savedConnections() {
+    bool ok = false;
+    const int saved =
+        GetSetting(ConnectionsSetting, QString::number(DefaultConnections)).toInt(&ok);
+    return ok && saved >= 1 && saved <= MaxConnections ? saved : DefaultConnections;
 }
+} // namespace
 
 PublishWindow::PublishWindow(const QString& title, std::function<PreparedPublish()> prepare,
                              PublishMemory memory, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), prepare_(std::move(prepare)), memory_(std::move(memory)),
       prompts_(prompts), heading_(new QLabel(this)), progress_(new QProgressBar(this)),
       files_(new QTreeWidget(this)), summaryLabel_(new QLabel(this)),
+      connections_(new QSpinBox(this)),
+      verify_(new QCheckBox(QStringLiteral("Check the server first"), this)),
+      removeOld_(new QCheckBox(QStringLiteral("Remove them from the server"), this)),
+      publishButton_(new QPushButton(QStringLiteral("Publish"), this)),
       publishAllButton_(new QPushButton(QStringLiteral("Publish all"), this)),
       cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)) {
@@ -48,6 +65,29 @@ PublishWindow::PublishWindow(const QString& title, std::function<PreparedPublish
     summaryLabel_->setTextFormat(Qt::PlainText);
     summaryLabel_->setWordWrap(true);
     summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connections_->setObjectName(QStringLiteral("connections"));
+    connections_->setRange(1, MaxConnections);
+    connections_->setValue(savedConnections());
+    connections_->setToolTip(
+        QStringLiteral("Files sent at once, each over a connection of its own"));
+    connect(connections_, &QSpinBox::valueChanged, this,
+            [](int value) { SaveSetting(ConnectionsSetting, QString::number(value)); });
+    auto* connectionsLabel = new QLabel(QStringLiteral("&Connections:"), this);
+    connectionsLabel->setBuddy(connections_);
+    verify_->setObjectName(QStringLiteral("verify"));
+    verify_->setToolTip(QStringLiteral("List the server's files and upload every file that is "
+                                       "missing there or whose size differs, changed or not"));
+    removeOld_->setObjectName(QStringLiteral("removeOld"));
+    removeOld_->setToolTip(QStringLiteral("Remove the files an earlier publish uploaded that the "
+                                          "site no longer has (listed as \"to remove\"); no other "
+                                          "file on the server is touched"));
+    connect(removeOld_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!removeSettingKey_.isEmpty())
+            SaveSetting(removeSettingKey_, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    publishButton_->setObjectName(QStringLiteral("publish"));
+    publishButton_->setToolTip(QStringLiteral("Upload the files that changed"));
+    connect(publishButton_, &QPushButton::clicked, this, [this] { start(false); });
     publishAllButton_->setObjectName(QStringLiteral("publishAll"));
     publishAllButton_->setToolTip(QStringLiteral("Upload every file, changed or not"));
     cancelButton_->setObjectName(QStringLiteral("cancel"));
@@ -56,8 +96,17 @@ PublishWindow::PublishWindow(const QString& title, std::function<PreparedPublish
     connect(cancelButton_, &QPushButton::clicked, this, &PublishWindow::cancel);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(connectionsLabel);
+    choices->addWidget(connections_);
+    choices->addSpacing(12);
+    choices->addWidget(verify_);
+    choices->addSpacing(12);
+    choices->addWidget(removeOld_);
+    choices->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summaryLabel_, 1);
+    buttons->addWidget(publishButton_);
     buttons->addWidget(publishAllButton_);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(closeButton_);
@@ -65,6 +114,7 @@ PublishWindow::PublishWindow(const QString& title, std::function<PreparedPublish
     layout->addWidget(heading_);
     layout->addWidget(progress_);
     layout->addWidget(files_, 1);
+    layout->addLayout(choices);
     layout->addLayout(buttons);
     setRunning(false);
 }
@@ -82,7 +132,11 @@ QString PublishWindow::summaryText() const {
 }
 
 void PublishWindow::setRunning(bool running) {
+    publishButton_->setEnabled(!running);
     publishAllButton_->setEnabled(!running);
+    connections_->setEnabled(!running);
+    verify_->setEnabled(!running);
+    removeOld_->setEnabled(!running);
     cancelButton_->setEnabled(running);
     closeButton_->setEnabled(!running);
 }
@@ -112,7 +166,25 @@ void PublishWindow::run(const PreparedPublish& prepared) {
         return;
     }
     PublishRequest request = prepared.request;
+    // The choice to remove old files belongs to the site and its location.
+    const QString settingKey =
+        request.stateKey.isEmpty()
+            ? QString()
+            : QStringLiteral("PublishRemoveOld-") +
+                  QString::fromLatin1(QCryptographicHash::hash(request.stateKey.toUtf8(),
+                                                               QCryptographicHash::Sha256)
+                                          .toHex()
+                                          .left(32));
+    if (settingKey != removeSettingKey_) {
+        removeSettingKey_.clear();
+        removeOld_->setChecked(!settingKey.isEmpty() &&
+                               GetSetting(settingKey, QStringLiteral("0")) == QLatin1String("1"));
+        removeSettingKey_ = settingKey;
+    }
     request.all = all_;
+    request.connections = connections_->value();
+    request.verify = verify_->isChecked();
+    request.removeOld = removeOld_->isChecked();
     request.acceptFingerprint = acceptFingerprint_;
     heading_->setText(FormatText(all_ ? QStringLiteral("Publishing every file to %%")
                                       : QStringLiteral("Publishing changed files to %%"),
@@ -123,6 +195,7 @@ void PublishWindow::run(const PreparedPublish& prepared) {
     summaryLabel_->setText(QStringLiteral("Building the site..."));
 
     publisher_ = new SitePublisher(request, memory_);
+    connect(publisher_, &SitePublisher::removalsFound, this, &PublishWindow::onRemovalsFound);
     connect(publisher_, &SitePublisher::fileStarted, this, &PublishWindow::onFileStarted);
     connect(publisher_, &SitePublisher::fileProgress, this, &PublishWindow::onFileProgress);
     connect(publisher_, &SitePublisher::fileFinished, this, &PublishWindow::onFileFinished);
@@ -134,7 +207,7 @@ void PublishWindow::run(const PreparedPublish& prepared) {
         // Queued before any of the publisher's signals, so the rows are there when they come.
         QMetaObject::invokeMethod(
             this, [this, built] { onBuilt(built); }, Qt::QueuedConnection);
-        publisher->setFiles(built.files);
+        publisher->setFiles(built.files, built.wholeSite);
         publisher->run();
     });
     setRunning(true);
@@ -149,6 +222,15 @@ void PublishWindow::onBuilt(const SiteBuild& build) {
     progress_->setValue(0);
     if (thread_)
         summaryLabel_->setText(QStringLiteral("Publishing..."));
+}
+
+void PublishWindow::onRemovalsFound(int firstIndex, const QStringList& remotePaths) {
+    // The rows of old files follow the site's own, in the publisher's numbering.
+    while (files_->topLevelItemCount() < firstIndex)
+        new QTreeWidgetItem(files_, {QString(), QString()});
+    for (const QString& path : remotePaths)
+        new QTreeWidgetItem(files_, {path, QString()});
+    progress_->setRange(0, qMax(1, files_->topLevelItemCount()));
 }
 
 void PublishWindow::stopAndWait() {
@@ -212,6 +294,9 @@ void PublishWindow::onFinished(const PublishSummary& summary) {
     QString text = summary.line();
     if (!summary.message.isEmpty())
         text += u' ' + summary.message;
+    if (summary.toRemove > 0 && !removeOld_->isChecked())
+        text += QStringLiteral(" Tick \"Remove them from the server\" and publish again to "
+                               "remove the files the site no longer has.");
 
     if (summary.ending == PublishSummary::NeedsTrust && !summary.presented.fingerprint.isEmpty()) {
         // Nothing has ended yet while the user decides.

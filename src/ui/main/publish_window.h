@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QThread;
 class QTreeWidget;
 
@@ -26,8 +28,10 @@ struct PreparedPublish {
     QString problem;
 };
 
-// Publishes one site: the files with their outcomes, a progress bar, Cancel, and a one-line
-// summary at the end. Transfers run on a worker thread, so the program stays responsive. Not
+// Publishes one site: the files with their outcomes (and the old files an earlier publish left
+// that the site no longer has), a progress bar, Cancel, and a one-line summary at the end. The
+// number of connections is a program setting; whether old files are removed is remembered per
+// site and location. Transfers run on a worker thread, so the program stays responsive. Not
 // modal, deleted when closed.
 class PublishWindow : public QWidget {
     Q_OBJECT
@@ -57,6 +61,7 @@ protected:
 private:
     void run(const PreparedPublish& prepared);
     void onBuilt(const SiteBuild& build);
+    void onRemovalsFound(int firstIndex, const QStringList& remotePaths);
     void onFileStarted(int index);
     void onFileProgress(int index, qint64 sent, qint64 total);
     void onFileFinished(int index, FileOutcome outcome, const QString& reason);
@@ -68,6 +73,8 @@ private:
     Prompts& prompts_;
     bool all_ = false;
     QString acceptFingerprint_;
+    // Where the "remove" choice of this site and location is remembered; empty: nowhere.
+    QString removeSettingKey_;
     SiteBuild build_;
     PublishSummary summary_;
     SitePublisher* publisher_ = nullptr;
@@ -78,6 +85,10 @@ private:
     QProgressBar* progress_;
     QTreeWidget* files_;
     QLabel* summaryLabel_;
+    QSpinBox* connections_;
+    QCheckBox* verify_;
+    QCheckBox* removeOld_;
+    QPushButton* publishButton_;
     QPushButton* publishAllButton_;
     QPushButton* cancelButton_;
     QPushButton* closeButton_;
