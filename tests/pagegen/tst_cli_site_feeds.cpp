@@ -1,27 +1,12 @@
 // The companion's build --site writes the sitemap, robots.txt and feeds beside the pages, and
 // rewrites them only when they changed; --base-url gives them another address.
+#include "cli_run.h"
 #include "feed_site_fixture.h"
 
 #include <QtTest>
 
 using namespace vellaro;
 using namespace vellaro::test;
-
-namespace {
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QStringList linesStartingWith(const QString& text, const QString& word) {
-    QStringList found;
-    for (const QString& line : text.split(u'\n'))
-        if (line.startsWith(word + u' '))
-            found << line.mid(word.size()).trimmed();
-    return found;
-}
-} // namespace
 
 class TestCliSiteFeeds : public QObject {
     Q_OBJECT
@@ -34,7 +19,7 @@ private slots:
     void dumpShowsSettings();
 
 private:
-    Run cli(const QStringList& arguments, const QByteArray& epoch);
+    CliRun cli(const QStringList& arguments, const QByteArray& epoch);
     std::unique_ptr<QTemporaryDir> work_;
 };
 
@@ -48,34 +33,25 @@ void TestCliSiteFeeds::init() {
              qPrintable(message));
 }
 
-Run TestCliSiteFeeds::cli(const QStringList& arguments, const QByteArray& epoch) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
+CliRun TestCliSiteFeeds::cli(const QStringList& arguments, const QByteArray& epoch) {
+    CliSetting setting;
+    setting.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
     // What the companion remembers stays in this test's folder.
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), work_->filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=/nonexistent/vellaro-test-bus"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(work_->path());
-    process.start(QStringLiteral(VELLARO_BINARY_DIR "/src/vellaro-cli"), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    setting.environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                               work_->filePath(QStringLiteral("data")));
+    setting.workingDirectory = work_->path();
+    return RunCli(arguments, setting);
 }
 
 void TestCliSiteFeeds::buildWritesWhatChanged() {
     const QStringList build{"build", "site.vl", "--site", "Bakery", "--output-dir", "out"};
     // 2026-05-10 12:00 UTC.
-    const Run first = cli(build, "1778414400");
+    const CliRun first = cli(build, "1778414400");
     QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
-    const QStringList produced{"news/feed.xml", "news/atom.xml", "sitemap.xml", "robots.txt"};
-    QCOMPARE(linesStartingWith(first.out, "built"),
-             QStringList({"index.html", "about.html", "news/index.html"}) + produced);
+    const QStringList produced{"news/atom.xml", "news/feed.xml", "robots.txt", "sitemap.xml"};
+    QStringList built = QStringList({"index.html", "about.html", "news/index.html"}) + produced;
+    built.sort();
+    QCOMPARE(SortedLinesStartingWith(first.out, "built"), built);
     const QString out = work_->filePath(QStringLiteral("out/"));
     QCOMPARE(SitemapProblems(out + "sitemap.xml"), QString());
     QVERIFY(FileBytes(out + "sitemap.xml").contains("<lastmod>2026-05-10</lastmod>"));
@@ -85,19 +61,19 @@ void TestCliSiteFeeds::buildWritesWhatChanged() {
     const QByteArray atom = FileBytes(out + "news/atom.xml");
 
     // Days later, nothing changed: the pages are written again, the rest is left alone.
-    const Run second = cli(build, "1779278400");
+    const CliRun second = cli(build, "1779278400");
     QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
-    QCOMPARE(linesStartingWith(second.out, "unchanged"), produced);
-    QCOMPARE(linesStartingWith(second.out, "built"),
-             QStringList({"index.html", "about.html", "news/index.html"}));
+    QCOMPARE(SortedLinesStartingWith(second.out, "unchanged"), produced);
+    QCOMPARE(SortedLinesStartingWith(second.out, "built"),
+             QStringList({"about.html", "index.html", "news/index.html"}));
     QVERIFY(second.out.contains("3 written, 4 unchanged, 0 failed."));
     QCOMPARE(FileBytes(out + "news/atom.xml"), atom);
 }
 
 void TestCliSiteFeeds::baseUrl() {
-    const Run staging = cli({"build", "site.vl", "--site", "2", "--output-dir", "stage",
-                             "--base-url", "http://127.0.0.1:8000/preview"},
-                            "1778414400");
+    const CliRun staging = cli({"build", "site.vl", "--site", "2", "--output-dir", "stage",
+                                "--base-url", "http://127.0.0.1:8000/preview"},
+                               "1778414400");
     QVERIFY2(staging.exitCode == 0, qPrintable(staging.out + staging.err));
     const QByteArray sitemap = FileBytes(work_->filePath("stage/sitemap.xml"));
     QVERIFY2(sitemap.contains("<loc>http://127.0.0.1:8000/preview/news/index.html</loc>"),
@@ -131,7 +107,7 @@ void TestCliSiteFeeds::badBaseUrlIsAUsageError_data() {
 void TestCliSiteFeeds::badBaseUrlIsAUsageError() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = cli(arguments, "1778414400");
+    const CliRun run = cli(arguments, "1778414400");
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(work_->filePath("x")));
@@ -139,7 +115,7 @@ void TestCliSiteFeeds::badBaseUrlIsAUsageError() {
 }
 
 void TestCliSiteFeeds::dumpShowsSettings() {
-    const Run dump = cli({"dump", "site.vl"}, "1778414400");
+    const CliRun dump = cli({"dump", "site.vl"}, "1778414400");
     QCOMPARE(dump.exitCode, 0);
     QVERIFY2(dump.out.contains("\"order\": 0, \"hasPassword\": false, \"settings\": {\"1\": "
                                "\"https://bakery.example/\"}}"),

@@ -1,6 +1,7 @@
 // The demo compilation published to a local FTP server (pyftpdlib on 127.0.0.1): its pages, its
 // sitemap, robots.txt and the news feeds go up; a second publish with nothing changed sends
 // nothing.
+#include "cli_run.h"
 #include "compilation_file.h"
 #include "feed_site_fixture.h"
 #include "local_servers.h"
@@ -15,13 +16,6 @@ namespace {
 const QString User = QStringLiteral("demo");
 const QString Password = QStringLiteral("Pw-for-tests-1");
 
-QStringList linesStartingWith(const QString& text, const QString& word) {
-    QStringList found;
-    for (const QString& line : text.split(u'\n'))
-        if (line.startsWith(word + u' '))
-            found << line.mid(word.size()).trimmed();
-    return found;
-}
 } // namespace
 
 class TestDemoPublish : public QObject {
@@ -30,33 +24,20 @@ private slots:
     void publishesSitemapAndFeedsOnlyWhenChanged();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    Run publish(const QString& compilation, const QByteArray& epoch);
+    CliRun publish(const QString& compilation, const QByteArray& epoch);
     std::unique_ptr<QTemporaryDir> work_;
 };
 
-TestDemoPublish::Run TestDemoPublish::publish(const QString& compilation, const QByteArray& epoch) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), work_->filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), Password);
-    process.setProcessEnvironment(environment);
+CliRun TestDemoPublish::publish(const QString& compilation, const QByteArray& epoch) {
+    CliSetting setting;
+    setting.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
+    setting.environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                               work_->filePath(QStringLiteral("data")));
+    setting.environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), Password);
     // The demo names its templates relative to the repository's root.
-    process.setWorkingDirectory(QStringLiteral(VELLARO_SOURCE_DIR));
-    process.start(QStringLiteral(VELLARO_BINARY_DIR "/src/vellaro-cli"),
-                  {"publish", compilation, "--site", "Harbour Lane Bakery"});
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    setting.workingDirectory = QStringLiteral(VELLARO_SOURCE_DIR);
+    setting.timeoutMs = 120000;
+    return RunCli({"publish", compilation, "--site", "Harbour Lane Bakery"}, setting);
 }
 
 void TestDemoPublish::publishesSitemapAndFeedsOnlyWhenChanged() {
@@ -83,11 +64,11 @@ void TestDemoPublish::publishesSitemapAndFeedsOnlyWhenChanged() {
     const QString compilation = work_->filePath(QStringLiteral("demo.vl"));
     QVERIFY2(SaveCompilation(table, compilation, nullptr, &message), qPrintable(message));
 
-    const Run first = publish(compilation, "1778414400");
+    const CliRun first = publish(compilation, "1778414400");
     QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
-    QCOMPARE(linesStartingWith(first.out, "uploaded"),
+    QCOMPARE(SortedLinesStartingWith(first.out, "uploaded"),
              QStringList(
-                 {"index.htm", "about.htm", "feed.xml", "atom.xml", "sitemap.xml", "robots.txt"}));
+                 {"about.htm", "atom.xml", "feed.xml", "index.htm", "robots.txt", "sitemap.xml"}));
     const QString www = root.filePath(QStringLiteral("www/"));
     QCOMPARE(SitemapProblems(www + "sitemap.xml"), QString());
     QVERIFY(FileBytes(www + "robots.txt")
@@ -109,10 +90,10 @@ void TestDemoPublish::publishesSitemapAndFeedsOnlyWhenChanged() {
                           "href=\"feed.xml\">"));
 
     // Ten days later, nothing changed: nothing goes up.
-    const Run second = publish(compilation, "1779278400");
+    const CliRun second = publish(compilation, "1779278400");
     QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
-    QVERIFY2(linesStartingWith(second.out, "uploaded").isEmpty(), qPrintable(second.out));
-    QCOMPARE(linesStartingWith(second.out, "unchanged").size(), 6);
+    QVERIFY2(SortedLinesStartingWith(second.out, "uploaded").isEmpty(), qPrintable(second.out));
+    QCOMPARE(SortedLinesStartingWith(second.out, "unchanged").size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestDemoPublish)

@@ -1,5 +1,6 @@
 // Publish site against real servers on 127.0.0.1: pyftpdlib (FTP), vsftpd (FTPS) and sshd
 // (SFTP), through the command-line companion and through the publisher itself.
+#include "cli_run.h"
 #include "compilation_file.h"
 #include "file_bytes.h"
 #include "local_servers.h"
@@ -21,12 +22,6 @@ namespace {
 const QString FtpUser = QStringLiteral("vellaro");
 const QString Password = QStringLiteral("Pw-for-tests-1");
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // Every file below root, relative path -> bytes.
 QMap<QString, QByteArray> filesBelow(const QString& root) {
     QMap<QString, QByteArray> files;
@@ -36,15 +31,6 @@ QMap<QString, QByteArray> filesBelow(const QString& root) {
         files.insert(QDir(root).relativeFilePath(path), FileBytes(path));
     }
     return files;
-}
-
-QStringList linesStartingWith(const QString& text, const QString& word) {
-    QStringList found;
-    for (const QString& line : text.split(u'\n'))
-        if (line.startsWith(word + u' '))
-            found << line.mid(word.size()).trimmed();
-    found.sort();
-    return found;
 }
 
 bool skipsTransport(const QString& transport) {
@@ -188,22 +174,15 @@ bool TestPublishServers::startServer(const QString& transport, const QString& ro
 
 CliRun TestPublishServers::cli(const QStringList& arguments, const QByteArray& epoch,
                                const QString& password) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
+    CliSetting setting;
+    setting.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
     // What the companion remembers stays in this test's folder.
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), work_->filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), password);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(work_->path());
-    process.start(cliPath_, arguments);
-    CliRun run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    setting.environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                               work_->filePath(QStringLiteral("data")));
+    setting.environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), password);
+    setting.workingDirectory = work_->path();
+    setting.timeoutMs = 120000;
+    return RunCli(arguments, setting);
 }
 
 PublishRequest TestPublishServers::request(const QString& location, const QString& user,
@@ -261,20 +240,20 @@ void TestPublishServers::publishesOnlyWhatChanged() {
     const QMap<QString, QByteArray> expected = filesBelow(work_->filePath("expected"));
     QCOMPARE(expected.size(), 5);
     QCOMPARE(filesBelow(remote), expected);
-    QCOMPARE(linesStartingWith(initial.out, "uploaded").size(), 5);
+    QCOMPARE(SortedLinesStartingWith(initial.out, "uploaded").size(), 5);
 
     // Second publish, built at another moment and trusting from memory: nothing goes up.
     const CliRun second = cli(publish, "1800000000");
     QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
-    QVERIFY2(linesStartingWith(second.out, "uploaded").isEmpty(), qPrintable(second.out));
-    QCOMPARE(linesStartingWith(second.out, "unchanged").size(), 5);
+    QVERIFY2(SortedLinesStartingWith(second.out, "uploaded").isEmpty(), qPrintable(second.out));
+    QCOMPARE(SortedLinesStartingWith(second.out, "unchanged").size(), 5);
     QCOMPARE(filesBelow(remote), expected);
 
     // A changed item: only its page goes up.
     QVERIFY(PublishFixture::changeNews(work_->path(), QStringLiteral("Fresh news")));
     const CliRun third = cli(publish);
     QCOMPARE(third.exitCode, 0);
-    QCOMPARE(linesStartingWith(third.out, "uploaded"), QStringList{"news/latest.html"});
+    QCOMPARE(SortedLinesStartingWith(third.out, "uploaded"), QStringList{"news/latest.html"});
     QVERIFY(FileBytes(remote + QStringLiteral("/news/latest.html")).contains("Fresh news"));
 
     // A dry run tells, and changes nothing on the server or in memory.
@@ -282,11 +261,11 @@ void TestPublishServers::publishesOnlyWhatChanged() {
     const QMap<QString, QByteArray> before = filesBelow(remote);
     const CliRun dry = cli(publish + QStringList{"--dry-run"});
     QCOMPARE(dry.exitCode, 0);
-    QCOMPARE(linesStartingWith(dry.out, "to upload"), QStringList{"news/latest.html"});
+    QCOMPARE(SortedLinesStartingWith(dry.out, "to upload"), QStringList{"news/latest.html"});
     QCOMPARE(filesBelow(remote), before);
     const CliRun afterDry = cli(publish + QStringList{"--all"});
     QCOMPARE(afterDry.exitCode, 0);
-    QCOMPARE(linesStartingWith(afterDry.out, "uploaded").size(), 5);
+    QCOMPARE(SortedLinesStartingWith(afterDry.out, "uploaded").size(), 5);
     QVERIFY(FileBytes(remote + QStringLiteral("/news/latest.html")).contains("Later news"));
     // No temporary upload names are left behind.
     for (const QString& name : filesBelow(remote).keys())
@@ -480,8 +459,8 @@ void TestPublishServers::anotherUserIsNotToldUnchanged() {
     QVERIFY(PublishFixture::write(work_->path(), location, QStringLiteral("bob")));
     const CliRun second = cli(publish);
     QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
-    QCOMPARE(linesStartingWith(second.out, "uploaded").size(), 5);
-    QVERIFY2(linesStartingWith(second.out, "unchanged").isEmpty(), qPrintable(second.out));
+    QCOMPARE(SortedLinesStartingWith(second.out, "uploaded").size(), 5);
+    QVERIFY2(SortedLinesStartingWith(second.out, "unchanged").isEmpty(), qPrintable(second.out));
     QCOMPARE(filesBelow(bob + QStringLiteral("/site")),
              filesBelow(alice + QStringLiteral("/site")));
 }
@@ -634,11 +613,11 @@ void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas() {
     const QMap<QString, QByteArray> before = filesBelow(remote);
     const CliRun dry = cli(publish + QStringList{"--dry-run", "--delete"});
     QVERIFY2(dry.exitCode == 0, qPrintable(dry.out + dry.err));
-    QCOMPARE(linesStartingWith(dry.out, "to remove"), old);
+    QCOMPARE(SortedLinesStartingWith(dry.out, "to remove"), old);
     QCOMPARE(filesBelow(remote), before);
     const CliRun kept = cli(publish);
     QVERIFY2(kept.exitCode == 0, qPrintable(kept.out + kept.err));
-    QCOMPARE(linesStartingWith(kept.out, "to remove"), old);
+    QCOMPARE(SortedLinesStartingWith(kept.out, "to remove"), old);
     QVERIFY2(kept.out.contains(QLatin1String("2 to remove")), qPrintable(kept.out));
     QVERIFY(QFile::exists(remote + QStringLiteral("/img/logo.bin")));
     QVERIFY(QFile::exists(remote + QStringLiteral("/news/latest.html")));
@@ -646,7 +625,7 @@ void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas() {
     // --delete removes exactly those, and the folder made for them that is now empty.
     const CliRun removed = cli(publish + QStringList{"--delete"});
     QVERIFY2(removed.exitCode == 0, qPrintable(removed.out + removed.err));
-    QCOMPARE(linesStartingWith(removed.out, "removed"), old);
+    QCOMPARE(SortedLinesStartingWith(removed.out, "removed"), old);
     QVERIFY(!QFile::exists(remote + QStringLiteral("/img/logo.bin")));
     QVERIFY(!QFileInfo::exists(remote + QStringLiteral("/img")));
     QVERIFY(!QFile::exists(remote + QStringLiteral("/news/latest.html")));
@@ -657,9 +636,9 @@ void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas() {
     // Forgotten once removed: nothing more to remove.
     const CliRun after = cli(publish + QStringList{"--delete"});
     QVERIFY2(after.exitCode == 0, qPrintable(after.out + after.err));
-    QVERIFY2(linesStartingWith(after.out, "removed").isEmpty(), qPrintable(after.out));
-    QVERIFY2(linesStartingWith(after.out, "to remove").isEmpty(), qPrintable(after.out));
-    QCOMPARE(linesStartingWith(after.out, "unchanged").size(), 4);
+    QVERIFY2(SortedLinesStartingWith(after.out, "removed").isEmpty(), qPrintable(after.out));
+    QVERIFY2(SortedLinesStartingWith(after.out, "to remove").isEmpty(), qPrintable(after.out));
+    QCOMPARE(SortedLinesStartingWith(after.out, "unchanged").size(), 4);
 }
 
 void TestPublishServers::nothingIsRemovedWhenTheSiteIsIncomplete() {
@@ -681,9 +660,9 @@ void TestPublishServers::nothingIsRemovedWhenTheSiteIsIncomplete() {
     QVERIFY(SaveCompilation(table, work_->filePath(QStringLiteral("site.vl")), nullptr, &message));
     const CliRun run = cli(publish);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(linesStartingWith(run.out, "to remove"),
+    QCOMPARE(SortedLinesStartingWith(run.out, "to remove"),
              QStringList{"robots.txt: Not removed: the site could not be built completely."});
-    QVERIFY(linesStartingWith(run.out, "removed").isEmpty());
+    QVERIFY(SortedLinesStartingWith(run.out, "removed").isEmpty());
     QVERIFY(QFile::exists(remote + QStringLiteral("/robots.txt")));
     QVERIFY(QFile::exists(remote + QStringLiteral("/news/latest.html")));
 }
@@ -755,8 +734,8 @@ void TestPublishServers::parallelTransfersDeliverEveryFile() {
         publish << "--trust" << fingerprint_;
     const CliRun run = cli(publish);
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-    QCOMPARE(linesStartingWith(run.out, "uploaded").size(), 65);
-    QVERIFY2(linesStartingWith(run.out, "failed").isEmpty(), qPrintable(run.out));
+    QCOMPARE(SortedLinesStartingWith(run.out, "uploaded").size(), 65);
+    QVERIFY2(SortedLinesStartingWith(run.out, "failed").isEmpty(), qPrintable(run.out));
 
     const CliRun built = cli({"build", "site.vl", "--site", "2", "--output-dir", "expected"});
     QCOMPARE(built.exitCode, 0);
@@ -790,19 +769,19 @@ void TestPublishServers::verifySendsAgainWhatTheServerLost() {
     WriteFixture(remote + QStringLiteral("/css/site.css"), "body { color: red }\r\n/* more */");
     const CliRun trusting = cli(publish);
     QCOMPARE(trusting.exitCode, 0);
-    QCOMPARE(linesStartingWith(trusting.out, "unchanged").size(), 5);
+    QCOMPARE(SortedLinesStartingWith(trusting.out, "unchanged").size(), 5);
 
     const CliRun verified = cli(publish + QStringList{"--verify"});
     QVERIFY2(verified.exitCode == 0, qPrintable(verified.out + verified.err));
-    QCOMPARE(linesStartingWith(verified.out, "uploaded"),
+    QCOMPARE(SortedLinesStartingWith(verified.out, "uploaded"),
              QStringList({"css/site.css", "robots.txt"}));
-    QCOMPARE(linesStartingWith(verified.out, "unchanged").size(), 3);
+    QCOMPARE(SortedLinesStartingWith(verified.out, "unchanged").size(), 3);
     QCOMPARE(filesBelow(remote), expected);
 
     // The server holds what was sent: checking it sends nothing.
     const CliRun again = cli(publish + QStringList{"--verify"});
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(linesStartingWith(again.out, "unchanged").size(), 5);
+    QCOMPARE(SortedLinesStartingWith(again.out, "unchanged").size(), 5);
 }
 
 void TestPublishServers::cancelDuringAParallelPublishLeavesNoPartFile() {
