@@ -1,27 +1,5 @@
 # `make package`: a Debian package of the built tree, made by CPack's DEB generator.
 
-# The Debian package that ships a library file, or fallback when dpkg does not know it.
-function(vellaro_package_of library fallback out)
-  set(${out} ${fallback} PARENT_SCOPE)
-  if(NOT library)
-    return()
-  endif()
-  get_filename_component(real ${library} REALPATH)
-  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner ERROR_QUIET
-                  RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(status EQUAL 0 AND owner MATCHES "^([a-z0-9.+-]+)(:[a-z0-9]+)?: ")
-    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
-  endif()
-endfunction()
-
-# libcurl and libcrypto are opened at the first transfer, so dpkg-shlibdeps cannot see them.
-set(curl_library ${CURL_LIBRARY_RELEASE})
-if(NOT curl_library)
-  set(curl_library ${CURL_LIBRARY})
-endif()
-vellaro_package_of("${curl_library}" libcurl4 curl_package)
-vellaro_package_of("${OPENSSL_CRYPTO_LIBRARY}" libssl3 crypto_package)
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellaro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -42,9 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/vellaro)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# What the program runs or opens beyond its linked libraries: the ftp client of F12 and the
-# transfer libraries of Publish site. Without a secret service passwords last one run only.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tnftp | ftp, ${curl_package}, ${crypto_package}")
+# What the program runs beyond its linked libraries (found by dpkg-shlibdeps): the ftp client of
+# F12. Without a secret service passwords last one run only.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tnftp | ftp")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, xdg-utils")
 # The summary above comes first; CPack indents these lines and marks the blank ones.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

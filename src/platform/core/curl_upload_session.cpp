@@ -1,6 +1,5 @@
 #include "curl_upload_session.h"
 
-#include "curl_library.h"
 #include "regular_file.h"
 #include "server_fingerprint.h"
 #include "server_listing.h"
@@ -14,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <cerrno>
+#include <curl/curl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -26,18 +26,24 @@ namespace {
 
 const QString TemporarySuffix = QStringLiteral(".vellaro-part");
 
-// Only reached once a session holds a handle, that is once the library is open.
-const CurlApi& curlApi() {
-    return *LoadCurl();
+// curl_global_init is not thread-safe; a static is set up once even when threads ask together.
+QString initialiseCurl() {
+    static const QString error = [] {
+        const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+        return code == CURLE_OK ? QString()
+                                : QStringLiteral("libcurl could not be initialised: ") +
+                                      QString::fromUtf8(curl_easy_strerror(code));
+    }();
+    return error;
 }
 
 struct SList {
     curl_slist* list = nullptr;
     ~SList() {
         if (list)
-            curlApi().slistFreeAll(list);
+            curl_slist_free_all(list);
     }
-    void add(const QString& line) { list = curlApi().slistAppend(list, line.toUtf8().constData()); }
+    void add(const QString& line) { list = curl_slist_append(list, line.toUtf8().constData()); }
 };
 
 QString encodedPath(const QString& path) {
@@ -175,83 +181,80 @@ struct CurlUploadSession::Private {
     }
 
     void setCommonOptions() {
-        curlApi().easyReset(curl);
+        curl_easy_reset(curl);
         errorBuffer[0] = 0;
         lastServerReply.clear();
-        curlApi().easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curlApi().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curlApi().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(timeouts.connectMs));
-        curlApi().easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curlApi().easySetopt(curl, CURLOPT_LOW_SPEED_TIME,
-                             static_cast<long>(timeouts.stallSeconds));
-        curlApi().easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                             static_cast<long>(timeouts.stallSeconds));
-        curlApi().easySetopt(curl, CURLOPT_USERNAME, user.toUtf8().constData());
-        curlApi().easySetopt(curl, CURLOPT_PASSWORD, password.toUtf8().constData());
-        curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curlApi().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
-        curlApi().easySetopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stallSeconds));
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(timeouts.stallSeconds));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         // The debug stream is read for the server's replies only; what we send (the password
         // among it) is never looked at. SFTP has no reply lines to keep, so libcurl is spared
         // writing its running commentary for every file.
-        curlApi().easySetopt(curl, CURLOPT_VERBOSE, isSftp() ? 0L : 1L);
-        curlApi().easySetopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
-        curlApi().easySetopt(curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, isSftp() ? 0L : 1L);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
         // Nothing libcurl receives goes to standard output: a listing is collected where it is
         // asked for, and what it makes of a file's size and date is not wanted.
-        curlApi().easySetopt(curl, CURLOPT_WRITEFUNCTION, &Private::onDiscard);
-        curlApi().easySetopt(curl, CURLOPT_HEADERFUNCTION, &Private::onDiscard);
-        curlApi().easySetopt(curl, CURLOPT_SOCKOPTFUNCTION, &Private::onSocketOpened);
-        curlApi().easySetopt(curl, CURLOPT_SOCKOPTDATA, this);
-        curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Private::onSocketClosing);
-        curlApi().easySetopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onDiscard);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Private::onDiscard);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &Private::onSocketOpened);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Private::onSocketClosing);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
         // A file's folder is reached with one CWD, not one per level: a round trip saved for
         // every change of folder.
         if (!isSftp())
-            curlApi().easySetopt(curl, CURLOPT_FTP_FILEMETHOD,
-                                 static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+            curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD,
+                             static_cast<long>(CURLFTPMETHOD_SINGLECWD));
         if (isFtps()) {
-            curlApi().easySetopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             // Servers such as vsftpd (require_ssl_reuse, on by default) accept a data connection
             // only when it resumes the control connection's TLS session. Under TLS 1.3 the
             // session tickets that data connections receive replace the control connection's
             // session in libcurl's cache (7.88), so a later file is refused with "522 SSL
             // connection failed: session reuse required". TLS 1.2 resumes by session id, which
             // stays the control connection's.
-            curlApi().easySetopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 1L);
-            curlApi().easySetopt(curl, CURLOPT_SSLVERSION,
-                                 static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
-                                     static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+            curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 1L);
+            curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                             static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                                 static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
             if (tlsPinned) {
-                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-                curlApi().easySetopt(curl, CURLOPT_PINNEDPUBLICKEY,
-                                     trusted.pin.toUtf8().constData());
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+                curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, trusted.pin.toUtf8().constData());
             } else {
-                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-                curlApi().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+                curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
             }
         }
         if (isSftp()) {
             keyVerdict = KeyVerdict::None;
             const QString home = QDir::homePath();
-            curlApi().easySetopt(
+            curl_easy_setopt(
                 curl, CURLOPT_SSH_KNOWNHOSTS,
                 QFile::encodeName(home + QStringLiteral("/.ssh/known_hosts")).constData());
-            curlApi().easySetopt(curl, CURLOPT_SSH_KEYFUNCTION, &Private::onHostKey);
-            curlApi().easySetopt(curl, CURLOPT_SSH_KEYDATA, this);
-            curlApi().easySetopt(curl, CURLOPT_SSH_AUTH_TYPES,
-                                 static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_PASSWORD |
-                                                   CURLSSH_AUTH_AGENT | CURLSSH_AUTH_KEYBOARD));
+            curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, &Private::onHostKey);
+            curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, this);
+            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES,
+                             static_cast<long>(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_PASSWORD |
+                                               CURLSSH_AUTH_AGENT | CURLSSH_AUTH_KEYBOARD));
             // libcurl looks for id_rsa and id_dsa only; newer key types come first here.
             for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
                 const QString key = home + QStringLiteral("/.ssh/") + QString::fromLatin1(name);
                 if (QFileInfo(key).isReadable()) {
-                    curlApi().easySetopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE,
-                                         QFile::encodeName(key).constData());
+                    curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE,
+                                     QFile::encodeName(key).constData());
                     if (QFileInfo::exists(key + QStringLiteral(".pub")))
-                        curlApi().easySetopt(
+                        curl_easy_setopt(
                             curl, CURLOPT_SSH_PUBLIC_KEYFILE,
                             QFile::encodeName(key + QStringLiteral(".pub")).constData());
                     break;
@@ -295,20 +298,20 @@ struct CurlUploadSession::Private {
     // once then, and cancelling is seen within a fraction of a second.
     CURLcode perform() {
         if (!multi)
-            multi = curlApi().multiInit();
-        if (!multi || curlApi().multiAddHandle(multi, curl) != CURLM_OK)
-            return curlApi().easyPerform(curl);
+            multi = curl_multi_init();
+        if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return curl_easy_perform(curl);
         CURLcode result = CURLE_OK;
         int idleRounds = 0;
         for (;;) {
             int running = 0;
-            if (curlApi().multiPerform(multi, &running) != CURLM_OK) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 result = CURLE_OUT_OF_MEMORY;
                 break;
             }
             bool done = false;
             int left = 0;
-            while (CURLMsg* message = curlApi().multiInfoRead(multi, &left)) {
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
                     result = message->data.result;
                     done = true;
@@ -317,13 +320,13 @@ struct CurlUploadSession::Private {
             if (done || running == 0)
                 break;
             long timeout = -1;
-            curlApi().multiTimeout(multi, &timeout);
+            curl_multi_timeout(multi, &timeout);
             fd_set readable, writable, failing;
             FD_ZERO(&readable);
             FD_ZERO(&writable);
             FD_ZERO(&failing);
             int highest = -1;
-            curlApi().multiFdset(multi, &readable, &writable, &failing, &highest);
+            curl_multi_fdset(multi, &readable, &writable, &failing, &highest);
             int waitMs = 250;
             if (timeout >= 0 && timeout < waitMs)
                 waitMs = static_cast<int>(timeout);
@@ -334,13 +337,13 @@ struct CurlUploadSession::Private {
                 waitMs = idleRounds++ == 0 ? 0 : 1;
             else
                 idleRounds = 0;
-            curlApi().multiPoll(multi, nullptr, 0, waitMs, nullptr);
+            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
             if (cancelled && cancelled()) {
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
         }
-        curlApi().multiRemoveHandle(multi, curl);
+        curl_multi_remove_handle(multi, curl);
         return result;
     }
 
@@ -380,25 +383,24 @@ struct CurlUploadSession::Private {
     // cannot match, so libcurl hangs up after the handshake and before any login is sent.
     PublishMemory::TrustedServer probeCertificate() {
         PublishMemory::TrustedServer shown;
-        CURL* probe = curlApi().easyInit();
+        CURL* probe = curl_easy_init();
         if (!probe)
             return shown;
         const QByteArray url = (baseUrl().section(u'/', 0, 2) + u'/').toUtf8();
-        curlApi().easySetopt(probe, CURLOPT_URL, url.constData());
-        curlApi().easySetopt(probe, CURLOPT_NOSIGNAL, 1L);
-        curlApi().easySetopt(probe, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curlApi().easySetopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
-        curlApi().easySetopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
-        curlApi().easySetopt(probe, CURLOPT_CERTINFO, 1L);
-        curlApi().easySetopt(probe, CURLOPT_PINNEDPUBLICKEY,
-                             "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
-        curlApi().easySetopt(probe, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(timeouts.connectMs));
-        curlApi().easySetopt(probe, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                             static_cast<long>(timeouts.stallSeconds));
-        curlApi().easyPerform(probe);
+        curl_easy_setopt(probe, CURLOPT_URL, url.constData());
+        curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(probe, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(probe, CURLOPT_CERTINFO, 1L);
+        curl_easy_setopt(probe, CURLOPT_PINNEDPUBLICKEY,
+                         "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+        curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
+        curl_easy_setopt(probe, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(timeouts.stallSeconds));
+        curl_easy_perform(probe);
         curl_certinfo* info = nullptr;
-        if (curlApi().easyGetinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info &&
+        if (curl_easy_getinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info &&
             info->num_of_certs > 0) {
             for (curl_slist* field = info->certinfo[0]; field; field = field->next) {
                 const QByteArray text(field->data);
@@ -409,14 +411,14 @@ struct CurlUploadSession::Private {
                 }
             }
         }
-        curlApi().easyCleanup(probe);
+        curl_easy_cleanup(probe);
         return shown;
     }
 
     QString describe(CURLcode code) const {
         QString detail = QString::fromUtf8(errorBuffer).trimmed();
         if (detail.isEmpty())
-            detail = QString::fromUtf8(curlApi().easyStrerror(code));
+            detail = QString::fromUtf8(curl_easy_strerror(code));
         QString text;
         switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
@@ -493,10 +495,10 @@ struct CurlUploadSession::Private {
             commands.add(line);
         const QByteArray url = rootUrl().toUtf8();
         return performTrusting([&] {
-            curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 1L);
-            curlApi().easySetopt(curl, CURLOPT_URL, url.constData());
-            curlApi().easySetopt(curl, CURLOPT_NOBODY, 1L);
-            curlApi().easySetopt(curl, CURLOPT_POSTQUOTE, commands.list);
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+            curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands.list);
         });
     }
 
@@ -598,18 +600,18 @@ struct CurlUploadSession::Private {
     bool removeTemporary(const QString& directoryUrl, const QString& temporaryName,
                          const QString& sftpTemporaryPath) {
         setCommonOptions();
-        curlApi().easySetopt(curl, CURLOPT_NOPROGRESS, 1L);
-        curlApi().easySetopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
-        curlApi().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
         SList commands;
         commands.add(isSftp() ? QStringLiteral("rm ") + quotedSftpPath(sftpTemporaryPath)
                               : QStringLiteral("DELE ") + temporaryName);
         const QByteArray url = directoryUrl.toUtf8();
-        curlApi().easySetopt(curl, CURLOPT_URL, url.constData());
-        curlApi().easySetopt(curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         // After the change into the file's folder: commands before it would run wherever the
         // kept connection happens to be.
-        curlApi().easySetopt(curl, CURLOPT_POSTQUOTE, commands.list);
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands.list);
         // Cancelling must not stop the cleaning up of what the cancelled transfer left.
         const std::function<bool()> wasCancelled = std::exchange(cancelled, nullptr);
         const bool removed = perform() == CURLE_OK;
@@ -641,15 +643,16 @@ CurlUploadSession::CurlUploadSession(const PublishLocation& location, const QStr
     d_->timeouts = timeouts;
     d_->trusted = trusted;
     d_->cancelled = std::move(cancelled);
-    if (const CurlApi* api = LoadCurl(&d_->loadError))
-        d_->curl = api->easyInit();
+    d_->loadError = initialiseCurl();
+    if (d_->loadError.isEmpty())
+        d_->curl = curl_easy_init();
 }
 
 CurlUploadSession::~CurlUploadSession() {
     if (d_->multi)
-        curlApi().multiCleanup(d_->multi);
+        curl_multi_cleanup(d_->multi);
     if (d_->curl)
-        curlApi().easyCleanup(d_->curl);
+        curl_easy_cleanup(d_->curl);
     delete d_;
 }
 
@@ -663,7 +666,7 @@ bool CurlUploadSession::removeTemporaries(const QStringList& remotePaths) {
     if (!CredentialProblem(d_->user, d_->password).isEmpty())
         return false;
     d_->setCommonOptions();
-    curlApi().easySetopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
     SList commands;
     for (const QString& remotePath : remotePaths) {
         if (!IsSafeRemotePath(remotePath))
@@ -678,10 +681,10 @@ bool CurlUploadSession::removeTemporaries(const QStringList& remotePaths) {
     if (!commands.list)
         return true;
     const QByteArray url = (d_->baseUrl() + u'/').toUtf8();
-    curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
-    curlApi().easySetopt(d_->curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(d_->curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(d_->curl, CURLOPT_NOBODY, 1L);
     // Run in the location's folder, once libcurl has changed into it.
-    curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, commands.list);
+    curl_easy_setopt(d_->curl, CURLOPT_POSTQUOTE, commands.list);
     return d_->perform() == CURLE_OK;
 }
 
@@ -759,21 +762,21 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
         }
         const CURLcode code = d_->performTrusting([&] {
             // Missing folders are made here, not by libcurl, so that it is known which.
-            curlApi().easySetopt(d_->curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                                 static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-            curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
-            curlApi().easySetopt(d_->curl, CURLOPT_UPLOAD, 1L);
-            curlApi().easySetopt(d_->curl, CURLOPT_READFUNCTION, &Source::onRead);
-            curlApi().easySetopt(d_->curl, CURLOPT_READDATA, &source);
-            curlApi().easySetopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
-                                 static_cast<curl_off_t>(source.size));
-            curlApi().easySetopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
+            curl_easy_setopt(d_->curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                             static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+            curl_easy_setopt(d_->curl, CURLOPT_URL, url.constData());
+            curl_easy_setopt(d_->curl, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(d_->curl, CURLOPT_READFUNCTION, &Source::onRead);
+            curl_easy_setopt(d_->curl, CURLOPT_READDATA, &source);
+            curl_easy_setopt(d_->curl, CURLOPT_INFILESIZE_LARGE,
+                             static_cast<curl_off_t>(source.size));
+            curl_easy_setopt(d_->curl, CURLOPT_POSTQUOTE, after.list);
             d_->progress = &progress;
             source.rewind();
         });
         d_->progress = nullptr;
         curl_off_t sent = 0;
-        curlApi().easyGetinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
+        curl_easy_getinfo(d_->curl, CURLINFO_SIZE_UPLOAD_T, &sent);
 
         // The rename found a file there after all: it goes, and the rename is made again.
         const bool renamed =
@@ -804,9 +807,12 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
         if (result.status == TransferResult::ConnectionFailed ||
             result.status == TransferResult::TooManyConnections)
             result.temporaryLeft = sent > 0 || result.status == TransferResult::ConnectionFailed;
-        else if (sent > 0 && result.status != TransferResult::UnknownServer &&
+        // A transfer cancelled before its first byte may still have made the file on the server.
+        else if ((sent > 0 || result.status == TransferResult::Cancelled) &&
+                 result.status != TransferResult::UnknownServer &&
                  result.status != TransferResult::ChangedServer)
-            result.temporaryLeft = !d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary);
+            result.temporaryLeft =
+                !d_->removeTemporary(directoryUrl, temporaryName, sftpTemporary) && sent > 0;
         return result;
     }
 }
@@ -838,9 +844,9 @@ TransferResult CurlUploadSession::removeFile(const QString& remotePath) {
     const QString refusal = result.message;
     const QByteArray url = (d_->baseUrl() + u'/' + encodedPath(remotePath)).toUtf8();
     const CURLcode asked = d_->performTrusting([&] {
-        curlApi().easySetopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
-        curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
-        curlApi().easySetopt(d_->curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
+        curl_easy_setopt(d_->curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(d_->curl, CURLOPT_NOBODY, 1L);
     });
     if (asked == CURLE_REMOTE_FILE_NOT_FOUND || asked == CURLE_REMOTE_ACCESS_DENIED) {
         result = TransferResult();
@@ -877,12 +883,12 @@ TransferResult CurlUploadSession::listFolder(const QString& remoteFolder, Folder
     auto list = [&](const char* command) {
         d_->received.clear();
         return d_->performTrusting([&] {
-            curlApi().easySetopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
-            curlApi().easySetopt(d_->curl, CURLOPT_URL, url.constData());
-            curlApi().easySetopt(d_->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
-            curlApi().easySetopt(d_->curl, CURLOPT_WRITEDATA, d_);
+            curl_easy_setopt(d_->curl, CURLOPT_NOPROGRESS, 1L);
+            curl_easy_setopt(d_->curl, CURLOPT_URL, url.constData());
+            curl_easy_setopt(d_->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+            curl_easy_setopt(d_->curl, CURLOPT_WRITEDATA, d_);
             if (command)
-                curlApi().easySetopt(d_->curl, CURLOPT_CUSTOMREQUEST, command);
+                curl_easy_setopt(d_->curl, CURLOPT_CUSTOMREQUEST, command);
         });
     };
     CURLcode code = CURLE_OK;

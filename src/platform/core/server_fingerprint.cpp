@@ -1,42 +1,11 @@
 #include "server_fingerprint.h"
 
-#include "library_symbols.h"
-
 #include <QCryptographicHash>
 #include <QStringList>
-#include <openssl/opensslv.h>
+#include <openssl/crypto.h>
 #include <openssl/x509.h>
 
 namespace vellaro {
-
-namespace {
-
-// The few certificate functions the pin needs, from libcrypto opened when a pin is first made
-// rather than linked: loading it cost every start of the program, and only FTPS needs it.
-struct X509Api {
-    decltype(&d2i_X509) readCertificate = nullptr;
-    decltype(&X509_get_X509_PUBKEY) publicKeyOf = nullptr;
-    decltype(&i2d_X509_PUBKEY) writePublicKey = nullptr;
-    decltype(&X509_free) freeCertificate = nullptr;
-    decltype(&CRYPTO_free) freeBytes = nullptr;
-};
-
-const X509Api* x509Api() {
-    static const X509Api api = [] {
-        X509Api loaded;
-        static QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
-        if (!library.load() || !ResolveSymbol(library, "d2i_X509", loaded.readCertificate) ||
-            !ResolveSymbol(library, "X509_get_X509_PUBKEY", loaded.publicKeyOf) ||
-            !ResolveSymbol(library, "i2d_X509_PUBKEY", loaded.writePublicKey) ||
-            !ResolveSymbol(library, "X509_free", loaded.freeCertificate) ||
-            !ResolveSymbol(library, "CRYPTO_free", loaded.freeBytes))
-            loaded.readCertificate = nullptr; // marks the set as unusable
-        return loaded;
-    }();
-    return api.readCertificate ? &api : nullptr;
-}
-
-} // namespace
 
 QString CertificateFingerprint(const QByteArray& der) {
     const QByteArray hex =
@@ -45,21 +14,18 @@ QString CertificateFingerprint(const QByteArray& der) {
 }
 
 QString CertificatePublicKeyPin(const QByteArray& der) {
-    const X509Api* x509 = x509Api();
-    if (!x509)
-        return QString();
     const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
-    X509* certificate = x509->readCertificate(nullptr, &bytes, static_cast<long>(der.size()));
+    X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(der.size()));
     if (!certificate)
         return QString();
     QByteArray publicKey;
     unsigned char* out = nullptr;
-    const int size = x509->writePublicKey(x509->publicKeyOf(certificate), &out);
+    const int size = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &out);
     if (size > 0) {
         publicKey = QByteArray(reinterpret_cast<const char*>(out), size);
-        x509->freeBytes(out, __FILE__, __LINE__);
+        OPENSSL_free(out);
     }
-    x509->freeCertificate(certificate);
+    X509_free(certificate);
     if (publicKey.isEmpty())
         return QString();
     return QStringLiteral("sha256//") +
