@@ -6,6 +6,7 @@
 #include "frmImportItems.h"
 #include "frmSortItems.h"
 #include "html_view.h"
+#include "item_grid_controller.h"
 #include "main_window_fixture.h"
 #include "main_window_views.h"
 #include "modal_dialog_driver.h"
@@ -269,7 +270,7 @@ void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
     fixture_->prompts.queueMessage(answer);
     if (paste) {
         window.lv->setCurrentCell(2, 1);
-        window.PasteCellsText(greek + QStringLiteral("\r\n"));
+        window.grid().pasteCells(greek + QStringLiteral("\r\n"));
     } else {
         WriteFixture(path("greek.csv"), "Title\r\n" + greek.toUtf8() + "\r\n");
         auto ran = OnNextModal<frmImportItems>(

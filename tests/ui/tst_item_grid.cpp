@@ -1,6 +1,7 @@
 // The item grid and its value editor: filling, cell entry, storing an edit, the keypad keys and
 // the right click.
 #include "compilation_file.h"
+#include "item_grid_controller.h"
 #include "item_grid_model.h"
 #include "main_window_fixture.h"
 #include "main_window_views.h"
@@ -201,8 +202,8 @@ void TestItemGrid::currentCellAfterFill() {
     QCOMPARE(window.lv->currentRow(), row);
     QCOMPARE(window.lv->currentColumn(), column);
     // Moving there entered no cell.
-    QCOMPARE(window.EditRow, 0);
-    QCOMPARE(window.EditCol, 0);
+    QCOMPARE(window.grid().EditRow, 0);
+    QCOMPARE(window.grid().EditCol, 0);
     QCOMPARE(tagOf(window), QString());
     QCOMPARE(window.tb->toPlainText(), QString());
 }
@@ -211,8 +212,8 @@ void TestItemGrid::enteringLoadsTheEditor() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(3, 2);
-    QCOMPARE(window.EditRow, 3);
-    QCOMPARE(window.EditCol, 2);
+    QCOMPARE(window.grid().EditRow, 3);
+    QCOMPARE(window.grid().EditCol, 2);
     QCOMPARE(window.tb->toPlainText(), QStringLiteral("b3"));
     QCOMPARE(window.tb->textCursor().selectedText(), QStringLiteral("b3"));
     QCOMPARE(tagOf(window), QStringLiteral("11,5"));
@@ -651,7 +652,7 @@ void TestItemGrid::storedValueIsShownAgain() {
     if (leave)
         lv->setCurrentCell(3, 1);
     else
-        window.FlushPendingEdit();
+        window.grid().flushPendingEdit();
     QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("b2 more"));
     QCOMPARE(lv->cellText(2, 2), QStringLiteral("b2 more"));
     // The view was told that the cell's text changed, so that it draws it again.

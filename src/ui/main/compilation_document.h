@@ -67,6 +67,7 @@ public:
 
     // How the window's selections stand, so that undo and redo can show them again.
     void setViewCapture(std::function<ViewState()> capture) { capture_ = std::move(capture); }
+    ViewState capturedView() const;
 
     // Runs change, which changes the table and returns the step's name, and keeps what it did as
     // one undo step. A pending edit is stored first (aboutToRead), as a step of its own. False
@@ -119,7 +120,6 @@ signals:
 private:
     friend class DocumentStep;
     void stepApplied(const ViewState& state);
-    ViewState capturedView() const;
     void emitAboutToRead();
 
     StructureTable& table_;

@@ -14,7 +14,6 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -46,6 +45,8 @@ class CrashRecovery;
 class RecoveryController;
 class frmCheckPage;
 class HtmlView;
+class ItemGridController;
+class NavigatorController;
 class PageViewController;
 class PublishController;
 class ItemGridWidget;
@@ -134,7 +135,8 @@ public:
     QWidget* BottomRightPane = nullptr;
     bool Dragging = false; // a splitter drag is in progress
 
-    // ---- Structure navigator: the site drop-down and the three lists (frmmain_navigator.cpp) ----
+    // ---- Structure navigator: the site drop-down and the three lists (navigator_controller.cpp)
+    NavigatorController& navigator() const { return *navigator_; }
     void FillStructureList(QWidget* list, qint32 kind, qint32 parent);
     void FillSiteList();
     void FillPageList();
@@ -142,12 +144,7 @@ public:
     void FillAttributeList();
     // x, y in twips relative to the list's top-left corner.
     void ShowContextMenu(QWidget* list, double x, double y);
-    void cb_Click();
-    void lb_Click(int index);
     void lb_DblClick(int index);
-    // Mouse press on lb(index); returns true when the press is consumed (the list then does
-    // not handle it itself, e.g. a right click keeps the selection).
-    bool lb_MouseDown(int index, QMouseEvent* event);
     void mnuSiteProp_Click();
     void mnuPageProp_Click();
     void mnupItemTypeProp_Click();
@@ -160,53 +157,17 @@ public:
     // Selects entry index of cb or of a list as the user's choice would, so the list's click
     // behaviour runs; an index the list does not have leaves it without a selection.
     void SelectListEntry(QWidget* list, int index);
-    // Refills cb or a list and selects the entry with the index selected before (entry 0 when
-    // none was). Returns whether an entry is selected; the click behaviour is not run.
-    bool RefillKeepingSelection(QWidget* list, qint32 kind, qint32 parent);
-    // Selects entry index (-1: none) of cb or of a list without running its click behaviour.
-    void SelectEntryQuietly(QWidget* list, int index);
 
-    // ---- Item grid and value editor (frmmain_grid.cpp) ----
+    // ---- Item grid, value editor and filter (item_grid_controller.cpp) ----
+    ItemGridController& grid() const { return *grid_; }
     void FillGrid(qint32 pageId);
-    // The grid's current cell changed.
-    void lv_EnterCell();
     void CommitCell(QPlainTextEdit* editor);
-    // Stores a pending edit's text without ending the edit, so that saving, building and the
-    // changes question see what the user typed. Sets Modified only when the value changed.
-    void FlushPendingEdit();
-    // Stores a pending edit as entering another cell would, and ends it; run before anything
-    // refills or clears the grid or replaces the compilation.
-    void StorePendingEdit();
-    // Key press and mouse press on the grid; return true when consumed.
-    bool lv_KeyDown(QKeyEvent* event);
-    // The value box's keys as a spreadsheet's cell editor has them: Tab and Shift+Tab store and
-    // move to the next or previous cell, Ctrl+Enter stores and moves down, Escape takes the
-    // typed text back, Ctrl+Tab types a tab. Returns true when consumed.
-    bool tb_KeyDown(QKeyEvent* event);
-    // Tab (+1) and Shift+Tab (-1): along the row, then on to the next shown row. Moving stores
-    // the edit; on the last cell it is stored in place.
-    void MoveToNextCell(int direction);
-    // Ctrl+Enter: the same column of the next shown row.
-    void MoveToCellBelow();
-    // The value box shows the stored value again, the edit still open.
-    void RevertPendingEdit();
-    // The next item row from row on, going by step, that the filter shows; -1 when none.
-    int NextShownRow(int row, int step) const;
-    // More than one cell is chosen (Shift with a click or the arrows).
-    bool GridRangeChosen() const;
     // Brings the "HTML Code" tab, and with it the value box, to the front.
     void ShowValueBox();
-    bool lv_MouseDown(QMouseEvent* event);
-    void lv_DblClick();
-    qint32 EditRow = 0;
-    qint32 EditCol = 0;
-    bool GridBusy = false;
     // The Id a grid row (an Item) or column (an Attribute) carries; 0 for the header row,
     // column 0 and anything outside the grid.
     qint32 GridRowId(int row) const;
     qint32 GridColumnId(int column) const;
-    // Right click on the column header, where the grid shows its fixed row 0.
-    void lvHeader_ContextMenu(const QPoint& position);
 
     // ---- Structure editing commands (frmmain_commands.cpp) ----
     void AddSite();
@@ -262,11 +223,6 @@ public:
     // change leaves them. No pending edit is stored first.
     void RecordChangeAt(const ViewState& before, const std::function<QString()>& change,
                         const ViewState* after = nullptr);
-    // Stores an item value as an undoable "Edit value" step; false when the table refuses it.
-    bool StoreItemValue(qint32 itemId, qint32 attributeId, const QString& value);
-    ViewState CaptureView() const;
-    // Refills the lists and the grid and selects what the state names.
-    void ShowView(const ViewState& state);
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
     void UpdateEditMenu();
@@ -341,10 +297,6 @@ public:
     // false when the user cancels. The title defaults to the import's.
     bool AskUnencodableChoice(const QString& places, UnencodableChoice& choice,
                               const QString& title = {});
-    void CopyCells();
-    void PasteCells();
-    void PasteCellsText(const QString& text);
-    void ApplyFilter();
     void mnuItemDuplicate_Click();
     void mnuItemSort_Click();
     void mnuItemImport_Click();
@@ -450,15 +402,6 @@ private:
     void createMenus();
     void connectControls();
 
-    // The value editor's own undo comes first; without any, Ctrl+Z undoes the last change
-    // (frmmain_undo.cpp).
-    bool tbShortcutOverride(QKeyEvent* event);
-    // Keys the value box handles itself (tb_KeyDown), before any shortcut sees them.
-    bool tbKeyIsItsOwn(const QKeyEvent* event) const;
-    // Enter and the context menu keys on lb(index); true when consumed (frmmain_controls.cpp).
-    bool lb_KeyEvent(int index, QEvent* event);
-    void showListMenuFromKeyboard(int index);
-
     // Layout helpers (frmmain_layout.cpp).
     void Form_Resize();
     bool splitterEventFilter(QObject* watched, QEvent* event);
@@ -470,17 +413,6 @@ private:
     QWidget* slotWidget(PaneGeometry::Slot slot) const;
     double textHeightTwips() const;
     double statusBarHeightTwips() const;
-
-    // Grid helpers (frmmain_grid.cpp).
-    // Stores the value box's text in its item when it differs; true when it did.
-    bool storeEditorValue();
-    // Keypad + and -: the current item's order number up or down.
-    void keypadOrderKey(bool up);
-    qint32 gridPageId_ = 0; // the page the grid shows, so a refill of it keeps the scroll place
-    // The filter's text when last applied, and the items it lets through until it changes
-    // (items added while it is on, so that the user sees them).
-    QString filterText_;
-    QSet<qint32> filterPassed_;
 
     // Shell helpers (frmmain_shell.cpp).
     void ShowAboutBox();
@@ -506,8 +438,12 @@ private:
 
     // The controllers, and the document's views following it (frmmain_shell.cpp).
     void createControllers();
+    void createGridController();
+    void createNavigator();
     void compilationReplaced(CompilationDocument::Origin origin);
     RecoveryController* recovery_ = nullptr;
+    ItemGridController* grid_ = nullptr;
+    NavigatorController* navigator_ = nullptr;
 
     MainServices services_;
     QString caption_;
@@ -515,7 +451,6 @@ private:
     QRectF windowTwips_;                   // the outer frame last set, in screen twips
     QSize requestedClientSize_;            // what the last placement asked of the window
 
-    void createItemTools();
     PageViewController* pageViewer_ = nullptr;
     PublishController* publisher_ = nullptr;
     bool frameCorrectionPending_ = false;

@@ -2,6 +2,7 @@
 // selects its place here.
 #include "frmCheckPage.h"
 #include "frmmain.h"
+#include "item_grid_controller.h"
 #include "item_grid_model.h"
 #include "item_grid_widget.h"
 #include "page_check.h"
@@ -61,13 +62,8 @@ void frmMain::SelectFindingPlace(qint32 recordId, qint32 attributeId) {
         break;
     }
     case StructKind::Item:
-        if (const int row = lv->gridModel()->rowOf(recordId); row > 0) {
-            // A filtered-out row is shown again, so that the place can be seen.
-            if (lv->isRowHidden(row) && txtFilter)
-                txtFilter->clear();
-            lv->setCurrentCell(row, std::max(lv->gridModel()->columnOf(attributeId), 1));
+        if (grid_->showCell(recordId, attributeId))
             lv->setFocus();
-        }
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "frmSelection.h"
 #include "frmmain.h"
 #include "item_creation.h"
+#include "item_grid_controller.h"
 #include "item_grid_widget.h"
 #include "product.h"
 #include "prompts.h"
@@ -145,7 +146,7 @@ void frmMain::AddItem(qint32 itemTypeId) {
                 table().MoveLastTo(here);
         }
         // Under a filter the new item is shown, though its empty values match nothing.
-        filterPassed_.insert(item);
+        grid_->keepShown(item);
         FillGrid(page);
         return stepText(QStringLiteral("Add Item"), table(), item);
     });
@@ -245,7 +246,7 @@ void frmMain::MoveItemBy(int step) {
     if (lb[2]->selectedRow() < 0 || row < 1 || row >= lv->rowCount())
         return;
     // The neighbour is the next row the user sees: under a filter, rows between are hidden.
-    const int target = NextShownRow(row, step);
+    const int target = grid_->nextShownRow(row, step);
     if (target < 1)
         return;
     const int column = lv->currentColumn();

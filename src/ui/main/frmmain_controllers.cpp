@@ -30,14 +30,11 @@ void frmMain::createControllers() {
                     setStatusPanelText(2, text);
             });
 
+    createGridController();
+    createNavigator();
+
     CompilationDocument& document = *document_;
-    document.setViewCapture([this] { return CaptureView(); });
-    // A value being typed is stored before anything reads the table or records a change, and
-    // ended before the table is replaced: its Ids belong to the old one.
-    connect(&document, &CompilationDocument::aboutToRead, this, &frmMain::FlushPendingEdit);
-    connect(&document, &CompilationDocument::aboutToReplace, this, &frmMain::StorePendingEdit);
     connect(&document, &CompilationDocument::replaced, this, &frmMain::compilationReplaced);
-    connect(&document, &CompilationDocument::viewRestoreRequested, this, &frmMain::ShowView);
     // The title bar's unsaved-changes mark follows every change, undo and save at once, not only
     // the places that update the caption.
     connect(&document, &CompilationDocument::cleanChanged, this,

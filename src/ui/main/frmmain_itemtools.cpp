@@ -15,9 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 
 namespace vellaro {
 
@@ -28,18 +26,6 @@ const QString ImportFilter =
     QStringLiteral("CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|All files (*)|*");
 
 } // namespace
-
-void frmMain::createItemTools() {
-    // The filter box sits in the menu bar's free corner, right above the grid.
-    txtFilter = new QLineEdit(this);
-    txtFilter->setObjectName(QStringLiteral("txtFilter"));
-    txtFilter->setPlaceholderText(QStringLiteral("Filter items"));
-    txtFilter->setClearButtonEnabled(true);
-    txtFilter->setMaximumHeight(menuBar()->sizeHint().height());
-    menuBar()->setCornerWidget(txtFilter, Qt::TopRightCorner);
-    connect(txtFilter, &QLineEdit::textChanged, this, &frmMain::ApplyFilter);
-    FillRecentMenu();
-}
 
 void frmMain::DuplicateItem() {
     const qint32 page = SelectedPageId();

@@ -1,11 +1,13 @@
 // The menu bar and the two pop-up menus of the main window. Every entry stays enabled: the
 // commands check their own preconditions.
 #include "frmmain.h"
+#include "item_grid_controller.h"
 #include "item_grid_widget.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <type_traits>
 
 namespace vellaro {
 
@@ -20,12 +22,18 @@ QMenu* newMenu(QWidget* parent, const char* name, const QString& caption) {
 } // namespace
 
 void frmMain::createMenus() {
-    const auto entry = [this](QMenu* menu, const char* name, const QString& caption,
-                              void (frmMain::*command)(), const QKeySequence& shortcut = {}) {
+    // command: a handler of the window, or a call into one of its controllers.
+    const auto entry = [this](QMenu* menu, const char* name, const QString& caption, auto command,
+                              const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+        connect(action, &QAction::triggered, this, [this, command] {
+            if constexpr (std::is_member_function_pointer_v<decltype(command)>)
+                (this->*command)();
+            else
+                command();
+        });
         return action;
     };
 
@@ -100,10 +108,12 @@ void frmMain::createMenus() {
     mnuItemImport = entry(mnuItem, "mnuItemImport", QStringLiteral("Import items\u2026"),
                           &frmMain::mnuItemImport_Click, QKeySequence(Qt::CTRL | Qt::Key_I));
     // Copy and paste belong to the grid; the value editor keeps its own.
-    mnuItemCopy = entry(mnuItem, "mnuItemCopy", QStringLiteral("Copy cells"), &frmMain::CopyCells,
-                        QKeySequence::Copy);
-    mnuItemPaste = entry(mnuItem, "mnuItemPaste", QStringLiteral("Paste cells"),
-                         &frmMain::PasteCells, QKeySequence::Paste);
+    mnuItemCopy = entry(
+        mnuItem, "mnuItemCopy", QStringLiteral("Copy cells"), [this] { grid_->copyCells(); },
+        QKeySequence::Copy);
+    mnuItemPaste = entry(
+        mnuItem, "mnuItemPaste", QStringLiteral("Paste cells"), [this] { grid_->pasteClipboard(); },
+        QKeySequence::Paste);
     for (QAction* gridOnly : {mnuItemCopy, mnuItemPaste}) {
         gridOnly->setShortcutContext(Qt::WidgetShortcut);
         lv->addAction(gridOnly);

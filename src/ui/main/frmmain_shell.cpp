@@ -4,8 +4,10 @@
 #include "crash_recovery.h"
 #include "frmAbout.h"
 #include "frmmain.h"
+#include "item_grid_controller.h"
 #include "item_grid_model.h"
 #include "item_grid_widget.h"
+#include "navigator_controller.h"
 #include "product.h"
 #include "publish_controller.h"
 #include "recovery_controller.h"
@@ -67,7 +69,7 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     createControllers();
     createMenus();
     connectControls();
-    createItemTools();
+    FillRecentMenu();
 
     CodeViewShown = true;
     lv->gridModel()->clear();
@@ -86,6 +88,9 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
 frmMain::~frmMain() {
     if (recovery_)
         recovery_->end();
+    // The views go before the widgets they watch and the document they follow.
+    delete navigator_;
+    delete grid_;
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
