@@ -10,6 +10,7 @@
 #include "main_window_fixture.h"
 #include "main_window_views.h"
 #include "modal_dialog_driver.h"
+#include "structure_commands.h"
 #include "tab_strip.h"
 #include "table_builder.h"
 #include "unencodable_texts.h"
@@ -205,7 +206,7 @@ void TestEverydayEditing::importRefusesABadFile() {
                                 "read with a comma as the separator."));
         dialog->reject();
     });
-    window.ImportItemsFrom(path("bad.csv"));
+    window.commands().importItemsFrom(path("bad.csv"));
     QVERIFY(*ran);
     QCOMPARE(column(window, 1), QStringList({"Apples", "Pears", "Plums"}));
     QVERIFY(!window.Modified);
@@ -240,7 +241,7 @@ void TestEverydayEditing::importPreviewChoices() {
         QVERIFY(dialog->cmdOk->isEnabled());
         dialog->cmdOk->click();
     });
-    window.ImportItemsFrom(path("items.csv"));
+    window.commands().importItemsFrom(path("items.csv"));
     QVERIFY(*ran);
     QCOMPARE(window.table().ListChildren(StructKind::Item, HomeId).ids.size(), 5);
     QVERIFY2(window.statusPanelText(2) == QStringLiteral("2 items imported"),
@@ -275,7 +276,7 @@ void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
         WriteFixture(path("greek.csv"), "Title\r\n" + greek.toUtf8() + "\r\n");
         auto ran = OnNextModal<frmImportItems>(
             this, [](frmImportItems* dialog) { dialog->cmdOk->click(); });
-        window.ImportItemsFrom(path("greek.csv"));
+        window.commands().importItemsFrom(path("greek.csv"));
         QVERIFY(*ran);
     }
     const auto asked = fixture_->prompts.askedOfKind(ScriptedPrompts::Kind::Message);

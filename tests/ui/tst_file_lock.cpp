@@ -2,6 +2,7 @@
 // read-only after a question, Save refuses to write over it and offers another name, a lock left
 // by an ended run is taken over; and the file dialogs start in the compilation's folder.
 #include "compilation_file.h"
+#include "compilation_file_lock.h"
 #include "document_lock.h"
 #include "file_bytes.h"
 #include "main_window_fixture.h"
@@ -107,8 +108,8 @@ void TestFileLock::secondWindowAsksBeforeOpening() {
     QCOMPARE(siteName(second.table), opened ? QStringLiteral("Shop") : QString());
     QCOMPARE(window.windowHandle()->title().endsWith(QStringLiteral(" (read-only)")), opened);
     // The first window keeps the file.
-    QVERIFY(first.window->HeldByAnotherVellaro(path("shop.vl")) == false);
-    QVERIFY(window.HeldByAnotherVellaro(path("shop.vl")));
+    QVERIFY(first.window->fileLock().heldByAnother(path("shop.vl")) == false);
+    QVERIFY(window.fileLock().heldByAnother(path("shop.vl")));
 }
 
 void TestFileLock::readOnlySaveOffersAnotherName_data() {
@@ -148,7 +149,7 @@ void TestFileLock::readOnlySaveOffersAnotherName() {
     QCOMPARE(window.ReadOnly, !savedElsewhere);
     QCOMPARE(window.HasUnsavedChanges(), !savedElsewhere);
     if (savedElsewhere)
-        QVERIFY(first.window->HeldByAnotherVellaro(path("copy.vl")));
+        QVERIFY(first.window->fileLock().heldByAnother(path("copy.vl")));
 }
 
 void TestFileLock::lockOfAnEndedRunIsTakenOver() {

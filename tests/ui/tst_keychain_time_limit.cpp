@@ -6,6 +6,7 @@
 #include "keychain_secret_store.h"
 #include "main_window_fixture.h"
 #include "private_dbus_session.h"
+#include "structure_commands.h"
 #include "table_builder.h"
 #include "vl_file_bytes.h"
 
@@ -109,8 +110,8 @@ void TestKeychainTimeLimit::saveKeepsPasswordsForTheRunAndTellsOnce() {
     ScriptedPrompts prompts;
     frmMain window(MainServices{table, prompts, &store}, QString());
     const qint32 site =
-        window.CreateRecord(StructKind::Site, window.RootId, QStringLiteral("Site%%"),
-                            table.counters.Sites, QStringLiteral("Site"));
+        window.commands().createRecord(StructKind::Site, window.RootId, QStringLiteral("Site%%"),
+                                       table.counters.Sites, QStringLiteral("Site"));
     QVERIFY(site > 0);
     table.findForEdit(site)->FtpPassword = QStringLiteral("hunter2");
     window.Modified = true;

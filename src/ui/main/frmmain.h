@@ -2,7 +2,6 @@
 
 #include "compilation_document.h"
 #include "curl_upload_session.h"
-#include "document_lock.h"
 #include "file_stamp.h"
 #include "item_import.h"
 #include "main_services.h"
@@ -41,7 +40,10 @@ bool isContextMenuKey(const QKeyEvent* event);
 // A menu opened from the keyboard starts on its first entry.
 void ActivateFirstEntry(QMenu* menu);
 
+class CompilationFileLock;
 class CrashRecovery;
+class FileCommands;
+class StructureCommands;
 class RecoveryController;
 class frmCheckPage;
 class HtmlView;
@@ -63,6 +65,7 @@ class frmMain : public QMainWindow {
 
     // First of the members: the names of the open compilation below refer into it.
     std::unique_ptr<CompilationDocument> document_;
+    std::unique_ptr<CompilationFileLock> fileLock_;
 
 public:
     // Runs the start-up sequence; the window is shown by the caller.
@@ -169,7 +172,8 @@ public:
     qint32 GridRowId(int row) const;
     qint32 GridColumnId(int column) const;
 
-    // ---- Structure editing commands (frmmain_commands.cpp) ----
+    // ---- Structure editing commands (structure_commands.cpp, item_tools.cpp) ----
+    StructureCommands& commands() const { return *commands_; }
     void AddSite();
     void DeleteSite();
     void AddPage();
@@ -182,8 +186,6 @@ public:
     void DeleteItemType();
     void MoveItemUp();
     void MoveItemDown();
-    // Swaps the current row's item with the next shown row's above (-1) or below (+1).
-    void MoveItemBy(int step);
     void mnuSiteAdd_Click();
     void mnuSiteDel_Click();
     void mnuPageAdd_Click();
@@ -197,11 +199,6 @@ public:
     void mnupItemTypeItemAdd_Click();
     void mnupAttributeAdd_Click();
     void mnupAttributeDel_Click();
-    // Appends a record of that kind under parentId, named from namePattern and numbered with
-    // counter, which then goes up by one. Returns its Id; 0, after telling the user, when the
-    // counter has reached its limit (kindName names the kind in that message).
-    qint32 CreateRecord(qint32 kind, qint32 parentId, const QString& namePattern, qint32& counter,
-                        const QString& kindName);
 
     // ---- Keyboard access to the panes (frmmain_keyboard.cpp) ----
     void GoToPages();
@@ -233,32 +230,27 @@ public:
     void MarkClean();
     QUndoStack* UndoStack = nullptr; // the document's
 
-    // ---- Compilation file commands (frmmain_filecommands.cpp) ----
+    // ---- Compilation file commands (file_commands.cpp) ----
+    FileCommands& files() const { return *files_; }
+    CompilationFileLock& fileLock() const { return *fileLock_; }
     bool OpenCompilationFile(const QString& path);
     void SaveCompilationFile();
     bool ConfirmDiscardChanges();
     // Returns the chosen path (empty when cancelled); formatNumber gets the entry chosen, from 1.
     QString AskCompilationToOpen(const QString& initialFolder, int& formatNumber);
     QString AskCompilationToSave(const QString& initialFolder, const QString& proposedName);
-    // The folder the open and save dialogs start in (frmmain_filelock.cpp).
-    QString DialogFolder() const;
-    // Another running Vellaro has the file open (its lock beside the file is alive).
-    bool HeldByAnotherVellaro(const QString& path) const;
-    // Opened while another Vellaro has the file: Save does not write over it.
-    bool ReadOnly = false;
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
+    // Opened while another Vellaro has the file: Save does not write over it.
+    bool& ReadOnly;
 
     // ---- Crash recovery (recovery_controller.cpp) and files changed on disk ----
     // Writes the recovery file when the compilation differs from what was opened or saved.
     void Autosave();
     // Offers the recovery files of runs that did not end normally; true when one was restored.
     bool OfferRecovery();
-    // Before Save writes over a file that changed on disk since it was opened or saved, or
-    // restored work first replaces its original: asks.
-    bool ConfirmOverwrite(const QString& path, CompilationDocument::Overwrite reason);
     QTimer* autosaveTimer() const;
     CrashRecovery& recovery() const;
 
@@ -283,20 +275,7 @@ public:
     void mnuSitePublish_Click();
     PublishController& publishing() const { return *publisher_; }
 
-    // ---- Item tools: duplicate, sort, import, copy and paste of cells, the filter
-    // (frmmain_itemtools.cpp, frmmain_cellclipboard.cpp, frmmain_filter.cpp) ----
-    void DuplicateItem();
-    // Asks for an attribute and a direction, then sorts.
-    void SortItems();
-    void SortItemsBy(qint32 attributeId, bool descending);
-    void ImportItems();
-    // Imports the CSV file into new items of the page after showing what would be imported;
-    // the window asks for the file, tests call this with one.
-    void ImportItemsFrom(const QString& csvPath);
-    // Asks what to do with characters a compilation file cannot hold (places: where they are);
-    // false when the user cancels. The title defaults to the import's.
-    bool AskUnencodableChoice(const QString& places, UnencodableChoice& choice,
-                              const QString& title = {});
+    // ---- Item tools: duplicate, sort, import (item_tools.cpp), and the filter ----
     void mnuItemDuplicate_Click();
     void mnuItemSort_Click();
     void mnuItemImport_Click();
@@ -418,32 +397,19 @@ private:
     void ShowAboutBox();
     void correctForWindowFrame();
 
-    // File commands helpers (frmmain_filecommands.cpp).
-    bool writeCompilationTo(const QString& path);
-    void tellIfPasswordsNotKept();
-    void showProgress(const QString& text);
-    // The lock of the open file (frmmain_filelock.cpp). LockForOpening asks, when another
-    // Vellaro has the file, whether to open it read-only; false when the user declines.
-    bool LockForOpening(const QString& path, DocumentLock& lock);
-    // The file was opened: the window keeps its lock, or is read-only without one.
-    void AdoptLock(const QString& path, DocumentLock& lock);
-    void ReleaseCompilationLock();
-    // Save refuses a file another Vellaro has open and offers another name; empty when the
-    // user gives up.
-    QString RefuseLockedTarget(QString target, const QString& proposedName);
-    // The file was written: the window now holds its lock.
-    void LockSavedFile(const QString& path);
-    std::unique_ptr<QLockFile> documentLock_;
-    QString lockedPath_;
-
     // The controllers, and the document's views following it (frmmain_shell.cpp).
     void createControllers();
     void createGridController();
     void createNavigator();
+    void createStructureCommands();
+    void createFileCommands();
+    void showProgress(const QString& text);
     void compilationReplaced(CompilationDocument::Origin origin);
     RecoveryController* recovery_ = nullptr;
     ItemGridController* grid_ = nullptr;
     NavigatorController* navigator_ = nullptr;
+    StructureCommands* commands_ = nullptr;
+    FileCommands* files_ = nullptr;
 
     MainServices services_;
     QString caption_;

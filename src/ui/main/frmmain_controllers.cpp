@@ -32,6 +32,8 @@ void frmMain::createControllers() {
 
     createGridController();
     createNavigator();
+    createStructureCommands();
+    createFileCommands();
 
     CompilationDocument& document = *document_;
     connect(&document, &CompilationDocument::replaced, this, &frmMain::compilationReplaced);

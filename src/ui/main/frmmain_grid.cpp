@@ -3,6 +3,7 @@
 #include "item_grid_controller.h"
 #include "item_grid_model.h"
 #include "item_grid_widget.h"
+#include "structure_commands.h"
 #include "tab_strip.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ void frmMain::createGridController() {
     grid_ = new ItemGridController(
         *document_, prompts(), lv, tb, txtFilter, [this] { return SelectedPageId(); }, this);
     grid_->askUnencodable = [this](const QString& places, UnencodableChoice& choice) {
-        return AskUnencodableChoice(places, choice, QStringLiteral("Paste cells"));
+        return commands_->askUnencodableChoice(places, choice, QStringLiteral("Paste cells"));
     };
     connect(grid_, &ItemGridController::pageShown, this, &frmMain::PageChanged);
     connect(grid_, &ItemGridController::valueStored, this, &frmMain::UpdateCaption);

@@ -1,6 +1,7 @@
 // The main window's life: start-up, closing, caption and status bar, the new compilation, the
 // window placement kept in the user's settings, and the Help menu.
 #include "app_settings.h"
+#include "compilation_file_lock.h"
 #include "crash_recovery.h"
 #include "frmAbout.h"
 #include "frmmain.h"
@@ -61,8 +62,9 @@ float readWindowValue(const char* key, float defaultValue, const QLocale& locale
 frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWidget* parent)
     : QMainWindow(parent),
       document_(std::make_unique<CompilationDocument>(services.table, services.secrets)),
+      fileLock_(std::make_unique<CompilationFileLock>()),
       CompilationPath(document_->compilationPath), RootId(document_->rootId),
-      Modified(document_->modified), services_(services) {
+      Modified(document_->modified), ReadOnly(fileLock_->readOnly), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
     UndoStack = document_->undoStack();
     createControls();
@@ -138,7 +140,7 @@ void frmMain::NewCompilation() {
         return;
     // The new compilation has no file yet, so that Save asks for a name instead of writing
     // over the file that was open before.
-    ReleaseCompilationLock();
+    fileLock_->release();
     document_->createNew();
 }
 

@@ -28,6 +28,9 @@ public:
     NavigatorController(CompilationDocument& document, ItemGridController& grid, QComboBox* sites,
                         const std::array<SelectionList*, 3>& lists, QObject* parent);
 
+    enum List { ItemTypes = 0, Attributes = 1, Pages = 2 };
+    SelectionList* list(int index) const { return lists_[index]; }
+
     // The Id attached to the selected entry of the drop-down or a list; 0 when none is.
     qint32 selectedSiteId() const;
     qint32 selectedPageId() const;

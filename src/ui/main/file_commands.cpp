@@ -1,0 +1,248 @@
+#include "file_commands.h"
+
+#include "compilation_file.h"
+#include "compilation_file_lock.h"
+#include "product.h"
+#include "prompts.h"
+#include "recent_files.h"
+#include "save_file_name.h"
+#include "structure_table.h"
+#include "text_helpers.h"
+#include "unencodable_texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWidget>
+#include <utility>
+
+namespace vellaro {
+
+namespace {
+
+const QString OpenTitle = QStringLiteral("Open Compilation File");
+const QString SaveTitle = QStringLiteral("Save Compilation File");
+// Both formats share the extension; the entry chosen decides how the file is read.
+const QString OpenFilter =
+    QStringLiteral("Vellaro File v.1.2 (*.vl)|*.vl|Vellaro File v.1.1 (*.vl)|*.vl");
+const QString SaveFilter = QStringLiteral("Vellaro File (*.vl)|*.vl");
+const QString ReplaceQuestion = QStringLiteral("%% already exists. Do you want to replace it?");
+const QString ChangedOnDiskQuestion =
+    QStringLiteral("The file %% was changed by another program since it was opened or saved. "
+                   "Do you want to write over it?");
+const QString ReplaceRestoredQuestion =
+    QStringLiteral("%% already exists. Do you want to replace it with the restored work?");
+
+const QString PasswordsNotKeptNotice = QStringLiteral(
+    "No secret service could be reached, so the FTP passwords were not stored. They are kept "
+    "only until Vellaro is closed; after that, enter them again in the site properties.");
+
+const QString OpenElsewhereQuestion =
+    QStringLiteral("%% is open in another Vellaro window. Changes saved there and here would "
+                   "overwrite each other.\n\nDo you want to open it read-only?");
+const QString SaveReadOnlyQuestion =
+    QStringLiteral("%% is open in another Vellaro window, so it cannot be saved over here.\n\n"
+                   "Do you want to save the compilation under another name?");
+
+} // namespace
+
+FileCommands::FileCommands(CompilationDocument& document, CompilationFileLock& lock,
+                           Prompts& prompts, QWidget* window)
+    : QObject(window), document_(document), lock_(lock), prompts_(prompts), window_(window) {}
+
+bool FileCommands::open(const QString& path) {
+    QString chosen = path;
+    int format = FormatV12;
+    if (chosen.isEmpty())
+        chosen = askToOpen(dialogFolder(), format);
+    if (chosen.isEmpty())
+        return false;
+    // A file another Vellaro has open is opened read-only, if the user wants it at all.
+    DocumentLock lock = lock_.lockForOpening(chosen);
+    if (lock.state == DocumentLock::State::HeldElsewhere &&
+        prompts_.message(window_, QString::fromLatin1(ProductName),
+                         FormatText(OpenElsewhereQuestion, {QDir::toNativeSeparators(chosen)}),
+                         Prompts::Icon::Question, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+        return false;
+
+    emit progress(QStringLiteral("Opening..."));
+    // A failed read must not leave a half-read table that a later Save would write over the
+    // open file, so the file is read aside and taken over only when it was read whole.
+    StructureTable loaded;
+    QString error;
+    const bool ok = LoadCompilation(loaded, chosen, format, &document_.passwordStore(), &error);
+    if (ok) {
+        // Taken before the views refill: the caption says whether the file is read-only.
+        lock_.adopt(chosen, lock);
+        document_.adopt(std::move(loaded), CompilationDocument::Origin::Opened, chosen,
+                        FileStamp::of(chosen));
+        emit fileUsed(chosen);
+    }
+    emit progress(QString());
+    if (!ok && !error.isEmpty())
+        prompts_.message(window_, QString::fromLatin1(ProductName), error,
+                         Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    return ok;
+}
+
+void FileCommands::save() {
+    // What is being typed counts as a change before Save decides where to write.
+    document_.read();
+    // Without changes Save asks where to write, proposing the compilation's name.
+    QString target = document_.modified ? document_.compilationPath : QString();
+    const StructRecord* root = document_.table().find(document_.rootId);
+    const QString proposedName = root ? root->Name : QString();
+    if (target.isEmpty())
+        target = askToSave(dialogFolder(), proposedName);
+    target = refuseLockedTarget(target, proposedName);
+    // The path chosen in the dialog is not kept. Only a written file clears the mark: a
+    // cancelled dialog or a failed write leaves the changes unsaved, and the mark says so.
+    if (!target.isEmpty() && writeTo(target)) {
+        document_.modified = false;
+        document_.markClean();
+    }
+    emit captionChanged();
+}
+
+bool FileCommands::confirmDiscardChanges() {
+    document_.read();
+    // Asked when the user changed something, not whenever Modified is set: an untouched new
+    // compilation counts as modified for Save, but has nothing to lose.
+    if (!document_.hasUnsavedChanges())
+        return true;
+    const Prompts::Answer answer =
+        prompts_.message(window_, QStringLiteral("Changes confirmation"),
+                         QStringLiteral("You changes will be lost! Do you really want to do it?"),
+                         Prompts::Icon::Question, Prompts::Buttons::YesNo);
+    return answer != Prompts::Answer::No;
+}
+
+QString FileCommands::askToOpen(const QString& initialFolder, int& formatNumber) {
+    const Prompts::OpenResult result =
+        prompts_.openFile(window_, OpenTitle, OpenFilter, initialFolder);
+    formatNumber = result.filterIndex;
+    return result.path;
+}
+
+QString FileCommands::askToSave(const QString& initialFolder, const QString& proposedName) {
+    // The dialog itself neither asks nor adds the extension, so that the question comes once,
+    // about the name that will really be written, and never about the compilation's own file.
+    QString folder = initialFolder;
+    QString name = proposedName;
+    for (;;) {
+        const QString chosen = WithCompilationExtension(
+            prompts_.saveFile(window_, SaveTitle, SaveFilter, folder, name));
+        if (chosen.isEmpty() || !ReplacesAnotherFile(chosen, document_.file()))
+            return chosen;
+        const Prompts::Answer answer = prompts_.message(
+            window_, SaveTitle, FormatText(ReplaceQuestion, {QDir::toNativeSeparators(chosen)}),
+            Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+        if (answer == Prompts::Answer::Yes)
+            return chosen;
+        // No: the user picks another name, starting from the one refused.
+        const QFileInfo refused(chosen);
+        folder = refused.absolutePath();
+        name = refused.fileName();
+    }
+}
+
+bool FileCommands::writeTo(const QString& path) {
+    // A character that Windows-1252 lacks would be written as '?'; the user decides. Either
+    // way the table is changed first to what the file will hold, so that the window shows what
+    // was saved (and the change can be undone).
+    const QList<UnencodableText> unencodable = FindUnencodableTexts(document_.table());
+    if (!unencodable.isEmpty()) {
+        const Prompts::Answer answer =
+            prompts_.message(window_, QString::fromLatin1(ProductName),
+                             UnencodableTextChoice(document_.table(), unencodable),
+                             Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
+        if (answer != Prompts::Answer::Yes && answer != Prompts::Answer::No)
+            return false;
+        const bool references = answer == Prompts::Answer::Yes;
+        document_.record([&] {
+            SettleUnencodableTexts(document_.table(), unencodable, references);
+            return references ? QStringLiteral("Store characters as references")
+                              : QStringLiteral("Store characters as \"?\"");
+        });
+        emit tableSettled();
+    }
+
+    QString error;
+    bool failed = false;
+    const auto confirm = [this](const QString& target, CompilationDocument::Overwrite reason) {
+        return confirmOverwrite(target, reason);
+    };
+    const bool written = document_.writeGuarded(path, confirm, [&] {
+        emit progress(QStringLiteral("Saving..."));
+        failed = !SaveCompilation(document_.table(), path, &document_.passwordStore(), &error);
+        emit progress(QString());
+        return !failed;
+    });
+    if (failed) {
+        prompts_.message(window_, QString::fromLatin1(ProductName), error,
+                         Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        return false;
+    }
+    // The user chose not to write over a file another program had changed.
+    if (!written)
+        return false;
+    lock_.lockSaved(path);
+    tellIfPasswordsNotKept();
+    emit fileUsed(path);
+    return true;
+}
+
+bool FileCommands::confirmOverwrite(const QString& path, CompilationDocument::Overwrite reason) {
+    const QString question =
+        reason == CompilationDocument::Overwrite::RestoredOriginal
+            ? FormatText(ReplaceRestoredQuestion, {QDir::toNativeSeparators(path)})
+            : FormatText(ChangedOnDiskQuestion, {path});
+    return prompts_.message(window_, QString::fromLatin1(ProductName), question,
+                            Prompts::Icon::Exclamation,
+                            Prompts::Buttons::YesNo) == Prompts::Answer::Yes;
+}
+
+void FileCommands::tellIfPasswordsNotKept() {
+    // Asked only when a password was handed to the store, so the notice comes the first time
+    // one could not be kept, and once per run.
+    if (!HoldsSitePassword(document_.table()) || !document_.passwordStore().takeUnavailableNotice())
+        return;
+    prompts_.message(window_, QString::fromLatin1(ProductName), PasswordsNotKeptNotice,
+                     Prompts::Icon::Information, Prompts::Buttons::Ok);
+}
+
+QString FileCommands::dialogFolder() const {
+    // The compilation's own folder first, then the folder used last, then the documents folder:
+    // never the folder the program happened to be started in.
+    for (const QString& file : {document_.file(), document_.compilationPath}) {
+        if (file.isEmpty())
+            continue;
+        const QDir folder = QFileInfo(file).absoluteDir();
+        if (folder.exists())
+            return folder.absolutePath();
+    }
+    for (const QString& recent : RecentCompilations()) {
+        const QDir folder = QFileInfo(recent).absoluteDir();
+        if (folder.exists())
+            return folder.absolutePath();
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+    return QDir::homePath();
+}
+
+QString FileCommands::refuseLockedTarget(QString target, const QString& proposedName) {
+    while (!target.isEmpty() && lock_.heldByAnother(target)) {
+        const Prompts::Answer answer =
+            prompts_.message(window_, QString::fromLatin1(ProductName),
+                             FormatText(SaveReadOnlyQuestion, {QDir::toNativeSeparators(target)}),
+                             Prompts::Icon::Exclamation, Prompts::Buttons::YesNo);
+        if (answer != Prompts::Answer::Yes)
+            return QString();
+        target = askToSave(dialogFolder(), proposedName);
+    }
+    return target;
+}
+
+} // namespace vellaro
