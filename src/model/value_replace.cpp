@@ -183,7 +183,7 @@ ValueReplaceOutcome ReplaceAllValues(StructureTable& table, const ValueScope& sc
     TableRecording recording(table);
     for (const NewValue& v : newValues) {
         table.SetItemValue(v.where.itemId, v.where.attributeId, v.text);
-        outcome.changedValues.append(v.where);
+        outcome.changedValues.append({v.where, v.count});
         outcome.replacements += v.count;
     }
     outcome.change = recording.finish();

@@ -62,10 +62,16 @@ struct ValueMatches {
 ValueMatches FindValueMatches(const StructureTable& table, const ValueScope& scope,
                               const ValueSearch& search);
 
+struct ChangedValue {
+    ValueLocation where;
+    int replacements = 0;
+};
+
 struct ValueReplaceOutcome {
     // The whole replacement as one undoable change (empty when nothing changed or on error).
     TableChange change;
-    QList<ValueLocation> changedValues;
+    // In the order the values were visited.
+    QList<ChangedValue> changedValues;
     int replacements = 0;
     QString error;
     bool ok() const { return error.isEmpty(); }

@@ -149,6 +149,10 @@ void TestValueReplace::replaceAcrossScopes() {
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
     QCOMPARE(outcome.replacements, int(matches.size()));
     QCOMPARE(outcome.changedValues.size(), changed.size());
+    int perValue = 0;
+    for (const ChangedValue& v : outcome.changedValues)
+        perValue += v.replacements;
+    QCOMPARE(perValue, outcome.replacements);
     QCOMPARE(outcome.change.isEmpty(), changed.isEmpty());
 
     // Every value: the changed ones as expected, the others as before.
@@ -164,8 +168,8 @@ void TestValueReplace::replaceAcrossScopes() {
     QCOMPARE(ImageDifference(after, ImageOf(t)), QString());
     for (int k = 0; k < changed.size(); ++k)
         QCOMPARE(QStringLiteral("%1/%2")
-                     .arg(outcome.changedValues.at(k).itemId)
-                     .arg(outcome.changedValues.at(k).attributeId),
+                     .arg(outcome.changedValues.at(k).where.itemId)
+                     .arg(outcome.changedValues.at(k).where.attributeId),
                  changed.at(k).section(u'=', 0, 0));
 
     outcome.change.undo(t);
