@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -36,6 +37,10 @@ QString SpellChecker::defaultLanguage(const QStringList& available, const QStrin
         if (candidate == language || candidate.startsWith(language + u'_'))
             return candidate;
     return QString();
+}
+
+QString SpellChecker::systemDefaultLanguage(const QString& folder) {
+    return defaultLanguage(availableLanguages(folder), QLocale::system().name());
 }
 
 bool SpellChecker::loadLanguage(const QString& language, const QString& folder) {

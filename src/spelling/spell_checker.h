@@ -27,6 +27,9 @@ public:
     // The dictionary for the locale (its name, "de_DE"): that language when installed, else one
     // of the same language ("de_AT" for "de_DE"), else none (empty).
     static QString defaultLanguage(const QStringList& available, const QString& localeName);
+    // defaultLanguage for the system's locale among the dictionaries installed in folder.
+    static QString
+    systemDefaultLanguage(const QString& folder = QString::fromLatin1(SystemDictionaryFolder));
 
     // Loads the language's dictionary from folder; false (and no dictionary) when it is not
     // there. An empty language unloads the dictionary.
