@@ -18,8 +18,8 @@ WordRange MisspelledWordAt(const QString& html, int position, const SpellChecker
 // Puts at the top of menu, for the misspelled word at position of the box: its suggestions
 // (each replaces the word as one undo step of the box; "(no suggestions)" when there are none)
 // and "Add to dictionary", which adds the word to the personal list and then calls
-// wordAdded (to highlight again) with the reason the list could not be written, or empty. Returns false, leaving the menu alone, when the word there
-// is not misspelled.
+// wordAdded (to highlight again) with the reason the list could not be written, or empty. Returns
+// false, leaving the menu alone, when the word there is not misspelled.
 bool AddSpellingActions(QMenu& menu, QPlainTextEdit& box, int position, SpellChecker& checker,
                         const std::function<void(const QString& error)>& wordAdded = {});
 
