@@ -43,8 +43,9 @@ struct ImagePlacement {
 
 // Brings a picture into the site for a page and makes its tag. A picture inside the static
 // folder (symbolic links resolved) stays where it is; one outside goes to "images/" beneath the
-// folder, created when missing, unless the very same bytes are there already. staticFolder is an
-// absolute path (or empty when the site has none).
+// folder, created when missing, unless the very same bytes are there already. staticFolder is
+// the site's folder as StaticFilesFolder gives it (a relative one from the current folder), or
+// empty when the site has none.
 ImagePlacement PlaceImage(const QString& picture, const QString& staticFolder,
                           const QString& pageUploadName, const QString& alt,
                           NameConflict conflict = NameConflict::Ask);

@@ -35,6 +35,7 @@ private slots:
     void pictureInsideStaysWhereItIs();
     void samePictureAgainIsNotCopied();
     void differentFileOfTheSameName();
+    void relativeStaticFolder();
     void refusals();
 
 private:
@@ -159,6 +160,20 @@ void TestImagePlacement::differentFileOfTheSameName() {
     QVERIFY(replaced.copied);
     QCOMPARE(replaced.sitePath, QStringLiteral("images/x.png"));
     QCOMPARE(FileBytes(path("site/images/x.png")), FileBytes(path("outside/x.png")));
+}
+
+void TestImagePlacement::relativeStaticFolder() {
+    // A site's folder is kept relative to the folder the program runs in.
+    writePng(path("outside/x.png"), 2, 4, qRgb(5, 5, 5));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const ImagePlacement placed = PlaceImage(path("outside/x.png"), "site", "index.html", "");
+    QDir::setCurrent(previous);
+    QCOMPARE(placed.status, ImagePlacement::Placed);
+    QVERIFY(placed.copied);
+    QCOMPARE(FileBytes(path("site/images/x.png")), FileBytes(path("outside/x.png")));
+    QCOMPARE(placed.tag,
+             QStringLiteral("<img src=\"images/x.png\" alt=\"\" width=\"2\" height=\"4\">"));
 }
 
 void TestImagePlacement::refusals() {
