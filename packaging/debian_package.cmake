@@ -21,9 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/vellaro)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What the program runs beyond its linked libraries (found by dpkg-shlibdeps): the ftp client of
-# F12. Without a secret service passwords last one run only.
+# F12. Without a secret service passwords last one run only; without a Hunspell dictionary the
+# value box checks no spelling.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tnftp | ftp")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gnome-keyring | kwalletmanager, xdg-utils, hunspell-en-us | hunspell-dictionary")
 # The summary above comes first; CPack indents these lines and marks the blank ones.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Vellaro keeps everything about one or more small web sites in one

@@ -21,6 +21,9 @@ const char* Usage = "Usage: vellaro-cli <command> [options]\n"
                     "          [--password-file PATH]       upload a site's changed files\n"
                     "  import FILE --page NAME|ID --type NAME|ID ITEMS.csv [--output OUT]\n"
                     "                                       add one item per CSV row\n"
+                    "  replace FILE --find TEXT --replace TEXT [--site NAME|ID | --page NAME|ID]\n"
+                    "          [--regex] [--ignore-case] [--whole-words] [--dry-run]\n"
+                    "          [--output OUT]               replace a text in item values\n"
                     "\n"
                     "--format 1 reads v1.2 files (the default), --format 2 v1.1 files.\n"
                     "Run 'vellaro-cli <command> --help' for the options of one command.\n";
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
     const QList<std::pair<QString, int (*)(const QStringList&)>> commands{
         {QStringLiteral("dump"), cli::runDump},     {QStringLiteral("convert"), cli::runConvert},
         {QStringLiteral("build"), cli::runBuild},   {QStringLiteral("publish"), cli::runPublish},
-        {QStringLiteral("import"), cli::runImport},
+        {QStringLiteral("import"), cli::runImport}, {QStringLiteral("replace"), cli::runReplace},
     };
     for (const auto& [name, run] : commands)
         if (command == name)

@@ -3,6 +3,7 @@
 #include "clselement.h"
 #include "feed_entries.h"
 #include "generator_banner.h"
+#include "html_tag_check.h"
 #include "record_settings.h"
 #include "text_helpers.h"
 
@@ -198,9 +199,16 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
         if (!type)
             continue;
         for (qsizetype k = 0; k < type->AttributeIds.size() && k < item->Values.size(); ++k) {
+            const StructRecord* attribute = table.find(type->AttributeIds.at(k));
+            for (const TagProblem& problem : CheckHtmlTags(item->Values.at(k)))
+                findings.append(
+                    {PageFinding::UnbalancedTag,
+                     FormatText(QStringLiteral("The value of %% in item %% (row %%): %%"),
+                                {attribute ? attribute->Name : QString(), item->Name, int(row + 1),
+                                 problem.text}),
+                     item->Id, type->AttributeIds.at(k), QString(), 0});
             if (!item->Values.at(k).contains(QStringLiteral("<!--VLRO:")))
                 continue;
-            const StructRecord* attribute = table.find(type->AttributeIds.at(k));
             findings.append(
                 {PageFinding::ValueHoldsMarker,
                  FormatText(QStringLiteral("The value of %% in item %% (row %%) holds a marker."),

@@ -17,6 +17,7 @@ struct PageFinding {
         ValueHoldsMarker, // an item value with a marker in it
         FeedSetup,        // a feed that cannot be made as the page is set up
         FeedEntryDate,    // a feed entry whose date cannot be read
+        UnbalancedTag,    // an item value whose tags do not open and close in pairs
     };
     Kind kind = UnfilledMarker;
     // What and where, in words.

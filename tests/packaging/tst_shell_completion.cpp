@@ -127,7 +127,7 @@ void TestShellCompletion::offers_data() {
         expected.sort();
         QTest::newRow(name) << (QStringList{QStringLiteral("vellaro-cli")} + words) << expected;
     };
-    row("commands", {""}, {"build", "convert", "dump", "import", "publish"});
+    row("commands", {""}, {"build", "convert", "dump", "import", "publish", "replace"});
     row("a command begun", {"b"}, {"build"});
     row("options before a command", {"--"}, {"--help", "--version"});
     row("compilations for FILE", {"dump", ""}, {"other.vl", "site.vl", "sub"});

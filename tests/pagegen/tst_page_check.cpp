@@ -23,6 +23,7 @@ private slots:
     void cleanPageHasNoFindings();
     void findsEachMistake();
     void unreadableTemplates();
+    void unbalancedTagsInValues();
     void feedLinksMarkerIsFilled();
     void feedEntriesWithUnreadableDatesAreNamed();
     void feedThatCannotBeMade_data();
@@ -122,6 +123,31 @@ void TestPageCheck::unreadableTemplates() {
     QCOMPARE(findings.at(1).kind, PageFinding::MissingTemplate);
     QCOMPARE(findings.at(1).recordId, 10);
     QCOMPARE(findings.at(1).text, QStringLiteral("The item type Bare has no template file."));
+}
+
+void TestPageCheck::unbalancedTagsInValues() {
+    StructureTable table;
+    addCleanPage(table);
+    table.findForEdit(ItemId)->Values[0] = "<em>Hello</em>";
+    table.findForEdit(ItemId)->Values[1] = "<p>World <strong>now</p>";
+    addItem(table, 8, PageId, TypeId, {"<a href=\"x\">link", "fine"}, "Second");
+    const QList<PageFinding> findings = CheckPage(table, PageId);
+    QCOMPARE(findings.size(), 3);
+    for (const PageFinding& f : findings)
+        QCOMPARE(f.kind, PageFinding::UnbalancedTag);
+    QCOMPARE(findings.at(0).recordId, ItemId);
+    QCOMPARE(findings.at(0).attributeId, TextId);
+    QCOMPARE(findings.at(0).text,
+             QStringLiteral("The value of Text in item First (row 1): </p> (line 1) comes before "
+                            "the end of the <strong> of line 1: the tags are misnested."));
+    QCOMPARE(findings.at(1).recordId, ItemId);
+    QCOMPARE(findings.at(1).attributeId, TextId);
+    QCOMPARE(findings.at(1).text, QStringLiteral("The value of Text in item First (row 1): "
+                                                 "<strong> (line 1) is never closed."));
+    QCOMPARE(findings.at(2).recordId, 8);
+    QCOMPARE(findings.at(2).attributeId, TitleId);
+    QCOMPARE(findings.at(2).text, QStringLiteral("The value of Title in item Second (row 2): <a> "
+                                                 "(line 1) is never closed."));
 }
 
 void TestPageCheck::feedLinksMarkerIsFilled() {
