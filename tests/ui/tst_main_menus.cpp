@@ -40,10 +40,12 @@ void TestMainMenus::menuBarHoldsItsMenusInOrder() {
         names << (action->menu() ? action->menu()->objectName() : QString());
         QVERIFY(action->isVisible());
     }
-    // Edit, with Undo and Redo, stands between File and Site.
-    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Site", "&Page", "&Item", "&View", "&Help"}));
-    QCOMPARE(names, (QStringList{"mnuFile", "mnuEdit", "mnuSite", "mnuPage", "mnuItem", "mnuView",
-                                 "mnuHelp"}));
+    // Edit, with Undo and Redo, stands between File and Site; Format, for the value box,
+    // after Item.
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Site", "&Page", "&Item", "F&ormat", "&View",
+                                  "&Help"}));
+    QCOMPARE(names, (QStringList{"mnuFile", "mnuEdit", "mnuSite", "mnuPage", "mnuItem", "mnuFormat",
+                                 "mnuView", "mnuHelp"}));
 }
 
 void TestMainMenus::menuEntries_data() {
@@ -170,6 +172,9 @@ void TestMainMenus::shortcutsRunTheirEntries_data() {
     QTest::newRow("Go to item types") << "mnuvGoItemTypes" << QKeySequence(Qt::CTRL | Qt::Key_2);
     QTest::newRow("Go to attributes") << "mnuvGoAttributes" << QKeySequence(Qt::CTRL | Qt::Key_3);
     QTest::newRow("Go to items") << "mnuvGoGrid" << QKeySequence(Qt::CTRL | Qt::Key_4);
+    QTest::newRow("Find and replace") << "mnuEditReplace" << QKeySequence(Qt::CTRL | Qt::Key_H);
+    QTest::newRow("Bold") << "mnuFormatBold" << QKeySequence(Qt::CTRL | Qt::Key_B);
+    QTest::newRow("Insert image") << "mnuFormatImage" << QKeySequence(Qt::CTRL | Qt::Key_G);
 }
 
 void TestMainMenus::shortcutsRunTheirEntries() {

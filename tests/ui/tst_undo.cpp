@@ -418,7 +418,12 @@ void TestUndo::editMenuTextsAndStates() {
     QMenu* edit = window.findChild<QMenu*>("mnuEdit");
     QVERIFY(edit);
     QCOMPARE(edit->title(), QStringLiteral("&Edit"));
-    QCOMPARE(edit->actions(), (QList<QAction*>{window.mnuEditUndo, window.mnuEditRedo}));
+    const QList<QAction*> entries = edit->actions();
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries[0], window.mnuEditUndo);
+    QCOMPARE(entries[1], window.mnuEditRedo);
+    QVERIFY(entries[2]->isSeparator());
+    QCOMPARE(entries[3], window.mnuEditReplace);
     QCOMPARE(window.mnuEditUndo->shortcuts(),
              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QCOMPARE(window.mnuEditRedo->shortcuts(),

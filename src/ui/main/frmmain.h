@@ -44,6 +44,8 @@ class CompilationFileLock;
 class CrashRecovery;
 class FileCommands;
 class StructureCommands;
+class ValueEditorPanel;
+class frmFindReplace;
 class RecoveryController;
 class frmCheckPage;
 class HtmlView;
@@ -167,6 +169,8 @@ public:
     void CommitCell(QPlainTextEdit* editor);
     // Brings the "HTML Code" tab, and with it the value box, to the front.
     void ShowValueBox();
+    // The value box's tools: formatting, pictures, highlighting and spelling.
+    ValueEditorPanel& valueEditor() const { return *valueEditor_; }
     // The Id a grid row (an Item) or column (an Attribute) carries; 0 for the header row,
     // column 0 and anything outside the grid.
     qint32 GridRowId(int row) const;
@@ -222,6 +226,9 @@ public:
                         const ViewState* after = nullptr);
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
+    // Find and replace across values (find_replace in frmmain_checkpage.cpp).
+    void mnuEditReplace_Click();
+    frmFindReplace* findReplaceWindow = nullptr;
     void UpdateEditMenu();
     // Changes since the compilation was created, opened or last saved: the undo stack is not at
     // its clean state. Undoing back to the saved state leaves none.
@@ -332,6 +339,8 @@ public:
     QMenu* mnuEdit = nullptr;
     QAction* mnuEditUndo = nullptr;
     QAction* mnuEditRedo = nullptr;
+    QAction* mnuEditReplace = nullptr;
+    QMenu* mnuFormat = nullptr; // the value editor's
     QMenu* mnuSite = nullptr;
     QAction* mnuSiteAdd = nullptr;
     QAction* mnuSiteDel = nullptr;
@@ -409,6 +418,7 @@ private:
     ItemGridController* grid_ = nullptr;
     NavigatorController* navigator_ = nullptr;
     StructureCommands* commands_ = nullptr;
+    ValueEditorPanel* valueEditor_ = nullptr;
     FileCommands* files_ = nullptr;
 
     MainServices services_;

@@ -1,6 +1,7 @@
-// Page > Check page: the page's template mistakes in a window of their own; double-clicking one
-// selects its place here.
+// Page > Check page and Edit > Find and replace: findings and matches in windows of their own;
+// double-clicking one selects its place here.
 #include "frmCheckPage.h"
+#include "frmFindReplace.h"
 #include "frmmain.h"
 #include "item_grid_controller.h"
 #include "item_grid_model.h"
@@ -73,6 +74,31 @@ void frmMain::SelectFindingPlace(qint32 recordId, qint32 attributeId) {
 
 void frmMain::mnuPageCheck_Click() {
     CheckPage();
+}
+
+void frmMain::mnuEditReplace_Click() {
+    if (!findReplaceWindow) {
+        const auto record = [this](const std::function<QString()>& change) {
+            return document_->record([&] {
+                const QString text = change();
+                Modified = true;
+                return text;
+            });
+        };
+        findReplaceWindow = new frmFindReplace(table(), record, this);
+        findReplaceWindow->setObjectName(QStringLiteral("frmFindReplace"));
+        connect(findReplaceWindow, &frmFindReplace::matchActivated, this,
+                &frmMain::SelectFindingPlace);
+        connect(findReplaceWindow, &frmFindReplace::replaced, this, [this] {
+            UpdateCaption();
+            if (SelectedPageId() > 0)
+                FillGrid(SelectedPageId());
+        });
+    }
+    findReplaceWindow->SetSelection(SelectedPageId(), SelectedSiteId());
+    findReplaceWindow->show();
+    findReplaceWindow->raise();
+    findReplaceWindow->activateWindow();
 }
 
 } // namespace vellaro

@@ -5,6 +5,8 @@
 #include "page_view_controller.h"
 #include "publish_controller.h"
 #include "recovery_controller.h"
+#include "value_box.h"
+#include "value_editor_panel.h"
 
 #include <QTimer>
 
@@ -33,6 +35,10 @@ void frmMain::createControllers() {
     createGridController();
     createNavigator();
     createStructureCommands();
+    valueEditor_ =
+        new ValueEditorPanel(static_cast<ValueBox*>(tb), *document_, *navigator_, prompts(), this);
+    connect(valueEditor_, &ValueEditorPanel::statusMessage, this,
+            [this](const QString& text) { setStatusPanelText(2, text); });
     createFileCommands();
 
     CompilationDocument& document = *document_;

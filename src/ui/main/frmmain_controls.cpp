@@ -5,6 +5,7 @@
 #include "tab_strip.h"
 #include "text_helpers.h"
 #include "twips.h"
+#include "value_box.h"
 #include "value_editor.h"
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ void frmMain::createControls() {
         lb[i] = named(new SelectionList(client), QStringLiteral("lb_%1").arg(i));
         lb[i]->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    tb = named(new QPlainTextEdit(client), QStringLiteral("tb"));
+    tb = named(new ValueBox(client), QStringLiteral("tb"));
     // Until a cell is entered the box edits nothing.
     tb->setReadOnly(true);
     tb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "item_grid_controller.h"
 #include "item_grid_widget.h"
+#include "value_editor_panel.h"
 
 #include <QAction>
 #include <QMenu>
@@ -60,6 +61,9 @@ void frmMain::createMenus() {
                         &frmMain::mnuEditRedo_Click, QKeySequence(Qt::CTRL | Qt::Key_Y));
     mnuEditRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuEdit->addSeparator();
+    mnuEditReplace = entry(mnuEdit, "mnuEditReplace", QStringLiteral("Find and &replace..."),
+                           &frmMain::mnuEditReplace_Click, QKeySequence(Qt::CTRL | Qt::Key_H));
     connect(document_.get(), &CompilationDocument::historyChanged, this, &frmMain::UpdateEditMenu);
     UpdateEditMenu();
 
@@ -146,7 +150,8 @@ void frmMain::createMenus() {
     for (QAction* hidden : {mnuhDump, mnuhKillLog, mnuhImport})
         hidden->setVisible(false);
 
-    for (QMenu* menu : {mnuFile, mnuEdit, mnuSite, mnuPage, mnuItem, mnuView, mnuHelp})
+    mnuFormat = valueEditor_->formatMenu();
+    for (QMenu* menu : {mnuFile, mnuEdit, mnuSite, mnuPage, mnuItem, mnuFormat, mnuView, mnuHelp})
         menuBar()->addMenu(menu);
 
     mnupItemType = newMenu(this, "mnupItemType", QStringLiteral("<itemtype>"));
