@@ -23,6 +23,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QToolBar>
 
 namespace vellaro {
@@ -183,7 +184,12 @@ void ValueEditorPanel::link() {
 void ValueEditorPanel::insertImage() {
     if (!editable())
         return;
-    const Prompts::OpenResult chosen = prompts_.openFile(window_, ImageTitle, PictureFilter, {});
+    // Pictures come from the user's own folders, not from wherever the program was started.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const Prompts::OpenResult chosen =
+        prompts_.openFile(window_, ImageTitle, PictureFilter, folder);
     if (!chosen.path.isEmpty())
         insertPicture(chosen.path);
 }
