@@ -197,10 +197,14 @@ void ItemGridController::fill(qint32 pageId) {
         grid_->show();
     GridBusy = false;
     applyFilter();
-    // The scroll ranges follow the new rows only once the view has laid them out.
-    QMetaObject::invokeMethod(grid_, "updateGeometries");
-    grid_->verticalScrollBar()->setValue(samePage ? shownTop : 0);
-    grid_->horizontalScrollBar()->setValue(samePage ? shownLeft : 0);
+    const int top = samePage ? shownTop : 0;
+    const int left = samePage ? shownLeft : 0;
+    // The scroll ranges follow the new rows only once the view has laid them out; the start is
+    // always in range, so only a place further in needs that layout now.
+    if (top > 0 || left > 0)
+        QMetaObject::invokeMethod(grid_, "updateGeometries");
+    grid_->verticalScrollBar()->setValue(top);
+    grid_->horizontalScrollBar()->setValue(left);
     emit pageShown();
 }
 
