@@ -203,7 +203,7 @@ void StructureCommands::addAttribute() {
 
 void StructureCommands::deleteAttribute() {
     deleteListed(navigator_.selectedAttributeId(), QStringLiteral("Delete Attribute"),
-                 &NavigatorController::fillAttributes);
+                 [this] { navigator_.fillAttributes(); });
 }
 
 void StructureCommands::addItemType() {
@@ -225,11 +225,11 @@ void StructureCommands::addItemType() {
 
 void StructureCommands::deleteItemType() {
     deleteListed(navigator_.selectedItemTypeId(), QStringLiteral("Delete Item type"),
-                 &NavigatorController::fillItemTypes);
+                 [this] { navigator_.fillItemTypes(); });
 }
 
 void StructureCommands::deleteListed(qint32 id, const QString& what,
-                                     void (NavigatorController::*refill)()) {
+                                     const std::function<void()>& refill) {
     if (id <= 0)
         return;
     StructureTable& table = document_.table();
@@ -237,7 +237,7 @@ void StructureCommands::deleteListed(qint32 id, const QString& what,
         const QString text = stepText(what, table, id);
         table.DeleteRecord(id);
         document_.modified = true;
-        (navigator_.*refill)();
+        refill();
         // The page's columns or rows went with it.
         if (pageChosen())
             grid_.fill(navigator_.selectedPageId());

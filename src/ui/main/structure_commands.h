@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -67,7 +68,7 @@ private:
     bool counterExhausted(qint32 counter, const QString& kindName);
     bool pageChosen() const;
     // Deletes an item type or an attribute of the page, then refills its list and the grid.
-    void deleteListed(qint32 id, const QString& what, void (NavigatorController::*refill)());
+    void deleteListed(qint32 id, const QString& what, const std::function<void()>& refill);
     // Fills the grid with the page again and makes the item's row current, in column (at
     // least 1).
     void showItemAfterFill(qint32 page, qint32 itemId, int column);
