@@ -16,9 +16,7 @@ namespace {
 const QString Program = QStringLiteral("vellaro-cli import");
 
 int usageError(const QString& text) {
-    QTextStream(stderr) << Program << ": " << text << "\n"
-                        << "Run '" << Program << " --help' for usage.\n";
-    return ExitUsage;
+    return reportUsageError(Program, text);
 }
 
 } // namespace

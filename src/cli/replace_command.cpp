@@ -16,9 +16,7 @@ namespace {
 const QString Program = QStringLiteral("vellaro-cli replace");
 
 int usageError(const QString& text) {
-    QTextStream(stderr) << Program << ": " << text << "\n"
-                        << "Run '" << Program << " --help' for usage.\n";
-    return ExitUsage;
+    return reportUsageError(Program, text);
 }
 
 // '"Home" (3)': the name in quotes, the Id to tell records of the same name apart.

@@ -1,5 +1,7 @@
 #include "html_formatting.h"
 
+#include "html_scan.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -169,26 +171,13 @@ QString StripHtmlTags(const QString& text) {
             k = close < 0 ? text.size() : close + 3;
             continue;
         }
-        // To the ">" that ends the tag, stepping over quoted attribute values.
-        QChar quote;
-        qsizetype j = k + 1;
-        for (; j < text.size(); ++j) {
-            const QChar d = text.at(j);
-            if (!quote.isNull()) {
-                if (d == quote)
-                    quote = QChar();
-            } else if (d == u'"' || d == u'\'') {
-                quote = d;
-            } else if (d == u'>') {
-                break;
-            }
-        }
-        if (j >= text.size()) {
+        const qsizetype end = HtmlTagEnd(text, k + 1);
+        if (end < 0) {
             // Not a tag after all: an unfinished one is kept as text.
             result += text.mid(k);
             break;
         }
-        k = j + 1;
+        k = end;
     }
     return result;
 }

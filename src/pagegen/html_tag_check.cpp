@@ -1,5 +1,6 @@
 #include "html_tag_check.h"
 
+#include "html_scan.h"
 #include "text_helpers.h"
 
 #include <QSet>
@@ -21,24 +22,6 @@ bool isAsciiLetter(QChar c) {
 
 bool isNameChar(QChar c) {
     return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-';
-}
-
-// The end of the tag that starts at from (just after its ">"), stepping over quoted attribute
-// values; -1 when the text ends first.
-qsizetype tagEnd(const QString& text, qsizetype from) {
-    QChar quote;
-    for (qsizetype k = from; k < text.size(); ++k) {
-        const QChar c = text.at(k);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return k + 1;
-        }
-    }
-    return -1;
 }
 
 QString shown(const QString& name, bool end) {
@@ -90,7 +73,7 @@ QList<TagProblem> CheckHtmlTags(const QString& fragment) {
         qsizetype nameEnd = nameStart;
         while (nameEnd < fragment.size() && isNameChar(fragment.at(nameEnd)))
             ++nameEnd;
-        const qsizetype after = tagEnd(fragment, nameEnd);
+        const qsizetype after = HtmlTagEnd(fragment, nameEnd);
         if (after < 0)
             break;
         const QString name = fragment.mid(nameStart, nameEnd - nameStart).toLower();

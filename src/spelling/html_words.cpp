@@ -1,5 +1,6 @@
 #include "html_words.h"
 
+#include "html_scan.h"
 #include "spell_checker.h"
 
 namespace vellaro {
@@ -63,19 +64,8 @@ qsizetype markupEnd(const QString& text, qsizetype from) {
         const qsizetype close = text.indexOf(QStringLiteral("-->"), from + 4);
         return close < 0 ? text.size() : close + 3;
     }
-    QChar quote;
-    for (qsizetype k = from + 1; k < text.size(); ++k) {
-        const QChar c = text.at(k);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return k + 1;
-        }
-    }
-    return text.size();
+    const qsizetype end = HtmlTagEnd(text, from + 1);
+    return end < 0 ? text.size() : end;
 }
 
 bool joinsAddress(const QString& text, qsizetype at, bool before) {
