@@ -71,6 +71,8 @@ private slots:
     void typeColumn();
     void valueCells();
     void missingValues();
+    void lastMissingCell_data();
+    void lastMissingCell();
     void shortValuesAreEmptyNotMissing();
     void cellsReadTheTableWhenAsked();
     void idsOfRowsAndColumns();
@@ -142,6 +144,51 @@ void TestItemGridModel::missingValues() {
     // The header row and the type column are never missing values.
     QVERIFY(!f.model.isMissing(0, 1));
     QVERIFY(!f.model.isMissing(4, 0));
+}
+
+void TestItemGridModel::lastMissingCell_data() {
+    QTest::addColumn<QList<qint32>>("columns");
+    QTest::addColumn<QList<qint32>>("rows");
+    QTest::addColumn<QPoint>("expected"); // x is the column, y the row
+
+    const QList<qint32> all = {TitleId, BodyId, LinkId};
+    QTest::newRow("a row naming no item misses all")
+        << all << QList<qint32>{FirstId, SecondId, ShortId, LostTypeId, OtherPageId}
+        << QPoint(3, 5);
+    QTest::newRow("complete rows after a missing one")
+        << all << QList<qint32>{SecondId, FirstId, ShortId, FirstId} << QPoint(3, 1);
+    QTest::newRow("an item whose type is gone")
+        << all << QList<qint32>{LostTypeId, FirstId} << QPoint(3, 1);
+    QTest::newRow("the type's earlier row is remembered, not its column")
+        << QList<qint32>{LinkId, TitleId} << QList<qint32>{SecondId, FirstId, SecondId}
+        << QPoint(1, 3);
+    QTest::newRow("nothing missing")
+        << all << QList<qint32>{FirstId, ShortId, FirstId} << QPoint(-1, -1);
+    QTest::newRow("the columns the type lists")
+        << QList<qint32>{TitleId, BodyId} << QList<qint32>{SecondId, FirstId} << QPoint(-1, -1);
+    QTest::newRow("no columns") << QList<qint32>{} << QList<qint32>{OtherPageId} << QPoint(-1, -1);
+    QTest::newRow("no rows") << all << QList<qint32>{} << QPoint(-1, -1);
+}
+
+void TestItemGridModel::lastMissingCell() {
+    QFETCH(QList<qint32>, columns);
+    QFETCH(QList<qint32>, rows);
+    QFETCH(QPoint, expected);
+    StructureTable table;
+    addPage(table);
+    ItemGridModel model;
+    QStringList names;
+    for (const qint32 id : columns)
+        names << table.find(id)->Name;
+    model.fill(table, columns, names, rows, boldFont());
+    QCOMPARE(model.lastMissingCell(), expected);
+    // It agrees with asking cell by cell.
+    QPoint byCells(-1, -1);
+    for (int row = 1; row <= rows.size(); ++row)
+        for (int column = 1; column <= columns.size(); ++column)
+            if (model.isMissing(row, column))
+                byCells = QPoint(column, row);
+    QCOMPARE(byCells, expected);
 }
 
 void TestItemGridModel::shortValuesAreEmptyNotMissing() {

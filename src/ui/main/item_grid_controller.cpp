@@ -168,15 +168,7 @@ void ItemGridController::fill(qint32 pageId) {
 
     // The current cell ends on the last missing value, in reading order; else on the last
     // item's type, else at the end of the header row.
-    int lastMissingRow = -1;
-    int lastMissingColumn = -1;
-    for (int i = m; i >= 1 && lastMissingRow < 0; --i)
-        for (int j = n; j >= 1; --j)
-            if (cells->isMissing(i, j)) {
-                lastMissingRow = i;
-                lastMissingColumn = j;
-                break;
-            }
+    const QPoint lastMissing = cells->lastMissingCell();
     // Where the current cell ends must not decide what the user sees: a page opens at its first
     // row and column, and a refill of the same page keeps the place the user was looking at.
     const bool samePage = pageId > 0 && pageId == gridPageId_;
@@ -184,8 +176,8 @@ void ItemGridController::fill(qint32 pageId) {
     const int shownLeft = grid_->horizontalScrollBar()->value();
     const bool autoScroll = grid_->hasAutoScroll();
     grid_->setAutoScroll(false);
-    if (lastMissingRow > 0)
-        grid_->setCurrentCell(lastMissingRow, lastMissingColumn);
+    if (lastMissing.y() > 0)
+        grid_->setCurrentCell(lastMissing.y(), lastMissing.x());
     else if (m >= 1)
         grid_->setCurrentCell(m, 0);
     else

@@ -90,6 +90,32 @@ bool ItemGridModel::isMissing(int row, int column) const {
     return valueIndex(itemOf(row), column) < 0;
 }
 
+QPoint ItemGridModel::lastMissingCell() const {
+    const int columns = static_cast<int>(attributeIds_.size());
+    if (columns == 0)
+        return {-1, -1};
+    // Whether a cell is missing depends only on the item's type, so each type's last missing
+    // column is found once; 0 stands for none.
+    QHash<qint32, int> lastMissingOfType;
+    for (int row = static_cast<int>(itemIds_.size()); row >= 1; --row) {
+        const StructRecord* item = itemOf(row);
+        int column = columns; // a row that names no item misses every value
+        if (item && item->Kind == StructKind::Item) {
+            const auto known = lastMissingOfType.constFind(item->TypeId);
+            if (known != lastMissingOfType.cend()) {
+                column = *known;
+            } else {
+                while (column >= 1 && valueIndex(item, column) >= 0)
+                    --column;
+                lastMissingOfType.insert(item->TypeId, column);
+            }
+        }
+        if (column >= 1)
+            return {column, row};
+    }
+    return {-1, -1};
+}
+
 void ItemGridModel::setBackground(int row, int column, const QBrush& brush) {
     if (!contains(row, column))
         return;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QStringList>
 
 namespace vellaro {
@@ -49,6 +50,9 @@ public:
     int columnOf(qint32 attributeId) const;
     // Whether the value cell shows MissingValue because the item has no such value.
     bool isMissing(int row, int column) const;
+    // The last missing cell in reading order (x is the column, y the row); (-1, -1) for none.
+    // Looks at each item type once, so that a page of many items is scanned quickly.
+    QPoint lastMissingCell() const;
 
     // Replaces the cell's own background until the next fill or clear.
     void setBackground(int row, int column, const QBrush& brush);
