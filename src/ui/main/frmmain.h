@@ -5,12 +5,11 @@
 #include "file_stamp.h"
 #include "item_import.h"
 #include "main_services.h"
-#include "pane_geometry.h"
+#include "pane_layout.h"
 #include "secret_store.h"
 #include "selection_list.h"
 #include "view_state.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
@@ -68,6 +67,7 @@ class frmMain : public QMainWindow {
     // First of the members: the names of the open compilation below refer into it.
     std::unique_ptr<CompilationDocument> document_;
     std::unique_ptr<CompilationFileLock> fileLock_;
+    PaneLayout* panes_; // the window's child; the pane names below refer into it
 
 public:
     // Runs the start-up sequence; the window is shown by the caller.
@@ -88,22 +88,15 @@ public:
     // there are unsaved changes follows the undo stack (HasUnsavedChanges).
     void MarkChanged();
 
-    // ---- Shell: start-up, closing, caption, status bar, window settings (frmmain_shell.cpp) ----
+    // ---- Shell: start-up, closing, caption, status bar (frmmain_shell.cpp) ----
     void RefreshAll();
     void UpdateCaption();
     void NewCompilation();
-    void LoadWindowSettings();
-    void SaveWindowSettings();
-    // The bar's position in percent of the window's outer height (splitters 0, 2) or width (1).
-    float SplitterPercent(int index) const;
     // The caption as composed; the title bar may show it escaped.
     QString caption() const { return caption_; }
     // Panels count from 1.
     QString statusPanelText(int panel) const;
     void setStatusPanelText(int panel, const QString& text);
-    // The outer frame of the window in screen twips.
-    QRectF windowRectTwips() const;
-    void setWindowRectTwips(const QRectF& outer);
 
     // ---- Help menu (frmmain_shell.cpp) ----
     void mnuhAbout_Click();
@@ -112,8 +105,9 @@ public:
     void mnuhKillLog_Click();
     void mnuhImport_Click();
 
-    // ---- Layout: the four panes and the three splitters (frmmain_layout.cpp) ----
-    enum class Pane { TopLeft, TopRight, BottomRight, BottomLeft };
+    // ---- Layout: the four panes, the three splitters and the window's frame (pane_layout.cpp) --
+    using Pane = PaneLayout::Pane;
+    PaneLayout& panes() const { return *panes_; }
     void BindPanes();
     void SizeControls(qint16 index);
     double UsableWidth() const;
@@ -133,12 +127,18 @@ public:
     void placeControl(QWidget* control, const QRectF& twips);
     // The client area of tab strip TabBlock(index), below its tabs, in client twips.
     QRectF tabClientRectTwips(int index) const;
-
-    QWidget* TopLeftPane = nullptr;
-    QWidget* BottomLeftPane = nullptr;
-    QWidget* TopRightPane = nullptr;
-    QWidget* BottomRightPane = nullptr;
-    bool Dragging = false; // a splitter drag is in progress
+    // The outer frame of the window in screen twips.
+    QRectF windowRectTwips() const;
+    void setWindowRectTwips(const QRectF& outer);
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+    // The bar's position in percent of the window's outer height (splitters 0, 2) or width (1).
+    float SplitterPercent(int index) const;
+    QWidget*& TopLeftPane;
+    QWidget*& BottomLeftPane;
+    QWidget*& TopRightPane;
+    QWidget*& BottomRightPane;
+    bool& Dragging; // a splitter drag is in progress
 
     // ---- Structure navigator: the site drop-down and the three lists (navigator_controller.cpp)
     NavigatorController& navigator() const { return *navigator_; }
@@ -390,21 +390,8 @@ private:
     void createMenus();
     void connectControls();
 
-    // Layout helpers (frmmain_layout.cpp).
     void Form_Resize();
-    bool splitterEventFilter(QObject* watched, QEvent* event);
-    void setControlLeft(QWidget* control, double left);
-    void setControlTop(QWidget* control, double top);
-    void setControlWidth(QWidget* control, double width);
-    void setControlHeight(QWidget* control, double height);
-    void applyPlacement(QWidget* control);
-    QWidget* slotWidget(PaneGeometry::Slot slot) const;
-    double textHeightTwips() const;
-    double statusBarHeightTwips() const;
-
-    // Shell helpers (frmmain_shell.cpp).
     void ShowAboutBox();
-    void correctForWindowFrame();
 
     // The controllers, and the document's views following it (frmmain_shell.cpp).
     void createControllers();
@@ -423,13 +410,9 @@ private:
 
     MainServices services_;
     QString caption_;
-    QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips
-    QRectF windowTwips_;                   // the outer frame last set, in screen twips
-    QSize requestedClientSize_;            // what the last placement asked of the window
 
     PageViewController* pageViewer_ = nullptr;
     PublishController* publisher_ = nullptr;
-    bool frameCorrectionPending_ = false;
 };
 
 } // namespace vellaro

@@ -1,6 +1,7 @@
 // The controls of the main window and the routing of their events to the concerns' handlers.
 #include "frmmain.h"
 #include "item_grid_widget.h"
+#include "pane_layout.h"
 #include "selection_list.h"
 #include "tab_strip.h"
 #include "text_helpers.h"
@@ -120,7 +121,7 @@ void frmMain::connectControls() {
     for (int i = 0; i < 2; ++i)
         connect(TabBlock[i], &TabStrip::clicked, this, [this, i] { TabBlock_Click(i); });
     for (QWidget* hitArea : imgSplitter)
-        hitArea->installEventFilter(this);
+        hitArea->installEventFilter(panes_);
     // The window watches its own activation: by then the window manager has framed it.
     installEventFilter(this);
 }
@@ -129,11 +130,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == this) {
         if (type == QEvent::WindowActivate)
-            correctForWindowFrame();
-        return QMainWindow::eventFilter(watched, event);
+            panes_->correctForWindowFrame();
     }
-    if (splitterEventFilter(watched, event))
-        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -1,0 +1,390 @@
+#include "pane_layout.h"
+
+#include "app_settings.h"
+#include "frmmain.h"
+#include "html_view.h"
+#include "item_grid_widget.h"
+#include "settings_numbers.h"
+#include "tab_strip.h"
+#include "text_helpers.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <algorithm>
+#include <cmath>
+
+namespace vellaro {
+
+namespace {
+
+constexpr double PageListGap = 10.0;
+
+constexpr float DefaultLeft = 1000.0f;
+constexpr float DefaultTop = 1000.0f;
+constexpr float DefaultWidth = 6500.0f;
+constexpr float DefaultHeight = 6500.0f;
+constexpr float DefaultSplitterPercent = 20.0f;
+
+// Values from the settings are taken as they are, only cut to what Qt can hold.
+int pixels(double value) {
+    constexpr double Limit = QWIDGETSIZE_MAX;
+    return static_cast<int>(std::lround(std::clamp(value, -Limit, Limit)));
+}
+
+QRect toScreenPixels(const QRectF& twips, const QWidget* window) {
+    return QRect(pixels(twips.left() / TwipsPerPixelX(window)),
+                 pixels(twips.top() / TwipsPerPixelY(window)),
+                 pixels(twips.width() / TwipsPerPixelX(window)),
+                 pixels(twips.height() / TwipsPerPixelY(window)));
+}
+
+float readWindowValue(const char* key, float defaultValue, const QLocale& locale) {
+    const QString text =
+        GetSetting(QString::fromLatin1(key), FormatSettingNumber(defaultValue, locale));
+    return ParseWindowValue(text, defaultValue, locale);
+}
+
+} // namespace
+
+PaneLayout::PaneLayout(frmMain& window) : QObject(&window), window_(window) {}
+
+void PaneLayout::bindPanes() {
+    TopLeftPane = window_.Pic[2];
+    BottomLeftPane = window_.Pic[0];
+    TopRightPane = window_.lv;
+    BottomRightPane = window_.Pic[1];
+}
+
+double PaneLayout::textHeightTwips() const {
+    return PixelsToTwipsY(QFontMetrics(window_.font()).height(), &window_);
+}
+
+double PaneLayout::statusBarHeightTwips() const {
+    return PixelsToTwipsY(window_.statusBar()->sizeHint().height(), &window_);
+}
+
+double PaneLayout::usableWidth() const {
+    return PaneGeometry::usableWidth(windowRect().width());
+}
+
+double PaneLayout::usableHeight() const {
+    return PaneGeometry::usableHeight(windowRect().height(), textHeightTwips(),
+                                      statusBarHeightTwips());
+}
+
+void PaneLayout::sizeAll() {
+    for (int index = 0; index < 3; ++index)
+        sizeControls(index);
+}
+
+void PaneLayout::sizeControls(int index) {
+    if (index < 0 || index > 2)
+        return;
+    PaneGeometry geometry;
+    for (int slot = 0; slot < PaneGeometry::SlotCount; ++slot) {
+        const auto which = static_cast<PaneGeometry::Slot>(slot);
+        geometry.setRect(which, controlRect(slotWidget(which)));
+    }
+    geometry.sizeControls(index, usableWidth(), usableHeight());
+    for (int slot = 0; slot < PaneGeometry::SlotCount; ++slot) {
+        const auto which = static_cast<PaneGeometry::Slot>(slot);
+        place(slotWidget(which), geometry.rect(which));
+    }
+}
+
+QWidget* PaneLayout::slotWidget(PaneGeometry::Slot slot) const {
+    using Slot = PaneGeometry::Slot;
+    switch (slot) {
+    case Slot::TopLeftPane:
+        return TopLeftPane;
+    case Slot::BottomLeftPane:
+        return BottomLeftPane;
+    case Slot::TopRightPane:
+        return TopRightPane;
+    case Slot::BottomRightPane:
+        return BottomRightPane;
+    case Slot::HitArea0:
+    case Slot::HitArea1:
+    case Slot::HitArea2:
+        return window_.imgSplitter[int(slot) - int(Slot::HitArea0)];
+    case Slot::Bar0:
+    case Slot::Bar1:
+    case Slot::Bar2:
+        break;
+    }
+    return window_.picSplitter[int(slot) - int(Slot::Bar0)];
+}
+
+void PaneLayout::placeholderResized(int index) {
+    if (index < 0 || index > 2)
+        return;
+    if (index < 2) {
+        place(window_.TabBlock[index], controlRect(window_.Pic[index]));
+        const QRectF client = tabClientRect(index);
+        if (index == 0) {
+            place(window_.lb[0], client);
+            place(window_.lb[1], client);
+        } else {
+            place(window_.tb, client);
+            if (window_.prev)
+                place(window_.prev, client);
+            if (HtmlView* view = window_.pageView())
+                place(view, client);
+        }
+        return;
+    }
+    const QRectF pane = controlRect(window_.Pic[2]);
+    const double dropDownHeight = controlRect(window_.cb).height();
+    place(window_.cb, QRectF(pane.left(), pane.top(), pane.width(), dropDownHeight));
+    place(window_.lb[2],
+          QRectF(pane.left(), pane.top() + dropDownHeight + PageListGap, pane.width(),
+                 std::abs(pane.height() - (dropDownHeight + PageListGap))));
+}
+
+QRectF PaneLayout::tabClientRect(int index) const {
+    if (index < 0 || index > 1)
+        return QRectF();
+    const QRectF strip = controlRect(window_.TabBlock[index]);
+    const QMargins margins = window_.TabBlock[index]->clientMargins();
+    const double left = PixelsToTwipsX(margins.left(), &window_);
+    const double top = PixelsToTwipsY(margins.top(), &window_);
+    const double across = PixelsToTwipsX(margins.left() + margins.right(), &window_);
+    const double down = PixelsToTwipsY(margins.top() + margins.bottom(), &window_);
+    return QRectF(strip.left() + left, strip.top() + top, std::max(0.0, strip.width() - across),
+                  std::max(0.0, strip.height() - down));
+}
+
+// ---- Dragging a splitter ----
+
+void PaneLayout::splitterMouseDown(int index, double, double) {
+    if (index < 0 || index > 2)
+        return;
+    QWidget* bar = window_.picSplitter[index];
+    place(bar, hitArea(index));
+    bar->raise();
+    bar->show();
+    Dragging = true;
+}
+
+void PaneLayout::splitterMouseMove(int index, double x, double y) {
+    if (!Dragging || index < 0 || index > 2)
+        return;
+    const QRectF hit = hitArea(index);
+    const double clientX = hit.left() + x;
+    const double clientY = hit.top() + y;
+    const QRectF outer = windowRect();
+    if (PaneGeometry::dragMayReach(clientX, clientY, outer.width(), outer.height(),
+                                   textHeightTwips(), statusBarHeightTwips())) {
+        if (PaneGeometry::isHorizontalSplitter(index))
+            setControlTop(window_.picSplitter[index], clientY);
+        else
+            setControlLeft(window_.picSplitter[index], clientX);
+    }
+}
+
+void PaneLayout::splitterMouseUp(int index, double, double) {
+    if (index < 0 || index > 2)
+        return;
+    sizeControls(index);
+    window_.picSplitter[index]->hide();
+    Dragging = false;
+}
+
+bool PaneLayout::eventFilter(QObject* watched, QEvent* event) {
+    for (int i = 0; i < 3; ++i) {
+        if (watched != window_.imgSplitter[i])
+            continue;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            break;
+        default:
+            return false;
+        }
+        const QPointF at = static_cast<QMouseEvent*>(event)->position();
+        const double x = at.x() * TwipsPerPixelX(&window_);
+        const double y = at.y() * TwipsPerPixelY(&window_);
+        if (event->type() == QEvent::MouseMove)
+            splitterMouseMove(i, x, y);
+        else if (event->type() == QEvent::MouseButtonRelease)
+            splitterMouseUp(i, x, y);
+        else
+            splitterMouseDown(i, x, y);
+        return true;
+    }
+    return false;
+}
+
+// ---- Geometry in twips ----
+
+QRectF PaneLayout::paneRect(Pane pane) const {
+    switch (pane) {
+    case Pane::TopLeft:
+        return controlRect(TopLeftPane);
+    case Pane::TopRight:
+        return controlRect(TopRightPane);
+    case Pane::BottomRight:
+        return controlRect(BottomRightPane);
+    case Pane::BottomLeft:
+        break;
+    }
+    return controlRect(BottomLeftPane);
+}
+
+QRectF PaneLayout::hitArea(int index) const {
+    return index >= 0 && index < 3 ? controlRect(window_.imgSplitter[index]) : QRectF();
+}
+
+QRectF PaneLayout::splitterBar(int index) const {
+    return index >= 0 && index < 3 ? controlRect(window_.picSplitter[index]) : QRectF();
+}
+
+QRectF PaneLayout::controlRect(const QWidget* control) const {
+    return placed_.value(control);
+}
+
+void PaneLayout::place(QWidget* control, const QRectF& twips) {
+    if (!control)
+        return;
+    const QRectF before = placed_.value(control);
+    placed_.insert(control, twips);
+    applyPlacement(control);
+    if (before == twips)
+        return;
+    // A placeholder lays out the controls over it whenever its rectangle changes.
+    for (int i = 0; i < 3; ++i)
+        if (control == window_.Pic[i])
+            placeholderResized(i);
+}
+
+void PaneLayout::applyPlacement(QWidget* control) {
+    const QRectF twips = placed_.value(control);
+    // Edges are rounded rather than sizes, so that neighbours meet without gaps.
+    const double perPixelX = TwipsPerPixelX(&window_);
+    const double perPixelY = TwipsPerPixelY(&window_);
+    const int left = pixels(twips.left() / perPixelX);
+    const int top = pixels(twips.top() / perPixelY);
+    const int right = pixels((twips.left() + twips.width()) / perPixelX);
+    const int bottom = pixels((twips.top() + twips.height()) / perPixelY);
+    control->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+void PaneLayout::setControlLeft(QWidget* control, double left) {
+    QRectF rect = controlRect(control);
+    rect.moveLeft(left);
+    place(control, rect);
+}
+
+void PaneLayout::setControlTop(QWidget* control, double top) {
+    QRectF rect = controlRect(control);
+    rect.moveTop(top);
+    place(control, rect);
+}
+
+// ---- The window's frame and its settings ----
+
+QRectF PaneLayout::windowRect() const {
+    const QRect actual = window_.frameGeometry();
+    // Twips are kept as set while the window still stands where they put it, so a stored
+    // 6500 is written back as 6500 and not as the nearest whole number of pixels.
+    if (toScreenPixels(windowTwips_, &window_) == actual)
+        return windowTwips_;
+    return QRectF(PixelsToTwipsX(actual.x(), &window_), PixelsToTwipsY(actual.y(), &window_),
+                  PixelsToTwipsX(actual.width(), &window_),
+                  PixelsToTwipsY(actual.height(), &window_));
+}
+
+void PaneLayout::setWindowRect(const QRectF& outer) {
+    windowTwips_ = outer;
+    const QRect screen = toScreenPixels(outer, &window_);
+    // The values are outer sizes; Qt sizes the client area, so the frame (known once the
+    // window is shown) is taken off.
+    const QSize frame =
+        window_.isVisible() ? window_.frameGeometry().size() - window_.size() : QSize(0, 0);
+    window_.move(screen.topLeft());
+    requestedClientSize_ = screen.size() - frame;
+    window_.resize(requestedClientSize_);
+    frameCorrectionPending_ = frame.isNull();
+}
+
+void PaneLayout::correctForWindowFrame() {
+    if (!frameCorrectionPending_ || !window_.isVisible() ||
+        window_.windowState() != Qt::WindowNoState)
+        return;
+    if (window_.size() != requestedClientSize_) {
+        // Someone else sized the window meanwhile; that size stands.
+        frameCorrectionPending_ = false;
+        return;
+    }
+    const QSize frame = window_.frameGeometry().size() - window_.size();
+    if (frame.isNull())
+        return;
+    frameCorrectionPending_ = false;
+    requestedClientSize_ = toScreenPixels(windowTwips_, &window_).size() - frame;
+    window_.resize(requestedClientSize_);
+}
+
+void PaneLayout::loadWindowSettings() {
+    const QLocale locale;
+    const float left = readWindowValue(SettingKeys::MainLeft, DefaultLeft, locale);
+    const float top = readWindowValue(SettingKeys::MainTop, DefaultTop, locale);
+    const float width = readWindowValue(SettingKeys::MainWidth, DefaultWidth, locale);
+    const float height = readWindowValue(SettingKeys::MainHeight, DefaultHeight, locale);
+    setWindowRect(QRectF(left, top, width, height));
+
+    for (int i = 0; i < 3; ++i) {
+        const QString text = GetSetting(SettingKeys::Splitter(i),
+                                        FormatSettingNumber(DefaultSplitterPercent, locale));
+        const double percent = LeadingDecimalNumber(text);
+        // Positions are single-precision twips, computed in double and rounded once.
+        if (PaneGeometry::isHorizontalSplitter(i)) {
+            const auto position = static_cast<float>(percent / 100.0 * height);
+            setControlTop(window_.imgSplitter[i], position);
+            setControlTop(window_.picSplitter[i], position);
+        } else {
+            const auto position = static_cast<float>(percent / 100.0 * width);
+            setControlLeft(window_.imgSplitter[i], position);
+            setControlLeft(window_.picSplitter[i], position);
+        }
+    }
+}
+
+void PaneLayout::saveWindowSettings() {
+    if (window_.isMinimized())
+        return;
+    const QLocale locale;
+    const QRectF outer = windowRect();
+    SaveSetting(QString::fromLatin1(SettingKeys::MainLeft),
+                FormatSettingNumber(static_cast<float>(outer.left()), locale));
+    SaveSetting(QString::fromLatin1(SettingKeys::MainTop),
+                FormatSettingNumber(static_cast<float>(outer.top()), locale));
+    SaveSetting(QString::fromLatin1(SettingKeys::MainWidth),
+                FormatSettingNumber(static_cast<float>(outer.width()), locale));
+    SaveSetting(QString::fromLatin1(SettingKeys::MainHeight),
+                FormatSettingNumber(static_cast<float>(outer.height()), locale));
+    for (int i = 0; i < 3; ++i)
+        SaveSetting(SettingKeys::Splitter(i), FormatSettingNumber(splitterPercent(i), locale));
+}
+
+float PaneLayout::splitterPercent(int index) const {
+    const QRectF outer = windowRect();
+    const QRectF bar = splitterBar(index);
+    const double extent =
+        PaneGeometry::isHorizontalSplitter(index) ? outer.height() : outer.width();
+    const double position = PaneGeometry::isHorizontalSplitter(index) ? bar.top() : bar.left();
+    // A window without extent has no percentage; 0 keeps the stored text a number.
+    if (extent == 0.0)
+        return 0.0f;
+    // Rounded to single precision once, at the end: a third is 33.33333, not 33.33334.
+    return static_cast<float>(position / extent * 100.0);
+}
+
+} // namespace vellaro

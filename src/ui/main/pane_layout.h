@@ -1,0 +1,88 @@
+#pragma once
+
+#include "pane_geometry.h"
+
+#include <QHash>
+#include <QObject>
+#include <QRectF>
+#include <QSize>
+
+class QWidget;
+
+namespace vellaro {
+
+class frmMain;
+
+// Places the main window's controls over its four panes, in twips relative to the client area,
+// and keeps the window's own frame in screen twips: splitter drags, the controls inside each
+// pane and tab strip, and the window placement kept in the user's settings. Pixels appear only
+// when a control is placed, so stored twips come back exactly as they were stored.
+class PaneLayout : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Pane { TopLeft, TopRight, BottomRight, BottomLeft };
+
+    // Reads the window's controls when asked; they need not exist yet.
+    explicit PaneLayout(frmMain& window);
+
+    // Names the controls that serve as the four panes.
+    void bindPanes();
+    // Splitter index was released: the panes beside it follow its bar.
+    void sizeControls(int index);
+    // All three, as after the window was resized.
+    void sizeAll();
+    double usableWidth() const;
+    double usableHeight() const;
+    // Lays out the controls over placeholder Pic(index) after it was resized.
+    void placeholderResized(int index);
+
+    // Mouse positions in twips relative to the hit area's top-left corner.
+    void splitterMouseDown(int index, double x, double y);
+    void splitterMouseMove(int index, double x, double y);
+    void splitterMouseUp(int index, double x, double y);
+
+    QRectF paneRect(Pane pane) const;
+    QRectF hitArea(int index) const;
+    QRectF splitterBar(int index) const;
+    QRectF controlRect(const QWidget* control) const;
+    void place(QWidget* control, const QRectF& twips);
+    void setControlLeft(QWidget* control, double left);
+    void setControlTop(QWidget* control, double top);
+    // The client area of tab strip TabBlock(index), below its tabs.
+    QRectF tabClientRect(int index) const;
+
+    // The outer frame of the window in screen twips.
+    QRectF windowRect() const;
+    void setWindowRect(const QRectF& outer);
+    // Once the window manager has framed the window, the frame is taken off the client size.
+    void correctForWindowFrame();
+
+    void loadWindowSettings();
+    void saveWindowSettings();
+    // The bar's position in percent of the window's outer height (splitters 0, 2) or width (1).
+    float splitterPercent(int index) const;
+
+    QWidget* TopLeftPane = nullptr;
+    QWidget* BottomLeftPane = nullptr;
+    QWidget* TopRightPane = nullptr;
+    QWidget* BottomRightPane = nullptr;
+    bool Dragging = false; // a splitter drag is in progress
+
+    // Drags on the splitters' hit areas.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* slotWidget(PaneGeometry::Slot slot) const;
+    void applyPlacement(QWidget* control);
+    double textHeightTwips() const;
+    double statusBarHeightTwips() const;
+
+    frmMain& window_;
+    QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips
+    QRectF windowTwips_;                   // the outer frame last set, in screen twips
+    QSize requestedClientSize_;            // what the last placement asked of the window
+    bool frameCorrectionPending_ = false;
+};
+
+} // namespace vellaro
