@@ -44,6 +44,7 @@ class CrashRecovery;
 class FileCommands;
 class StructureCommands;
 class ValueEditorPanel;
+class ValuePreview;
 class frmFindReplace;
 class RecoveryController;
 class frmCheckPage;
@@ -67,7 +68,8 @@ class frmMain : public QMainWindow {
     // First of the members: the names of the open compilation below refer into it.
     std::unique_ptr<CompilationDocument> document_;
     std::unique_ptr<CompilationFileLock> fileLock_;
-    PaneLayout* panes_; // the window's child; the pane names below refer into it
+    PaneLayout* panes_;          // the window's child; the pane names below refer into it
+    ValuePreview* valuePreview_; // the same, for the preview's names
 
 public:
     // Runs the start-up sequence; the window is shown by the caller.
@@ -269,10 +271,10 @@ public:
     void PreviewInBrowser();
     void mnupPreview_Click();
     bool CodeViewShown = false;
-    QWidget* prev = nullptr; // the embedded HTML view, created on the first switch to "Preview"
-    // The file PreviewCellText wrote last; the switch back to "HTML Code" deletes it. Only this
-    // file is deleted, never a page the user followed a link to.
-    QString PreviewFile;
+    ValuePreview& valuePreview() const { return *valuePreview_; }
+    QWidget*& prev; // the embedded HTML view, created on the first switch to "Preview"
+    // The file PreviewCellText wrote last; the switch back to "HTML Code" deletes it.
+    QString& PreviewFile;
 
     // ---- Publishing: F12 with the FTP client, Publish site in-process (publish_controller.cpp)
     // ----
@@ -400,6 +402,8 @@ private:
     void createStructureCommands();
     void createFileCommands();
     void showProgress(const QString& text);
+    // Panel 2 shows text; an empty text clears it only while it still shows replacing.
+    void replaceStatus(const QString& text, const QString& replacing);
     void compilationReplaced(CompilationDocument::Origin origin);
     RecoveryController* recovery_ = nullptr;
     ItemGridController* grid_ = nullptr;

@@ -7,6 +7,7 @@
 #include "recovery_controller.h"
 #include "value_box.h"
 #include "value_editor_panel.h"
+#include "value_preview.h"
 
 #include <QTimer>
 
@@ -26,11 +27,9 @@ void frmMain::createControllers() {
     });
     pageViewer_ =
         new PageViewController(*document_, centralWidget(), [this] { return SelectedPageId(); });
-    connect(pageViewer_, &PageViewController::statusChanged, this,
-            [this](const QString& text, const QString& replacing) {
-                if (!text.isEmpty() || statusPanelText(2) == replacing)
-                    setStatusPanelText(2, text);
-            });
+    connect(pageViewer_, &PageViewController::statusChanged, this, &frmMain::replaceStatus);
+    valuePreview_->setHost(centralWidget());
+    connect(valuePreview_, &ValuePreview::statusChanged, this, &frmMain::replaceStatus);
 
     createGridController();
     createNavigator();
@@ -47,6 +46,11 @@ void frmMain::createControllers() {
     // the places that update the caption.
     connect(&document, &CompilationDocument::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
+}
+
+void frmMain::replaceStatus(const QString& text, const QString& replacing) {
+    if (!text.isEmpty() || statusPanelText(2) == replacing)
+        setStatusPanelText(2, text);
 }
 
 void frmMain::compilationReplaced(CompilationDocument::Origin origin) {

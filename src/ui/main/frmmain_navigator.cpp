@@ -1,11 +1,9 @@
-// The window's names for the structure navigator's work, and the properties commands of the
-// drop-down and the lists.
-#include "frmProperties.h"
+// The window's names for the structure navigator's work, its pop-up menus and the properties
+// commands of the drop-down and the lists.
 #include "frmmain.h"
 #include "navigator_controller.h"
 #include "selection_list.h"
-#include "structure_table.h"
-#include "table_change_command.h"
+#include "structure_commands.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -83,55 +81,11 @@ void frmMain::ShowContextMenu(QWidget* list, double x, double y) {
 }
 
 void frmMain::lb_DblClick(int index) {
-    if (index < 0 || index > 2 || lb[index]->selectedRow() < 0)
-        return;
-    if (index == 2 && cb->currentIndex() < 0)
-        return;
-    RecordChange([&] {
-        frmProperties properties(table(), prompts(), this);
-        QString what;
-        bool confirmed = false;
-        switch (index) {
-        case 0:
-            what = QStringLiteral("Item Type properties");
-            confirmed = properties.OpenItemType(SelectedItemTypeId());
-            break;
-        case 1:
-            what = QStringLiteral("Attribute properties");
-            confirmed = properties.OpenAttribute(SelectedAttributeId());
-            break;
-        default:
-            what = QStringLiteral("Page properties");
-            confirmed = properties.OpenPage(SelectedPageId());
-            break;
-        }
-        if (!confirmed)
-            return QString();
-        // A renamed record or a changed template is a change to save.
-        MarkChanged();
-        UpdateCaption();
-        if (index == 0)
-            FillItemTypeList();
-        else if (index == 1)
-            FillAttributeList();
-        else
-            FillPageList();
-        return NamedStepText(what, properties.NameBefore());
-    });
+    commands_->editProperties(index);
 }
 
 void frmMain::mnuSiteProp_Click() {
-    if (cb->currentIndex() < 0)
-        return;
-    RecordChange([&] {
-        frmProperties properties(table(), prompts(), this);
-        if (!properties.OpenSite(SelectedSiteId()))
-            return QString();
-        MarkChanged();
-        UpdateCaption();
-        FillSiteList();
-        return NamedStepText(QStringLiteral("Site properties"), properties.NameBefore());
-    });
+    commands_->editSiteProperties();
 }
 
 void frmMain::mnuPageProp_Click() {

@@ -5,48 +5,14 @@
 #include "page_view_controller.h"
 #include "product.h"
 #include "prompts.h"
-#include "safe_file_writer.h"
 #include "shell_open.h"
 #include "tab_strip.h"
-#include "temp_files.h"
-#include "text_helpers.h"
+#include "value_preview.h"
 
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QStringEncoder>
 
 namespace vellaro {
-
-namespace {
-
-const QString NoPreviewFile =
-    QStringLiteral("No temporary file could be written; the preview shows an empty page.");
-const QString PreviewNotWritten =
-    QStringLiteral("Cannot write %%: %%; the preview shows an empty page.");
-
-bool isPreviewFailure(const QString& status) {
-    return status.endsWith(QStringLiteral("; the preview shows an empty page."));
-}
-
-// The box holds LF line ends; files are written with CR LF.
-QString withCrLf(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
-}
-
-// A new file: the name is fresh, and whatever was put under it in the shared temporary folder
-// is neither followed nor replaced.
-bool writeSystemText(const QString& path, const QString& text, QString& reason) {
-    QStringEncoder encoder(QStringEncoder::System);
-    WriteOptions options;
-    options.mode = WriteMode::CreateNew;
-    return WriteFileSafely(path, encoder.encode(text), &reason, options);
-}
-
-} // namespace
 
 void frmMain::TabBlock_Click(int index) {
     if (index == 0) {
@@ -76,19 +42,11 @@ void frmMain::TabBlock_Click(int index) {
             prev->hide();
         placeControl(tb, tabClientRectTwips(1));
         tb->show();
-        // A failure to delete leaves a stray temporary file and nothing else.
-        if (!PreviewFile.isEmpty())
-            QFile::remove(PreviewFile);
-        PreviewFile.clear();
+        valuePreview_->discardFile();
         return;
     }
     tb->hide();
-    if (!prev) {
-        // Made on first use, so that start-up does not pay for the web engine.
-        prev = new HtmlView(centralWidget());
-        prev->setObjectName(QStringLiteral("prev"));
-    }
-    placeControl(prev, tabClientRectTwips(1));
+    placeControl(valuePreview_->view(), tabClientRectTwips(1));
     prev->show();
     PreviewCellText();
 }
@@ -100,31 +58,7 @@ void frmMain::mnuvCodeHTML_Click() {
 }
 
 void frmMain::PreviewCellText() {
-    auto* view = static_cast<HtmlView*>(prev);
-    if (!view)
-        return;
-    // The file shown before stays until the code box comes back; only the last one is tracked,
-    // so an earlier one is removed now rather than left behind.
-    if (!PreviewFile.isEmpty())
-        QFile::remove(PreviewFile);
-    PreviewFile.clear();
-
-    QString tempDir;
-    const QString path = MakeTempFileName(tempDir, QStringLiteral(".htm"));
-    QString reason;
-    if (path.isEmpty() ||
-        !writeSystemText(path, withCrLf(tb->toPlainText()) + QStringLiteral("\r\n"), reason)) {
-        view->showEmptyPage();
-        setStatusPanelText(
-            2, path.isEmpty()
-                   ? NoPreviewFile
-                   : FormatText(PreviewNotWritten, {QDir::toNativeSeparators(path), reason}));
-        return;
-    }
-    if (isPreviewFailure(statusPanelText(2)))
-        setStatusPanelText(2, QString());
-    PreviewFile = path;
-    view->showFile(path);
+    valuePreview_->show(tb->toPlainText());
 }
 
 void frmMain::PreviewInBrowser() {

@@ -16,6 +16,7 @@
 #include "shell_open.h"
 #include "structure_table.h"
 #include "text_helpers.h"
+#include "value_preview.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -30,11 +31,12 @@ frmMain::frmMain(MainServices services, const QString& commandLineArgument, QWid
     : QMainWindow(parent),
       document_(std::make_unique<CompilationDocument>(services.table, services.secrets)),
       fileLock_(std::make_unique<CompilationFileLock>()), panes_(new PaneLayout(*this)),
-      CompilationPath(document_->compilationPath), RootId(document_->rootId),
-      Modified(document_->modified), TopLeftPane(panes_->TopLeftPane),
+      valuePreview_(new ValuePreview(this)), CompilationPath(document_->compilationPath),
+      RootId(document_->rootId), Modified(document_->modified), TopLeftPane(panes_->TopLeftPane),
       BottomLeftPane(panes_->BottomLeftPane), TopRightPane(panes_->TopRightPane),
       BottomRightPane(panes_->BottomRightPane), Dragging(panes_->Dragging),
-      ReadOnly(fileLock_->readOnly), services_(services) {
+      ReadOnly(fileLock_->readOnly), prev(valuePreview_->shownView),
+      PreviewFile(valuePreview_->file), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
     UndoStack = document_->undoStack();
     createControls();

@@ -30,6 +30,7 @@ public:
 
     enum List { ItemTypes = 0, Attributes = 1, Pages = 2 };
     SelectionList* list(int index) const { return lists_[index]; }
+    QComboBox* sites() const { return sites_; }
 
     // The Id attached to the selected entry of the drop-down or a list; 0 when none is.
     qint32 selectedSiteId() const;

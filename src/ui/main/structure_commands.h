@@ -39,6 +39,11 @@ public:
     // Swaps the current row's item with the next shown row's above (-1) or below (+1).
     void moveItemBy(int step);
 
+    // The properties window of the selected site, or of the selected entry of list index (0 item
+    // types, 1 attributes, 2 pages); what it changes is one undo step.
+    void editSiteProperties();
+    void editProperties(int index);
+
     void duplicateItem();
     // Asks for an attribute and a direction, then sorts.
     void sortItems();
