@@ -312,10 +312,10 @@ void TestValueEditor::findAndReplaceIsOneUndoStep() {
     frmMain& window = openHome();
     window.lv->setCurrentCell(1, 1);
     QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_H));
-    frmFindReplace* replace = window.findReplaceWindow;
+    frmFindReplace* replace = window.findReplaceWindow();
     if (!replace) {
         window.mnuEditReplace->trigger();
-        replace = window.findReplaceWindow;
+        replace = window.findReplaceWindow();
     }
     QVERIFY(replace);
     QVERIFY(replace->isVisible());

@@ -42,6 +42,7 @@ void ActivateFirstEntry(QMenu* menu);
 class CompilationFileLock;
 class CrashRecovery;
 class FileCommands;
+class FindingsController;
 class StructureCommands;
 class ValueEditorPanel;
 class ValuePreview;
@@ -230,7 +231,7 @@ public:
     void mnuEditRedo_Click();
     // Find and replace across values (find_replace in frmmain_checkpage.cpp).
     void mnuEditReplace_Click();
-    frmFindReplace* findReplaceWindow = nullptr;
+    frmFindReplace* findReplaceWindow() const; // made on first use
     void UpdateEditMenu();
     // Changes since the compilation was created, opened or last saved: the undo stack is not at
     // its clean state. Undoing back to the saved state leaves none.
@@ -319,7 +320,7 @@ public:
     void SelectFindingPlace(qint32 recordId, qint32 attributeId);
     void mnuPageCheck_Click();
     QAction* mnuPageCheck = nullptr;
-    frmCheckPage* checkPageWindow = nullptr;
+    frmCheckPage* checkPageWindow() const; // made on first use
 
     // ---- Controls (created by frmmain_controls.cpp) ----
     std::array<QWidget*, 3> Pic{};         // pane placeholders
@@ -401,6 +402,7 @@ private:
     void createNavigator();
     void createStructureCommands();
     void createFileCommands();
+    void createFindings();
     void showProgress(const QString& text);
     // Panel 2 shows text; an empty text clears it only while it still shows replacing.
     void replaceStatus(const QString& text, const QString& replacing);
@@ -411,6 +413,7 @@ private:
     StructureCommands* commands_ = nullptr;
     ValueEditorPanel* valueEditor_ = nullptr;
     FileCommands* files_ = nullptr;
+    FindingsController* findings_ = nullptr;
 
     MainServices services_;
     QString caption_;

@@ -34,6 +34,7 @@ void frmMain::createControllers() {
     createGridController();
     createNavigator();
     createStructureCommands();
+    createFindings();
     valueEditor_ =
         new ValueEditorPanel(static_cast<ValueBox*>(tb), *document_, *navigator_, prompts(), this);
     connect(valueEditor_, &ValueEditorPanel::statusMessage, this,
