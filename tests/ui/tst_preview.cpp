@@ -70,6 +70,7 @@ private slots:
     void mouseTabsLeaveCodeViewShownAlone();
     void f6AfterMouseChangeShowsPreviewAgain();
     void eachPreviewWritesAFreshFile();
+    void closingTheWindowRemovesThePreviewFile();
     void previewFollowsThePaneSize();
     void noTemporaryNameShowsEmptyPage();
     void strip0SwitchesListsWithoutChangingThem();
@@ -242,6 +243,19 @@ void TestPreview::eachPreviewWritesAFreshFile() {
     QCOMPARE(tempFiles().size(), 3);
     for (const QString& name : tempFiles())
         QVERIFY(name.endsWith(QStringLiteral(".tmp")));
+}
+
+void TestPreview::closingTheWindowRemovesThePreviewFile() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.tb->setPlainText(QStringLiteral("kept until the end"));
+    QTest::keyClick(&window, Qt::Key_F6);
+    const QString shown = window.PreviewFile;
+    QVERIFY(QFile::exists(shown));
+    fixture.window.reset();
+    QVERIFY(!QFile::exists(shown));
+    // The empty file that reserved the name stays, as after every preview.
+    QVERIFY(QFile::exists(shown.chopped(4)));
 }
 
 void TestPreview::previewFollowsThePaneSize() {
