@@ -108,7 +108,7 @@ public:
     void mnuhKillLog_Click();
     void mnuhImport_Click();
 
-    // ---- Layout: the four panes, the three splitters and the window's frame (pane_layout.cpp) --
+    // ---- Layout: panes, splitters and the window's frame (pane_layout.cpp) ----
     using Pane = PaneLayout::Pane;
     PaneLayout& panes() const { return *panes_; }
     void BindPanes();
@@ -229,7 +229,7 @@ public:
                         const ViewState* after = nullptr);
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
-    // Find and replace across values (find_replace in frmmain_checkpage.cpp).
+    // Find and replace across values (findings_controller.cpp).
     void mnuEditReplace_Click();
     frmFindReplace* findReplaceWindow() const; // made on first use
     void UpdateEditMenu();
@@ -264,7 +264,7 @@ public:
     QTimer* autosaveTimer() const;
     CrashRecovery& recovery() const;
 
-    // ---- Code view and preview (frmmain_preview.cpp) ----
+    // ---- Tab strips, the value preview (value_preview.cpp) and preview in the browser ----
     // Acts on the selected tab of TabBlock(index), for a user's click and a program's call alike.
     void TabBlock_Click(int index);
     void mnuvCodeHTML_Click();
@@ -277,8 +277,7 @@ public:
     // The file PreviewCellText wrote last; the switch back to "HTML Code" deletes it.
     QString& PreviewFile;
 
-    // ---- Publishing: F12 with the FTP client, Publish site in-process (publish_controller.cpp)
-    // ----
+    // ---- Publishing: F12 and Publish site (publish_controller.cpp) ----
     void UploadPage();
     void mnupPageUploadFTP_Click();
     void PublishSite();
@@ -314,7 +313,7 @@ public:
     QAction* mnuFileRecentEnd = nullptr; // the separator after them
     QAction* mnuFileExit = nullptr;
 
-    // ---- Check page (frmmain_checkpage.cpp) ----
+    // ---- Check page (findings_controller.cpp) ----
     void CheckPage();
     // Selects the place a finding names: the page, an item type, an attribute or a grid cell.
     void SelectFindingPlace(qint32 recordId, qint32 attributeId);
