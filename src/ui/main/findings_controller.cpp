@@ -10,19 +10,7 @@
 #include "selection_list.h"
 #include "structure_table.h"
 
-#include <QComboBox>
-
 namespace vellaro {
-
-namespace {
-
-void selectById(QListWidget* list, qint32 id) {
-    for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->data(Qt::UserRole).toInt() == id)
-            list->setCurrentRow(row);
-}
-
-} // namespace
 
 FindingsController::FindingsController(CompilationDocument& document,
                                        NavigatorController& navigator, ItemGridController& grid,
@@ -51,16 +39,15 @@ void FindingsController::selectPlace(qint32 recordId, qint32 attributeId) {
         return;
     switch (record->Kind) {
     case StructKind::Page:
-        selectById(navigator_.list(2), recordId);
+        navigator_.selectId(2, recordId);
         navigator_.list(2)->setFocus();
         break;
     case StructKind::ItemType:
     case StructKind::Attribute: {
         const int tab = record->Kind == StructKind::ItemType ? 1 : 2;
         emit listTabWanted(tab);
-        QListWidget* list = navigator_.list(tab - 1);
-        selectById(list, recordId);
-        list->setFocus();
+        navigator_.selectId(tab - 1, recordId);
+        navigator_.list(tab - 1)->setFocus();
         break;
     }
     case StructKind::Item:

@@ -110,7 +110,6 @@ public:
 
     // ---- Layout: panes, splitters and the window's frame (pane_layout.cpp) ----
     using Pane = PaneLayout::Pane;
-    PaneLayout& panes() const { return *panes_; }
     void BindPanes();
     void SizeControls(qint16 index);
     double UsableWidth() const;
@@ -272,7 +271,6 @@ public:
     void PreviewInBrowser();
     void mnupPreview_Click();
     bool CodeViewShown = false;
-    ValuePreview& valuePreview() const { return *valuePreview_; }
     QWidget*& prev; // the embedded HTML view, created on the first switch to "Preview"
     // The file PreviewCellText wrote last; the switch back to "HTML Code" deletes it.
     QString& PreviewFile;

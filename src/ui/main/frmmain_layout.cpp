@@ -97,7 +97,7 @@ void frmMain::moveEvent(QMoveEvent* event) {
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     panes_->correctForWindowFrame();
-    panes_->sizeAll();
+    Form_Resize();
 }
 
 } // namespace vellaro

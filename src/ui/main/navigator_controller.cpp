@@ -224,6 +224,13 @@ ViewState NavigatorController::capture() const {
     return state;
 }
 
+void NavigatorController::selectId(int index, qint32 id) {
+    QListWidget* list = lists_[index];
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(IdRole).toInt() == id)
+            list->setCurrentRow(row);
+}
+
 void NavigatorController::restore(const ViewState& state) {
     // The value box's text was stored before the undo or redo began; what it still shows belongs
     // to the state being left, so the refill must not store it over the restored value.

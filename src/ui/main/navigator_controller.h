@@ -49,6 +49,8 @@ public:
     // Selects entry index as the user's choice would, so the list's click behaviour runs; an
     // index the list does not have leaves it without a selection.
     void select(QWidget* list, int index);
+    // Makes the entry of list index (0 to 2) that carries id the current one, if there is one.
+    void selectId(int index, qint32 id);
 
     void fillSites();
     void fillPages();

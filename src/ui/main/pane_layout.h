@@ -47,8 +47,6 @@ public:
     QRectF splitterBar(int index) const;
     QRectF controlRect(const QWidget* control) const;
     void place(QWidget* control, const QRectF& twips);
-    void setControlLeft(QWidget* control, double left);
-    void setControlTop(QWidget* control, double top);
     // The client area of tab strip TabBlock(index), below its tabs.
     QRectF tabClientRect(int index) const;
 
@@ -73,6 +71,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setControlLeft(QWidget* control, double left);
+    void setControlTop(QWidget* control, double top);
     QWidget* slotWidget(PaneGeometry::Slot slot) const;
     void applyPlacement(QWidget* control);
     double textHeightTwips() const;
