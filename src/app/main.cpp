@@ -3,9 +3,11 @@
 #include "keychain_secret_store.h"
 #include "product.h"
 #include "structure_table.h"
+#include "temp_files.h"
 #include "widget_prompts.h"
 
 #include <QApplication>
+#include <QDateTime>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -16,6 +18,11 @@ int main(int argc, char* argv[]) {
                                             .arg(vellaro::VersionRevision));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vellaro"));
+
+    // Pages built for the browser and previews stay after they were shown; what earlier runs
+    // left goes now. Files of another running Vellaro stay for a day.
+    const auto tempFolderClaim = vellaro::ClaimTempFolder();
+    vellaro::RemoveOldTempFiles(QDateTime::currentDateTime().addDays(-1));
 
     vellaro::StructureTable table;
     table.ClearStructures();

@@ -8,6 +8,7 @@
 #include "fault_injection.h"
 #include "file_bytes.h"
 #include "page_builder.h"
+#include "program_temp_folder.h"
 #include "safe_file_writer.h"
 #include "table_builder.h"
 
@@ -547,7 +548,7 @@ void TestWriteFaults::builtPageFailsCleanly() {
     QCOMPARE(failed.outcome, BuildResult::WriteFailed);
     QVERIFY2(failed.reason.contains(failed.outputFile), qPrintable(failed.reason));
     QVERIFY2(failed.reason.contains(reason), qPrintable(failed.reason));
-    QCOMPARE(entriesOf(work_->path()),
+    QCOMPARE(entriesOf(ProgramTempFolderIn(work_->path())),
              QStringList{QFileInfo(failed.outputFile).completeBaseName()});
 
     const BuildResult later = BuildPage(table, PageId, false);

@@ -2,6 +2,7 @@
 #include "file_bytes.h"
 #include "generator_banner.h"
 #include "page_builder.h"
+#include "program_temp_folder.h"
 #include "table_builder.h"
 
 #include <QBuffer>
@@ -158,7 +159,8 @@ void TestPageBuilder::inMemoryBuildMatchesTheFileAndWritesNothing() {
 }
 
 QStringList TestPageBuilder::tempFiles() const {
-    return QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(ProgramTempFolderIn(temp_->path()))
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 void TestPageBuilder::workedExample() {
@@ -438,7 +440,7 @@ void TestPageBuilder::twoBuildsTwoFiles() {
     const QRegularExpression name(QStringLiteral("^IMG[^/]+\\.tmp\\.htm$"));
     for (const QString& path : {first.outputFile, second.outputFile}) {
         const QFileInfo info(path);
-        QCOMPARE(info.absolutePath(), QDir(temp_->path()).canonicalPath());
+        QCOMPARE(info.absolutePath(), QDir(ProgramTempFolderIn(temp_->path())).canonicalPath());
         QVERIFY2(name.match(info.fileName()).hasMatch(), qPrintable(path));
         // The reserved empty .tmp file stays beside the page.
         const QString reserved = path.chopped(4);

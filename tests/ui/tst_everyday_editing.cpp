@@ -431,7 +431,7 @@ void TestEverydayEditing::pageTabFollowsChanges() {
     WriteFixture(path("item.htm"), "<li><!--VLRO:title--></li>\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(window.PageViewText().contains("<li>Cherries</li>"), 10000);
     // Built in memory: no temporary file is left.
-    QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(temp_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestEverydayEditing)

@@ -6,6 +6,7 @@
 #include "fault_injection.h"
 #include "file_bytes.h"
 #include "main_window_fixture.h"
+#include "program_temp_folder.h"
 #include "tab_strip.h"
 
 #include <QCryptographicHash>
@@ -156,9 +157,10 @@ void TestWindowWriteFaults::failedPreviewFileIsToldAndLaterWorks() {
     const QString status = window.statusPanelText(2);
     QVERIFY2(status.startsWith(QStringLiteral("Cannot write ")), qPrintable(status));
     QVERIFY2(status.contains(qt_error_string(ENOSPC)), qPrintable(status));
-    const QStringList left = entriesOf(work_->path());
+    const QString folder = ProgramTempFolderIn(work_->path());
+    const QStringList left = entriesOf(folder);
     QCOMPARE(left.size(), 1);
-    QVERIFY2(status.contains(work_->filePath(left.first())), qPrintable(status));
+    QVERIFY2(status.contains(QDir(folder).filePath(left.first())), qPrintable(status));
     QVERIFY(left.first().endsWith(QStringLiteral(".tmp")));
     QVERIFY(window.PreviewFile.isEmpty());
 
