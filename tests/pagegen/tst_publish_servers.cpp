@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 #include <thread>
 
@@ -88,6 +89,7 @@ private slots:
     void fileChangedBeforeItWentUpIsKnownByWhatWasSent();
     void damagedTrustListFailsClosed();
     void temporaryUploadOfADroppedConnectionIsRemovedNextTime();
+    void droppedConnectionIsNotBlamedOnAHarmlessReply();
     void removesOnlyWhatTheSiteNoLongerHas_data();
     void removesOnlyWhatTheSiteNoLongerHas();
     void nothingIsRemovedWhenTheSiteIsIncomplete();
@@ -577,6 +579,36 @@ void TestPublishServers::temporaryUploadOfADroppedConnectionIsRemovedNextTime() 
         QVERIFY2(name == QLatin1String("site/other.txt.vellaro-part") ||
                      !name.contains(QLatin1String(".vellaro-part")),
                  qPrintable(name));
+}
+
+// A server that goes away during a transfer has just said "125 Data connection already open":
+// that reply is no reason, the lost connection is.
+void TestPublishServers::droppedConnectionIsNotBlamedOnAHarmlessReply() {
+    const QString home = server_->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    auto slow = std::make_unique<PyFtpdUsersServer>();
+    QVERIFY(slow->start({{FtpUser, Password, home}}, 64 * 1024));
+    PublishRequest r =
+        request(QStringLiteral("ftp://127.0.0.1:%1/site").arg(slow->port()), FtpUser, 20000, 20);
+    WriteFixture(r.files.first().localPath, QByteArray(4 << 20, 'z'));
+    SitePublisher publisher(r, PublishMemory(work_->filePath(QStringLiteral("memory"))));
+    QStringList reasons;
+    connect(
+        &publisher, &SitePublisher::fileFinished, this,
+        [&reasons](int, FileOutcome, const QString& reason) { reasons << reason; },
+        Qt::DirectConnection);
+    QThread* worker = QThread::create([&publisher] { publisher.run(); });
+    worker->start();
+    const QString part = home + QStringLiteral("/site/big.bin.vellaro-part");
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0; }, 60000));
+    slow.reset();
+    QVERIFY(worker->wait(60000));
+    delete worker;
+
+    QVERIFY(!publisher.summary().everyFileArrived());
+    const QString told = (reasons + QStringList{publisher.summary().message}).join(u'|');
+    QVERIFY2(!told.contains(QLatin1String("125 ")), qPrintable(told));
+    QVERIFY2(!told.trimmed().isEmpty() && told != QLatin1String("|"), qPrintable(told));
 }
 
 void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas_data() {

@@ -50,6 +50,8 @@ private slots:
 
     void transcript_data();
     void transcript();
+    void errorReplies_data();
+    void errorReplies();
     void maskSecret_data();
     void maskSecret();
     void maskClientOutputKeepsReplyCodes_data();
@@ -284,6 +286,26 @@ void TestFtpScript::transcript() {
         transcript.addLine(line);
     QCOMPARE(transcript.transferConfirmed(), confirmed);
     QCOMPARE(transcript.firstErrorLine(), firstError);
+}
+
+void TestFtpScript::errorReplies_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("data connection open")
+        << "125 Data connection already open. Transfer starting." << false;
+    QTest::newRow("transfer complete") << "226 Transfer complete." << false;
+    QTest::newRow("login refused") << "530 Authentication failed." << true;
+    QTest::newRow("too many") << "421 Too many connections." << true;
+    QTest::newRow("multi-line start") << "550-Cannot store:" << true;
+    QTest::newRow("a number in words") << "5000 bytes sent" << false;
+    QTest::newRow("text") << "Lost connection" << false;
+}
+
+// Which replies of the server say what went wrong, and are quoted when a publish fails.
+void TestFtpScript::errorReplies() {
+    QFETCH(QString, line);
+    QFETCH(bool, error);
+    QCOMPARE(IsFtpErrorReply(line), error);
 }
 
 void TestFtpScript::maskSecret_data() {

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace vellaro::test {
 
@@ -13,7 +15,7 @@ namespace vellaro::test {
 // is recorded. With nothing queued a message answers Cancel and a file dialog is cancelled.
 class ScriptedPrompts : public Prompts {
 public:
-    enum class Kind { Message, Open, Save };
+    enum class Kind { Message, Open, Save, Secret };
 
     struct Asked {
         Kind kind = Kind::Message;
@@ -24,11 +26,17 @@ public:
         QString filter;
         QString initialFolder;
         QString proposedName;
+        QStringList choices; // the buttons of a question asked with choose()
     };
 
     QQueue<Answer> messageAnswers;
     QQueue<OpenResult> openResults;
     QQueue<QString> savePaths;
+    // Answers to choose(), by button index. With none queued, a queued message answer stands in:
+    // Yes takes the first button, anything else the last (the one that changes nothing).
+    QQueue<int> choiceAnswers;
+    // Answers to askSecret(); with none queued the question is cancelled.
+    QQueue<std::optional<QString>> secretAnswers;
     QList<Asked> asked;
     // Called as each message is asked, before it is answered: what the program shows while
     // the question is open.
@@ -39,6 +47,8 @@ public:
         openResults.enqueue(OpenResult{path, filterIndex});
     }
     void queueSave(const QString& path) { savePaths.enqueue(path); }
+    void queueChoice(int index) { choiceAnswers.enqueue(index); }
+    void queueSecret(const std::optional<QString>& secret) { secretAnswers.enqueue(secret); }
 
     QList<Asked> askedOfKind(Kind kind) const {
         QList<Asked> result;
@@ -51,15 +61,34 @@ public:
     Answer message(QWidget*, const QString& title, const QString& text, Icon icon,
                    Buttons buttons) override {
         Asked entry;
-        entry.kind = Kind::Message;
-        entry.title = title;
-        entry.text = text;
-        entry.icon = icon;
         entry.buttons = buttons;
-        asked << entry;
-        if (whileAsking)
-            whileAsking(entry);
+        recordMessage(entry, title, text, icon);
         return messageAnswers.isEmpty() ? Answer::Cancel : messageAnswers.dequeue();
+    }
+
+    // Recorded as a message, with its buttons in choices.
+    int choose(QWidget*, const QString& title, const QString& text, Icon icon,
+               const QStringList& buttons) override {
+        Asked entry;
+        entry.choices = buttons;
+        recordMessage(entry, title, text, icon);
+        const int last = static_cast<int>(buttons.size()) - 1;
+        if (!choiceAnswers.isEmpty())
+            return choiceAnswers.dequeue();
+        if (!messageAnswers.isEmpty())
+            return messageAnswers.dequeue() == Answer::Yes ? 0 : last;
+        return last;
+    }
+
+    // Recorded with the label as its text.
+    std::optional<QString> askSecret(QWidget*, const QString& title,
+                                     const QString& label) override {
+        Asked entry;
+        entry.kind = Kind::Secret;
+        entry.title = title;
+        entry.text = label;
+        asked << entry;
+        return secretAnswers.isEmpty() ? std::nullopt : secretAnswers.dequeue();
     }
 
     OpenResult openFile(QWidget*, const QString& title, const QString& filter,
@@ -83,6 +112,17 @@ public:
         entry.proposedName = proposedName;
         asked << entry;
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
+    }
+
+private:
+    void recordMessage(Asked& entry, const QString& title, const QString& text, Icon icon) {
+        entry.kind = Kind::Message;
+        entry.title = title;
+        entry.text = text;
+        entry.icon = icon;
+        asked << entry;
+        if (whileAsking)
+            whileAsking(entry);
     }
 };
 

@@ -65,6 +65,7 @@ private slots:
     void fileGoneIsWrittenWithoutQuestion();
     void secondInstanceSavingAsks();
     void savedFileIsTheNewBaseline();
+    void reloadShowsTheFileAsTheOtherProgramLeftIt();
 
 private:
     QString path_;
@@ -130,7 +131,8 @@ void TestDiskChanges::changedFileAsksFirst() {
              QStringLiteral("The file ") + path_ +
                  QStringLiteral(" was changed by another program since it was opened or saved. "
                                 "Do you want to write over it?"));
-    QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNo);
+    QCOMPARE(messages.first().choices,
+             QStringList({"Write over it", "Reload it (my changes are lost)", "Cancel"}));
     QCOMPARE(siteNameIn(path_), expectedName);
     QCOMPARE(one.window->Modified, stillModified);
     QCOMPARE(one.window->statusPanelText(1),
@@ -198,6 +200,32 @@ void TestDiskChanges::savedFileIsTheNewBaseline() {
     one.window->SaveCompilationFile();
     QVERIFY(one.messages().isEmpty());
     QCOMPARE(siteNameIn(path_), QStringLiteral("Mine again"));
+}
+
+void TestDiskChanges::reloadShowsTheFileAsTheOtherProgramLeftIt() {
+    Instance one(path_);
+    one.rename(QStringLiteral("Mine"));
+    QVERIFY(writeBytes(path_, fileWithSite("Theirs!")));
+    const QByteArray theirs = readBytes(path_);
+
+    one.prompts.queueChoice(1);
+    one.window->SaveCompilationFile();
+    QCOMPARE(one.messages().size(), 1);
+    // Nothing was written; the window now holds what the other program wrote, and nothing of
+    // it counts as unsaved.
+    QCOMPARE(readBytes(path_), theirs);
+    QCOMPARE(one.table.find(SiteId)->Name, QStringLiteral("Theirs!"));
+    QCOMPARE(one.window->CompilationPath, path_);
+    QVERIFY(!one.window->HasUnsavedChanges());
+    QVERIFY(!one.window->Modified);
+    QVERIFY2(one.window->statusPanelText(2).contains(QStringLiteral("read again")),
+             qPrintable(one.window->statusPanelText(2)));
+
+    // The file read again is the new baseline: the next save asks nothing.
+    one.rename(QStringLiteral("Mine after all"));
+    one.window->SaveCompilationFile();
+    QCOMPARE(one.messages().size(), 1);
+    QCOMPARE(siteNameIn(path_), QStringLiteral("Mine after all"));
 }
 
 QTEST_MAIN(TestDiskChanges)

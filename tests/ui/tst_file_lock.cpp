@@ -64,6 +64,7 @@ private slots:
     void secondWindowAsksBeforeOpening();
     void readOnlySaveOffersAnotherName_data();
     void readOnlySaveOffersAnotherName();
+    void declinedReadOnlySaysTheFileWasNotOpened();
     void lockOfAnEndedRunIsTakenOver();
     void closedWindowLetsTheFileGo();
     void dialogsStartInTheCompilationFolder();
@@ -110,6 +111,35 @@ void TestFileLock::secondWindowAsksBeforeOpening() {
     // The first window keeps the file.
     QVERIFY(first.window->fileLock().heldByAnother(path("shop.vl")) == false);
     QVERIFY(window.fileLock().heldByAnother(path("shop.vl")));
+}
+
+void TestFileLock::declinedReadOnlySaysTheFileWasNotOpened() {
+    QVERIFY(writeCompilation(path("other.vl"), "Other"));
+    MainWindowFixture first;
+    first.show(path("shop.vl"));
+    const QString shop = QDir::toNativeSeparators(path("shop.vl"));
+
+    // From File > Open: the compilation open before stays, and the status bar tells why the
+    // file asked for is not shown.
+    MainWindowFixture second;
+    frmMain& window = second.show(path("other.vl"));
+    second.prompts.queueMessage(Prompts::Answer::No);
+    QVERIFY(!window.OpenCompilationFile(path("shop.vl")));
+    QCOMPARE(siteName(second.table), QStringLiteral("Other"));
+    QCOMPARE(window.CompilationPath, path("other.vl"));
+    QVERIFY2(window.statusPanelText(2).contains(shop) &&
+                 window.statusPanelText(2).contains(QStringLiteral("not opened")),
+             qPrintable(window.statusPanelText(2)));
+
+    // At start, with the file named on the command line: an empty window that says so.
+    MainWindowFixture third;
+    third.prompts.queueMessage(Prompts::Answer::No);
+    frmMain& started = third.show(path("shop.vl"));
+    QCOMPARE(third.prompts.askedOfKind(Kind::Message).size(), 1);
+    QVERIFY(started.CompilationPath.isEmpty());
+    QVERIFY2(started.statusPanelText(2).contains(shop) &&
+                 started.statusPanelText(2).contains(QStringLiteral("not opened")),
+             qPrintable(started.statusPanelText(2)));
 }
 
 void TestFileLock::readOnlySaveOffersAnotherName_data() {

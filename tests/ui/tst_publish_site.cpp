@@ -63,6 +63,7 @@ private slots:
     void publishesChangedFilesThenAll();
     void unknownHostKeyIsAskedOnce();
     void cancelStopsTheTransfers();
+    void missingPasswordIsAskedOnceForTheRun();
     void locationThatCannotBeUsedIsTold();
     void f12ToAUrlLocationUploadsThePageItself();
     void publishDoesNotWaitOnAFifo();
@@ -191,6 +192,38 @@ void TestPublishSite::unknownHostKeyIsAskedOnce() {
     QVERIFY(second);
     QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Message).size(), 1);
     QCOMPARE(outcomes(second).count(QStringLiteral("uploaded")), 1);
+}
+
+// After a restart without a desktop keyring no password is stored: asked, the answer serves
+// every publish of this run (also "Publish all"), and is neither stored nor kept in the site.
+void TestPublishSite::missingPasswordIsAskedOnceForTheRun() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    window.table().findForEdit(PublishFixture::SiteId)->FtpPassword.clear();
+
+    // Cancelled, nothing is built or sent.
+    window.mnuSitePublish->trigger();
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Secret).size(), 1);
+    QVERIFY(window.findChildren<PublishWindow*>().isEmpty());
+    QCOMPARE(filesBelow(served_->path()), 0);
+
+    fixture.prompts.queueSecret(Password);
+    PublishWindow* first = publishAndWait(window);
+    QVERIFY(first);
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Secret).size(), 2);
+    QCOMPARE(outcomes(first), QStringList(5, QStringLiteral("uploaded")));
+
+    first->findChild<QPushButton*>(QStringLiteral("publishAll"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!first->isRunning(), WaitMs);
+    QCOMPARE(outcomes(first), QStringList(5, QStringLiteral("uploaded")));
+    PublishWindow* second = publishAndWait(window);
+    QVERIFY(second);
+    QCOMPARE(outcomes(second), QStringList(5, QStringLiteral("unchanged")));
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Secret).size(), 2);
+    QVERIFY(window.table().find(PublishFixture::SiteId)->FtpPassword.isEmpty());
 }
 
 void TestPublishSite::cancelStopsTheTransfers() {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -121,6 +122,9 @@ private slots:
     void wrongPasswordIsToldAsFailure();
     void blanksAndQuotesReachTheServerWhole();
     void emptyPasswordLogsInWithoutAsking();
+    void missingPasswordIsAskedForThisRun();
+    void cancelledPasswordUploadsNothing();
+    void uploadWindowOpensOnTheScreen();
     void passwordLookingLikeAReply_data();
     void passwordLookingLikeAReply();
     void emptyUserNameIsToldAndStartsNoClient();
@@ -290,13 +294,97 @@ void TestUpload::emptyPasswordLogsInWithoutAsking() {
     access.password.clear();
     selectPage(window, access);
 
+    // None is stored, so the user is asked; an empty answer goes on without one.
+    fixture.prompts.queueSecret(QString());
     window.mnupPageUploadFTP->trigger();
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Secret).size(), 1);
     UploadWindow* upload = uploadWindows(window).value(0);
     QVERIFY(upload);
     QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
     QVERIFY2(upload->succeeded(), qPrintable(upload->outputText() + upload->outcomeText()));
     QVERIFY(upload->outputText().contains(QStringLiteral("230 ")));
     QVERIFY(QFileInfo::exists(QDir(served).filePath(access.remoteName)));
+}
+
+// Without a desktop keyring a restarted program has no password: it asks, uses the answer for
+// this run, and keeps it nowhere else.
+void TestUpload::missingPasswordIsAskedForThisRun() {
+    const QString served = temp_->filePath(QStringLiteral("server"));
+    FtpServer server;
+    QVERIFY(server.start(served));
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    SiteAccess access;
+    access.port = server.port();
+    access.password.clear();
+    const qint32 page = selectPage(window, access);
+    const qint32 site = window.table().find(page)->ParentId;
+
+    fixture.prompts.queueSecret(ServerPassword);
+    window.mnupPageUploadFTP->trigger();
+    const auto asked = fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Secret);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().text.contains(ServerUser) && asked.first().text.contains("127.0.0.1"),
+             qPrintable(asked.first().text));
+    UploadWindow* upload = uploadWindows(window).value(0);
+    QVERIFY(upload);
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    QVERIFY2(upload->succeeded(), qPrintable(upload->outputText() + upload->outcomeText()));
+    upload->close();
+
+    // The second upload of the run takes the same answer without asking.
+    QTRY_COMPARE(uploadWindows(window).size(), 0);
+    window.mnupPageUploadFTP->trigger();
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Secret).size(), 1);
+    upload = uploadWindows(window).value(0);
+    QVERIFY(upload);
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
+    QVERIFY(upload->succeeded());
+    // Not in the compilation (nor saved with it), not on disk.
+    QVERIFY(window.table().find(site)->FtpPassword.isEmpty());
+    QVERIFY(!window.HasUnsavedChanges());
+    QCOMPARE(FilesHolding(temp_->path(), ServerPassword.toUtf8()), QStringList());
+}
+
+void TestUpload::cancelledPasswordUploadsNothing() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.publishing().ftpClientProgram = fakeClient_;
+    SiteAccess access;
+    access.password.clear();
+    selectPage(window, access);
+
+    window.mnupPageUploadFTP->trigger();
+    QCOMPARE(fixture.prompts.askedOfKind(ScriptedPrompts::Kind::Secret).size(), 1);
+    QVERIFY(uploadWindows(window).isEmpty());
+    QTest::qWait(200);
+    QVERIFY(FakeFtpRuns(temp_->path()).isEmpty());
+    QCOMPARE(window.statusPanelText(2), QString());
+    QVERIFY(QDir(temp_->filePath(QStringLiteral("tmp"))).isEmpty());
+}
+
+// However large the window asks to be, it opens over the main window and wholly on the screen.
+void TestUpload::uploadWindowOpensOnTheScreen() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    window.publishing().ftpClientProgram = fakeClient_;
+    // The main window partly off the screen's edge, as a user may have left it.
+    const QRect available = window.screen()->availableGeometry();
+    window.move(available.right() - 100, available.bottom() - 100);
+    selectPage(window, SiteAccess());
+
+    window.mnupPageUploadFTP->trigger();
+    UploadWindow* upload = uploadWindows(window).value(0);
+    QVERIFY(upload);
+    QVERIFY(upload->isVisible());
+    QVERIFY2(available.contains(upload->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(upload->frameGeometry().x())
+                            .arg(upload->frameGeometry().y())
+                            .arg(upload->frameGeometry().width())
+                            .arg(upload->frameGeometry().height())));
+    writeFile(release_, "");
+    QTRY_VERIFY_WITH_TIMEOUT(upload->hasEnded(), WaitMs);
 }
 
 void TestUpload::passwordLookingLikeAReply_data() {
@@ -397,6 +485,9 @@ void TestUpload::scriptCarriesTheSiteAndPage() {
     access.user = user;
     access.password = password;
     const qint32 page = selectPage(window, access);
+    // With none stored the user is asked; an empty answer goes on without one.
+    if (password.isEmpty())
+        fixture.prompts.queueSecret(QString());
 
     QTest::keyClick(&window, Qt::Key_F12);
     QCOMPARE(uploadWindows(window).size(), 1);

@@ -1,5 +1,6 @@
 #include "curl_upload_session.h"
 
+#include "ftp_transcript.h"
 #include "regular_file.h"
 #include "server_fingerprint.h"
 #include "server_listing.h"
@@ -148,6 +149,9 @@ struct CurlUploadSession::Private {
     // Filled while a transfer runs.
     char errorBuffer[CURL_ERROR_SIZE] = {};
     QString lastServerReply;
+    // The last reply that told of a failure (4xx, 5xx): the one worth quoting. Preliminary and
+    // positive replies ("125 Data connection already open") say nothing about what went wrong.
+    QString lastErrorReply;
     const Progress* progress = nullptr;
     enum class KeyVerdict {
         None,
@@ -184,6 +188,7 @@ struct CurlUploadSession::Private {
         curl_easy_reset(curl);
         errorBuffer[0] = 0;
         lastServerReply.clear();
+        lastErrorReply.clear();
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connectMs));
@@ -352,8 +357,11 @@ struct CurlUploadSession::Private {
             return 0;
         auto* self = static_cast<Private*>(data);
         const QString line = QString::fromUtf8(text, static_cast<qsizetype>(size)).trimmed();
-        if (!line.isEmpty())
-            self->lastServerReply = line;
+        if (line.isEmpty())
+            return 0;
+        self->lastServerReply = line;
+        if (IsFtpErrorReply(line))
+            self->lastErrorReply = line;
         return 0;
     }
 
@@ -439,9 +447,9 @@ struct CurlUploadSession::Private {
             text = detail;
             break;
         }
-        if (!lastServerReply.isEmpty() && code != CURLE_ABORTED_BY_CALLBACK &&
+        if (!lastErrorReply.isEmpty() && code != CURLE_ABORTED_BY_CALLBACK &&
             code != CURLE_OPERATION_TIMEDOUT)
-            text += FormatText(QStringLiteral(" The server said: %%"), {lastServerReply});
+            text += FormatText(QStringLiteral(" The server said: %%"), {lastErrorReply});
         return text;
     }
 

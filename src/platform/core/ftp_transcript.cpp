@@ -63,6 +63,10 @@ void FtpTranscript::addLine(const QString& rawLine) {
         firstError_ = line;
 }
 
+bool IsFtpErrorReply(const QString& line) {
+    return replyCode(line.trimmed()) >= 400;
+}
+
 QString MaskSecret(const QString& text, const QString& secret) {
     if (secret.isEmpty())
         return text;

@@ -23,6 +23,9 @@ private:
     QString firstError_;
 };
 
+// A server's reply line that tells of a failure: a 4xx or 5xx code, not a continuation line.
+bool IsFtpErrorReply(const QString& line);
+
 // Replaces every occurrence of secret in text that stands on its own (not inside a longer word
 // or number), so that a password never reaches the screen and other text stays readable.
 QString MaskSecret(const QString& text, const QString& secret);

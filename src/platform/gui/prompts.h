@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -23,6 +25,13 @@ public:
 
     virtual Answer message(QWidget* parent, const QString& title, const QString& text, Icon icon,
                            Buttons buttons) = 0;
+    // A question whose buttons are named after what they do, in the order given; the last one is
+    // also what Escape and closing the box choose. Returns the index of the button chosen.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text, Icon icon,
+                       const QStringList& buttons) = 0;
+    // Asks for a secret (a password), hidden as it is typed. Nothing when the user cancels.
+    virtual std::optional<QString> askSecret(QWidget* parent, const QString& title,
+                                             const QString& label) = 0;
     // Filters come as "Label|*.vl|Label 2|*.vl"; an empty filter offers all files.
     virtual OpenResult openFile(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& initialFolder) = 0;

@@ -21,10 +21,10 @@ QUrl targetUrl(const QString& target) {
 
 } // namespace
 
-void ShellOpen(const QString& target) {
+bool ShellOpen(const QString& target) {
     if (target.isEmpty())
-        return;
-    QDesktopServices::openUrl(targetUrl(target));
+        return false;
+    return QDesktopServices::openUrl(targetUrl(target));
 }
 
 } // namespace vellaro

@@ -4,8 +4,9 @@
 
 namespace vellaro {
 
-// Opens a file or a URL with the program the desktop associates with it; the outcome is not
-// reported. A local path is opened as a file; a text with a scheme ("https://...") as a URL.
-void ShellOpen(const QString& target);
+// Opens a file or a URL with the program the desktop associates with it. A local path is opened
+// as a file; a text with a scheme ("https://...") as a URL. False when the desktop has no program
+// to start for it (what the started program then makes of it is not known).
+bool ShellOpen(const QString& target);
 
 } // namespace vellaro

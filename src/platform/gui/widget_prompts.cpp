@@ -1,7 +1,10 @@
 #include "widget_prompts.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <algorithm>
 
 namespace vellaro {
@@ -80,6 +83,36 @@ Prompts::Answer WidgetPrompts::message(QWidget* parent, const QString& title, co
     default:
         return Answer::Cancel;
     }
+}
+
+int WidgetPrompts::choose(QWidget* parent, const QString& title, const QString& text, Icon icon,
+                          const QStringList& buttons) {
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        // The last choice is the one that changes nothing; the first is the default.
+        const bool last = i + 1 == buttons.size();
+        added << box.addButton(buttons.at(i),
+                               last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (added.isEmpty())
+        return -1;
+    box.setDefaultButton(static_cast<QPushButton*>(added.first()));
+    box.setEscapeButton(added.last());
+    box.exec();
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return static_cast<int>(chosen < 0 ? added.size() - 1 : chosen);
+}
+
+std::optional<QString> WidgetPrompts::askSecret(QWidget* parent, const QString& title,
+                                                const QString& label) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }
 
 Prompts::OpenResult WidgetPrompts::openFile(QWidget* parent, const QString& title,

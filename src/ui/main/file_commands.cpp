@@ -30,6 +30,9 @@ const QString ReplaceQuestion = QStringLiteral("%% already exists. Do you want t
 const QString ChangedOnDiskQuestion =
     QStringLiteral("The file %% was changed by another program since it was opened or saved. "
                    "Do you want to write over it?");
+const QString WriteOverChoice = QStringLiteral("Write over it");
+const QString ReloadChoice = QStringLiteral("Reload it (my changes are lost)");
+const QString KeepBothChoice = QStringLiteral("Cancel");
 const QString ReplaceRestoredQuestion =
     QStringLiteral("%% already exists. Do you want to replace it with the restored work?");
 
@@ -40,6 +43,9 @@ const QString PasswordsNotKeptNotice = QStringLiteral(
 const QString OpenElsewhereQuestion =
     QStringLiteral("%% is open in another Vellaro window. Changes saved there and here would "
                    "overwrite each other.\n\nDo you want to open it read-only?");
+const QString ReloadedNotice = QStringLiteral("%% was read again as it is on disk.");
+const QString NotOpenedNotice =
+    QStringLiteral("%% was not opened: it is open in another Vellaro window.");
 const QString SaveReadOnlyQuestion =
     QStringLiteral("%% is open in another Vellaro window, so it cannot be saved over here.\n\n"
                    "Do you want to save the compilation under another name?");
@@ -62,8 +68,13 @@ bool FileCommands::open(const QString& path) {
     if (lock.state == DocumentLock::State::HeldElsewhere &&
         prompts_.message(window_, QString::fromLatin1(ProductName),
                          FormatText(OpenElsewhereQuestion, {QDir::toNativeSeparators(chosen)}),
-                         Prompts::Icon::Question, Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+                         Prompts::Icon::Question,
+                         Prompts::Buttons::YesNo) != Prompts::Answer::Yes) {
+        // Whatever the window shows next (the compilation open before, or a new one at start),
+        // it must not pass for the file.
+        emit notice(FormatText(NotOpenedNotice, {QDir::toNativeSeparators(chosen)}));
         return false;
+    }
 
     emit progress(QStringLiteral("Opening..."));
     // A failed read must not leave a half-read table that a later Save would write over the
@@ -97,9 +108,17 @@ void FileCommands::save() {
     target = refuseLockedTarget(target, proposedName);
     // The path chosen in the dialog is not kept. Only a written file clears the mark: a
     // cancelled dialog or a failed write leaves the changes unsaved, and the mark says so.
+    reloadAsked_ = false;
     if (!target.isEmpty() && writeTo(target)) {
         document_.modified = false;
         document_.markClean();
+    } else if (reloadAsked_) {
+        // The user chose the file as the other program left it over the changes made here.
+        reloadAsked_ = false;
+        if (open(target)) {
+            document_.modified = false;
+            emit notice(FormatText(ReloadedNotice, {QDir::toNativeSeparators(target)}));
+        }
     }
     emit captionChanged();
 }
@@ -193,13 +212,18 @@ bool FileCommands::writeTo(const QString& path) {
 }
 
 bool FileCommands::confirmOverwrite(const QString& path, CompilationDocument::Overwrite reason) {
-    const QString question =
-        reason == CompilationDocument::Overwrite::RestoredOriginal
-            ? FormatText(ReplaceRestoredQuestion, {QDir::toNativeSeparators(path)})
-            : FormatText(ChangedOnDiskQuestion, {path});
-    return prompts_.message(window_, QString::fromLatin1(ProductName), question,
-                            Prompts::Icon::Exclamation,
-                            Prompts::Buttons::YesNo) == Prompts::Answer::Yes;
+    if (reason == CompilationDocument::Overwrite::RestoredOriginal)
+        return prompts_.message(
+                   window_, QString::fromLatin1(ProductName),
+                   FormatText(ReplaceRestoredQuestion, {QDir::toNativeSeparators(path)}),
+                   Prompts::Icon::Exclamation, Prompts::Buttons::YesNo) == Prompts::Answer::Yes;
+    // The user may want the other program's state rather than either keeping both apart or
+    // writing over it.
+    const int choice = prompts_.choose(
+        window_, QString::fromLatin1(ProductName), FormatText(ChangedOnDiskQuestion, {path}),
+        Prompts::Icon::Exclamation, {WriteOverChoice, ReloadChoice, KeepBothChoice});
+    reloadAsked_ = choice == 1;
+    return choice == 0;
 }
 
 void FileCommands::tellIfPasswordsNotKept() {

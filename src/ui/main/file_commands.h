@@ -32,7 +32,8 @@ public:
     QString askToOpen(const QString& initialFolder, int& formatNumber);
     QString askToSave(const QString& initialFolder, const QString& proposedName);
     // Before Save writes over a file that changed on disk since it was opened or saved, or
-    // restored work first replaces its original: asks.
+    // restored work first replaces its original: asks. For a changed file the user may also
+    // choose to read it again (Save then does so instead of writing).
     bool confirmOverwrite(const QString& path, CompilationDocument::Overwrite reason);
     // The folder the open and save dialogs start in.
     QString dialogFolder() const;
@@ -40,6 +41,8 @@ public:
 signals:
     // A read or write starts (the text) or ends (empty).
     void progress(const QString& text);
+    // What the status bar should tell after a command did less than asked.
+    void notice(const QString& text);
     // A compilation file was opened or written: it belongs in the recent list.
     void fileUsed(const QString& path);
     // Save changed values to what the file can hold: the views show the table again.
@@ -57,6 +60,8 @@ private:
     CompilationFileLock& lock_;
     Prompts& prompts_;
     QWidget* window_;
+    // The changed-on-disk question was answered with Reload.
+    bool reloadAsked_ = false;
 };
 
 } // namespace vellaro

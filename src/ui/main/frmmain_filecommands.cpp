@@ -10,6 +10,8 @@ namespace vellaro {
 void frmMain::createFileCommands() {
     files_ = new FileCommands(*document_, *fileLock_, prompts(), this);
     connect(files_, &FileCommands::progress, this, &frmMain::showProgress);
+    connect(files_, &FileCommands::notice, this,
+            [this](const QString& text) { setStatusPanelText(2, text); });
     connect(files_, &FileCommands::fileUsed, this, &frmMain::RememberCompilation);
     connect(files_, &FileCommands::tableSettled, this, &frmMain::RefreshAll);
     connect(files_, &FileCommands::captionChanged, this, &frmMain::UpdateCaption);

@@ -4,6 +4,7 @@
 #include "compilation_file.h"
 #include "ftp_script.h"
 #include "page_builder.h"
+#include "password_prompt.h"
 #include "product.h"
 #include "prompts.h"
 #include "publish_location.h"
@@ -11,6 +12,7 @@
 #include "structure_table.h"
 #include "text_helpers.h"
 #include "upload_window.h"
+#include "window_placement.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -19,7 +21,9 @@ namespace vellaro {
 
 namespace {
 
-void bringUp(QWidget* window) {
+// Centred on the main window and wholly on its screen, whatever size the window asks for.
+void bringUp(QWidget* window, const QWidget* over) {
+    PlaceOverWindow(window, over);
     window->show();
     window->raise();
     window->activateWindow();
@@ -29,7 +33,26 @@ void bringUp(QWidget* window) {
 
 PublishController::PublishController(CompilationDocument& document, Prompts& prompts,
                                      QWidget* window)
-    : QObject(window), document_(document), prompts_(prompts), window_(window) {}
+    : QObject(window), document_(document), prompts_(prompts), window_(window) {
+    // Site Ids name other sites in another compilation.
+    connect(&document_, &CompilationDocument::replaced, this, [this] { runPasswords_.clear(); });
+}
+
+std::optional<QString> PublishController::passwordFor(qint32 siteId) {
+    const StructRecord* site = document_.table().find(siteId);
+    if (!site)
+        return QString();
+    // Without a user the server is asked for anonymous access, which needs no password.
+    if (!site->FtpPassword.isEmpty() || site->FtpUser.isEmpty())
+        return site->FtpPassword;
+    if (const auto given = runPasswords_.constFind(siteId); given != runPasswords_.constEnd())
+        return *given;
+    const std::optional<QString> answer =
+        AskForPassword(prompts_, window_, site->Name, site->FtpUser, site->FtpTarget);
+    if (answer)
+        runPasswords_.insert(siteId, *answer);
+    return answer;
+}
 
 void PublishController::uploadPage(qint32 pageId) {
     if (pageId == 0)
@@ -43,6 +66,16 @@ void PublishController::uploadPage(qint32 pageId) {
         publish(site->Id, pageId);
         return;
     }
+    // Asked before anything is built: a cancelled question sends nothing.
+    std::optional<QString> password;
+    if (site && site->Kind == StructKind::Site) {
+        password = passwordFor(site->Id);
+        if (!password)
+            return;
+        // Found again: the table may have moved while the question was open.
+        page = table.find(pageId);
+        site = page ? table.find(page->ParentId) : nullptr;
+    }
     emit progress(QStringLiteral("Building page"));
     const BuildResult built = BuildPage(table, pageId, false);
 
@@ -51,7 +84,7 @@ void PublishController::uploadPage(qint32 pageId) {
         values.host = site->FtpTarget;
         values.port = site->FtpPort;
         values.user = site->FtpUser;
-        values.password = site->FtpPassword;
+        values.password = password.value_or(site->FtpPassword);
     }
     if (page) {
         values.localFile = page->OutputFile;
@@ -71,7 +104,7 @@ void PublishController::uploadPage(qint32 pageId) {
         else
             refused->refuse(built.reason,
                             QStringLiteral("Upload not started: the page is too large."));
-        bringUp(refused);
+        bringUp(refused, window_);
         emit progress(QString());
         return;
     }
@@ -99,7 +132,7 @@ void PublishController::uploadPage(qint32 pageId) {
     }
 
     auto* upload = new UploadWindow(title, window_);
-    bringUp(upload);
+    bringUp(upload, window_);
     upload->start(ftpClientProgram, values);
     emit progress(QString());
 }
@@ -116,6 +149,8 @@ void PublishController::publish(qint32 siteId, qint32 onlyPageId) {
                          Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return;
     }
+    if (!passwordFor(siteId))
+        return;
 
     // Each run builds the site as it stands then, with the text still being typed.
     auto prepare = [this, siteId, onlyPageId]() {
@@ -139,7 +174,8 @@ void PublishController::publish(qint32 siteId, qint32 onlyPageId) {
         PublishRequest& request = prepared.request;
         request.location = *location;
         request.user = current->FtpUser;
-        request.password = current->FtpPassword;
+        request.password =
+            current->FtpPassword.isEmpty() ? runPasswords_.value(siteId) : current->FtpPassword;
         request.timeouts = timeouts;
         // An unsaved compilation has no file to remember its publish by: everything goes up.
         const QString path = document_.compilationPath;
@@ -159,7 +195,7 @@ void PublishController::publish(qint32 siteId, qint32 onlyPageId) {
 
     auto* window = new PublishWindow(FormatText(QStringLiteral("Publish site %%"), {site->Name}),
                                      prepare, PublishMemory(memoryFolder), prompts_, window_);
-    bringUp(window);
+    bringUp(window, window_);
     window->start(false);
 }
 

@@ -2,8 +2,10 @@
 
 #include "curl_upload_session.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -44,9 +46,15 @@ signals:
     void progress(const QString& text);
 
 private:
+    // The site's password: the stored one, else the one given for this run, else the user is
+    // asked. Nothing when the user cancelled.
+    std::optional<QString> passwordFor(qint32 siteId);
+
     CompilationDocument& document_;
     Prompts& prompts_;
     QWidget* window_;
+    // Passwords typed for this run, by site Id; never written anywhere.
+    QHash<qint32, QString> runPasswords_;
 };
 
 } // namespace vellaro
