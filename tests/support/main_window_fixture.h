@@ -33,6 +33,15 @@ inline void StoreSetting(const QString& key, const QString& value) {
     SettingsStore().sync();
 }
 
+// A window placement as an earlier run stored it (outer frame, in screen twips).
+inline void StoreWindowPlacement(const QString& left, const QString& top, const QString& width,
+                                 const QString& height) {
+    StoreSetting(QStringLiteral("MainLeft"), left);
+    StoreSetting(QStringLiteral("MainTop"), top);
+    StoreSetting(QStringLiteral("MainWidth"), width);
+    StoreSetting(QStringLiteral("MainHeight"), height);
+}
+
 // The stored text, or a null QString when the key is missing.
 inline QString StoredSetting(const QString& key) {
     SettingsStore().sync();

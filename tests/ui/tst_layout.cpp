@@ -68,7 +68,11 @@ class TestLayout : public QObject {
 
 private slots:
     void initTestCase() { IsolateSettings(); }
-    void init() { ClearSettings(); }
+    // Every layout here starts from the placement 1000, 1000, 6500 x 6500 twips.
+    void init() {
+        ClearSettings();
+        StoreWindowPlacement("1000", "1000", "6500", "6500");
+    }
 
     void bindPanesNamesThePlaceholders();
     void usableSizeFromOuterSize();

@@ -1,11 +1,15 @@
 // The main window's life: start-up, caption, new compilation, window settings, Help menu.
+#include "first_placement.h"
+#include "item_grid_widget.h"
 #include "main_window_fixture.h"
 #include "twips.h"
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -22,7 +26,9 @@ private slots:
     void init() { ClearSettings(); }
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
-    void firstStartPlacesWindowAtDefaults();
+    void storedPlacementWithoutBarsPutsThemAtTwentyPercent();
+    void firstStartFitsTheScreen();
+    void firstPlacementOfALargeScreen();
     void firstStartShowsNewUnsavedCompilation();
     void startReplacesWhateverTheTableHeld();
     void unopenableArgumentStartsNewCompilation();
@@ -45,7 +51,8 @@ private slots:
     void importRefreshesCaption();
 };
 
-void TestMainShell::firstStartPlacesWindowAtDefaults() {
+void TestMainShell::storedPlacementWithoutBarsPutsThemAtTwentyPercent() {
+    StoreWindowPlacement("1000", "1000", "6500", "6500");
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
     QCOMPARE(window.windowRectTwips(), QRectF(1000, 1000, 6500, 6500));
@@ -55,6 +62,46 @@ void TestMainShell::firstStartPlacesWindowAtDefaults() {
     QCOMPARE(window.splitterBarTwips(0).top(), 1300.0);
     QCOMPARE(window.splitterBarTwips(1).left(), 1300.0);
     QCOMPARE(window.splitterBarTwips(2).top(), 1300.0);
+}
+
+// With nothing stored the window takes most of the screen, centred, and the grid shows ten
+// rows; closing stores that placement, which the next start takes as it is.
+void TestMainShell::firstStartFitsTheScreen() {
+    MainWindowFixture fixture;
+    frmMain& window = fixture.show();
+    const QRect available = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    QVERIFY(available.contains(frame));
+    QVERIFY(qAbs(frame.width() - available.width() * 0.8) <= 2);
+    QVERIFY(qAbs(frame.height() - available.height() * 0.8) <= 2);
+    QVERIFY(qAbs(frame.center().x() - available.center().x()) <= 2);
+    QVERIFY(qAbs(frame.center().y() - available.center().y()) <= 2);
+    QVERIFY(window.splitterBarTwips(2).top() >= 0.5 * window.windowRectTwips().height() - 1);
+    // Ten rows fit under the header.
+    const int rowHeight = window.lv->verticalHeader()->defaultSectionSize();
+    QVERIFY2(
+        window.lv->viewport()->height() >= 10 * rowHeight,
+        qPrintable(
+            QStringLiteral("%1 < 10 x %2").arg(window.lv->viewport()->height()).arg(rowHeight)));
+
+    const QRectF placed = window.windowRectTwips();
+    QVERIFY(window.close());
+    QCOMPARE(StoredSetting("MainWidth").toDouble(), double(float(placed.width())));
+    MainWindowFixture next;
+    QCOMPARE(next.show().frameGeometry(), frame);
+}
+
+void TestMainShell::firstPlacementOfALargeScreen() {
+    // 1600 x 1000 pixels available; the grid's header and ten rows need 340 pixels.
+    const FirstPlacement placement = FirstWindowPlacement(QRect(0, 0, 1600, 1000), 340);
+    QCOMPARE(placement.outer, QRect(160, 100, 1280, 800));
+    QCOMPARE(placement.splitters[1], 20.0f);
+    // Half of 800 pixels holds the ten rows; the value box below keeps the rest.
+    QCOMPARE(placement.splitters[2], 50.0f);
+    // On a small screen the grid takes more, but leaves the value box its share.
+    const FirstPlacement small = FirstWindowPlacement(QRect(0, 0, 800, 600), 340);
+    QCOMPARE(small.outer, QRect(80, 60, 640, 480));
+    QVERIFY(small.splitters[2] > 70.0f && small.splitters[2] <= 72.0f);
 }
 
 void TestMainShell::firstStartShowsNewUnsavedCompilation() {
@@ -156,6 +203,7 @@ void TestMainShell::storedSplitterReadsLeadingNumber() {
     QFETCH(int, splitter);
     QFETCH(QString, stored);
     QFETCH(double, percent);
+    StoreWindowPlacement("1000", "1000", "6500", "6500");
     StoreSetting(QStringLiteral("Splitter%1").arg(splitter), stored);
     MainWindowFixture fixture;
     frmMain& window = fixture.show();
@@ -172,6 +220,7 @@ void TestMainShell::storedSplitterReadsLeadingNumber() {
 }
 
 void TestMainShell::closingWritesTheSevenSettings() {
+    StoreWindowPlacement("1000", "1000", "6500", "6500");
     MainWindowFixture fixture;
     fixture.show();
     fixture.prompts.queueMessage(Prompts::Answer::No); // closing must not ask anything
@@ -199,6 +248,7 @@ void TestMainShell::closingWhileMinimisedWritesNothing() {
 
 void TestMainShell::closingMaximisedStoresThatGeometry() {
     QRect maximised;
+    StoreWindowPlacement("1000", "1000", "6500", "6500");
     {
         MainWindowFixture fixture;
         frmMain& window = fixture.show();

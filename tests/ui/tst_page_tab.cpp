@@ -2,12 +2,16 @@
 // styles from the static files folder, and a reason instead of a blank area.
 #include "file_bytes.h"
 #include "html_view.h"
+#include "item_grid_widget.h"
 #include "main_window_fixture.h"
 #include "tab_strip.h"
 #include "table_builder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -57,6 +61,11 @@ private slots:
     void linksOpenTheSitesPagesWithItsStyles();
     void filesOutsideTheFoldersAreNotServed();
     void pageThatCannotBeBuiltSaysWhy();
+    void previewShowsPicturesAsThePageDoes_data();
+    void previewShowsPicturesAsThePageDoes();
+    void rebuildsKeepTheReadersPlace();
+    void pageBesideTheEditorFollowsChangesAndTheItem();
+    void pageBesideFindsAnItemWithoutAnchorByItsText();
 
 private:
     frmMain& showHomeOnPageTab();
@@ -186,6 +195,151 @@ void TestPageTab::pageThatCannotBeBuiltSaysWhy() {
     QWebEnginePage* page = window.pageView()->page();
     QVERIFY(showsText(page, "missing.htm"));
     QVERIFY(evaluate(page, "document.body.innerText").toString().contains("cannot be built"));
+}
+
+void TestPageTab::previewShowsPicturesAsThePageDoes_data() {
+    QTest::addColumn<QString>("uploadName");
+    QTest::addColumn<QString>("source");
+    // As Insert image writes it: relative to the page's place on the site.
+    QTest::newRow("page at the top") << "index.html"
+                                     << "images/dot.png";
+    QTest::newRow("page in a folder") << "news/index.html"
+                                      << "../images/dot.png";
+}
+
+void TestPageTab::previewShowsPicturesAsThePageDoes() {
+    QFETCH(QString, uploadName);
+    QFETCH(QString, source);
+    QVERIFY(QDir(dir_->path()).mkpath("static/images"));
+    QImage dot(7, 5, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QVERIFY(dot.save(path("static/images/dot.png")));
+    frmMain& window = showHomeOnPageTab();
+    fixture_->table.findForEdit(HomeId)->FtpTarget = uploadName;
+
+    window.tb->setPlainText(
+        QStringLiteral("<!DOCTYPE html><p><img id=\"dot\" src=\"%1\"></p>").arg(source));
+    window.TabBlock[1]->selectTab(2);
+    window.TabBlock_Click(1);
+    QWebEnginePage* page = static_cast<HtmlView*>(window.prev)->page();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(page, "document.getElementById('dot') && document.getElementById('dot').complete "
+                       "? document.getElementById('dot').naturalWidth : -1")
+            .toInt(),
+        7, 20000);
+    // The document type stays first, so the page keeps its standards mode.
+    QCOMPARE(evaluate(page, "document.compatMode").toString(), QStringLiteral("CSS1Compat"));
+}
+
+void TestPageTab::rebuildsKeepTheReadersPlace() {
+    frmMain& window = showHomeOnPageTab();
+    for (int i = 1; i <= 200; ++i)
+        addItem(fixture_->table, FirstItemId + i, HomeId, EntryId,
+                {QStringLiteral("Entry %1").arg(i)});
+    window.RefreshPageView();
+    QWebEnginePage* page = window.pageView()->page();
+    QVERIFY(showsText(page, "Entry 200"));
+    evaluate(page, "window.scrollTo(0, 1500); true");
+    QTRY_COMPARE_WITH_TIMEOUT(page->scrollPosition().y(), 1500.0, 10000);
+
+    // Changes come one after another, the next before the page of the last one has loaded.
+    for (int round = 0; round < 3; ++round) {
+        fixture_->table.findForEdit(FirstItemId)->Values = {QStringLiteral("Edit %1").arg(round)};
+        window.RefreshPageView();
+        QTest::qWait(5);
+    }
+    QVERIFY(showsText(page, "Edit 2"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->scrollPosition().y(), 1500.0, 10000);
+    // Another page starts at its top.
+    window.SelectListEntry(window.lb[2], 1);
+    window.RefreshPageView();
+    QVERIFY(showsText(page, "About us"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->scrollPosition().y(), 0.0, 10000);
+}
+
+void TestPageTab::pageBesideTheEditorFollowsChangesAndTheItem() {
+    WriteFixture(path("templates/item.htm"),
+                 "<p id=\"item-<!--VLRO:title-->\" style=\"height: 400px\">Entry</p>\r\n");
+    frmMain& window = showHomeOnPageTab();
+    for (int i = 1; i <= 20; ++i)
+        addItem(fixture_->table, FirstItemId + i, HomeId, EntryId,
+                {QString::number(FirstItemId + i)});
+    fixture_->table.findForEdit(FirstItemId)->Values = {QString::number(FirstItemId)};
+    window.FillGrid(HomeId);
+    window.TabBlock[1]->selectTab(1);
+    window.TabBlock_Click(1);
+
+    window.mnuvPageBeside->trigger();
+    HtmlView* beside = window.pageBesideView();
+    QVERIFY(beside && beside->isVisible());
+    QVERIFY(window.tb->isVisible());
+    // The value box keeps the left part of its pane, the page takes the right.
+    const QRectF box = window.controlRectTwips(window.tb);
+    const QRectF pageArea = window.controlRectTwips(beside);
+    QVERIFY(box.right() < pageArea.left());
+    QVERIFY(pageArea.right() <= window.tabClientRectTwips(1).right() + 1);
+    QVERIFY(box.width() > 0 && pageArea.width() > 0);
+
+    // The current item's place comes into view.
+    QWebEnginePage* page = beside->page();
+    QVERIFY(showsText(page, "Entry"));
+    window.lv->setCurrentCell(15, 1);
+    const qint32 item = window.GridRowId(15);
+    QVERIFY(item > FirstItemId);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(page, QStringLiteral("Math.abs(document.getElementById('item-%1')"
+                                      ".getBoundingClientRect().top) < 2")
+                           .arg(item))
+            .toBool(),
+        10000);
+    const double placed = page->scrollPosition().y();
+    QVERIFY(placed > 1000);
+
+    // A stored change shows at once, and the page stays where it was.
+    window.tb->setPlainText(QStringLiteral("Changed"));
+    window.CommitCell(window.tb);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(page, "document.body.innerHTML.includes('item-Changed')").toBool(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->scrollPosition().y(), placed, 10000);
+
+    // Typing alone is not stored: Escape can still take it back.
+    window.tb->setPlainText(QStringLiteral("Typed"));
+    QTest::qWait(400);
+    QVERIFY(!evaluate(page, "document.body.innerHTML.includes('item-Typed')").toBool());
+    QCOMPARE(fixture_->table.find(item)->Values.value(0), QStringLiteral("Changed"));
+
+    window.mnuvPageBeside->trigger();
+    QVERIFY(!window.pageBesideView());
+    QVERIFY(!beside->isVisible());
+    QCOMPARE(window.controlRectTwips(window.tb), window.tabClientRectTwips(1));
+}
+
+void TestPageTab::pageBesideFindsAnItemWithoutAnchorByItsText() {
+    WriteFixture(path("templates/item.htm"),
+                 "<div style=\"height: 400px\"><!--VLRO:title--></div>\r\n");
+    frmMain& window = showHomeOnPageTab();
+    for (int i = 1; i <= 20; ++i)
+        addItem(fixture_->table, FirstItemId + i, HomeId, EntryId,
+                {QStringLiteral("<strong>No. %1</strong> Loaf &amp; bun number %1").arg(i)});
+    window.FillGrid(HomeId);
+    window.TabBlock[1]->selectTab(1);
+    window.TabBlock_Click(1);
+    window.mnuvPageBeside->trigger();
+    QWebEnginePage* page = window.pageBesideView()->page();
+    QVERIFY(showsText(page, "bun number 20"));
+
+    window.lv->setCurrentCell(16, 1);
+    const QString number = QString::number(window.GridRowId(16) - FirstItemId);
+    QVERIFY(number.toInt() > 10);
+    // The item's first piece of text between tags is what the page shows of it.
+    const QString script =
+        QStringLiteral("(function() { var all = document.querySelectorAll('div');"
+                       " for (var i = 0; i < all.length; ++i)"
+                       "  if (all[i].textContent.indexOf('bun number %1') >= 0)"
+                       "   return Math.abs(all[i].getBoundingClientRect().top) < 30;"
+                       " return false; })()")
+            .arg(number);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, script).toBool(), 10000);
 }
 
 QTEST_MAIN(TestPageTab)

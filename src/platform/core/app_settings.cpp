@@ -37,6 +37,11 @@ void SaveSetting(const QString& key, const QString& value) {
     store.setValue(keyInSection(key), value);
 }
 
+bool HasSetting(const QString& key) {
+    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, Application, Application);
+    return store.contains(keyInSection(key));
+}
+
 QString SettingsFolder() {
     const QSettings store(QSettings::NativeFormat, QSettings::UserScope, Application, Application);
     return QFileInfo(store.fileName()).absolutePath();

@@ -20,6 +20,8 @@ inline constexpr const char* DefaultHomepage = "https://example.org/vellaro";
 // A missing key reads as defaultValue.
 QString GetSetting(const QString& key, const QString& defaultValue);
 void SaveSetting(const QString& key, const QString& value);
+// Whether the store holds key at all.
+bool HasSetting(const QString& key);
 
 // The folder that holds the per-user settings file; other per-user files live beside it.
 QString SettingsFolder();

@@ -129,6 +129,9 @@ public:
     void placeControl(QWidget* control, const QRectF& twips);
     // The client area of tab strip TabBlock(index), below its tabs, in client twips.
     QRectF tabClientRectTwips(int index) const;
+    // Where the value box and the views of its tabs go: TabBlock(1)'s client area, less the part
+    // the page beside the editor takes while it is shown.
+    QRectF valueAreaRectTwips() const;
     // The outer frame of the window in screen twips.
     QRectF windowRectTwips() const;
     void setWindowRectTwips(const QRectF& outer);
@@ -301,6 +304,13 @@ public:
     void RefreshPageView();
     HtmlView* pageView() const; // made on the first switch to "Page"
     QString PageViewText() const;
+    // The page as built beside the value box (View > "Page beside the editor", F8): it follows
+    // every stored change and the current item, while the value box stays in front.
+    void mnuvPageBeside_Click();
+    void setPageBeside(bool shown);
+    HtmlView* pageBesideView() const; // while it is shown, else none
+    PageViewController& pageBeside() const { return *besideViewer_; }
+    QAction* mnuvPageBeside = nullptr;
 
     // ---- Recent compilations and Exit (frmmain_recent.cpp) ----
     void RememberCompilation(const QString& path);
@@ -416,6 +426,7 @@ private:
     QString caption_;
 
     PageViewController* pageViewer_ = nullptr;
+    PageViewController* besideViewer_ = nullptr;
     PublishController* publisher_ = nullptr;
 };
 

@@ -2,6 +2,8 @@
 // names for what they do are forwards to them.
 #include "crash_recovery.h"
 #include "frmmain.h"
+#include "item_grid_widget.h"
+#include "item_text_to_find.h"
 #include "page_view_controller.h"
 #include "publish_controller.h"
 #include "recovery_controller.h"
@@ -28,6 +30,14 @@ void frmMain::createControllers() {
     pageViewer_ =
         new PageViewController(*document_, centralWidget(), [this] { return SelectedPageId(); });
     connect(pageViewer_, &PageViewController::statusChanged, this, &frmMain::replaceStatus);
+    besideViewer_ = new PageViewController(
+        *document_, centralWidget(), [this] { return SelectedPageId(); },
+        PageViewController::Reading::StoredValues);
+    connect(besideViewer_, &PageViewController::statusChanged, this, &frmMain::replaceStatus);
+    connect(lv, &ItemGridWidget::currentCellChanged, this, [this](int row) {
+        const qint32 item = GridRowId(row);
+        besideViewer_->followItem(item, ItemTextToFind(table(), item));
+    });
     valuePreview_->setHost(centralWidget());
     connect(valuePreview_, &ValuePreview::statusChanged, this, &frmMain::replaceStatus);
 
@@ -65,6 +75,7 @@ void frmMain::compilationReplaced(CompilationDocument::Origin origin) {
 
 void frmMain::PageChanged() {
     pageViewer_->pageChanged();
+    besideViewer_->pageChanged();
 }
 
 void frmMain::RefreshPageView() {

@@ -64,6 +64,10 @@ QRectF frmMain::tabClientRectTwips(int index) const {
     return panes_->tabClientRect(index);
 }
 
+QRectF frmMain::valueAreaRectTwips() const {
+    return panes_->valueAreaRect();
+}
+
 QRectF frmMain::windowRectTwips() const {
     return panes_->windowRect();
 }

@@ -128,6 +128,9 @@ void frmMain::createMenus() {
                          &frmMain::mnuvCodeHTML_Click, QKeySequence(Qt::Key_F6));
     mnuvFilter = entry(mnuView, "mnuvFilter", QStringLiteral("Filter items"),
                        &frmMain::mnuvFilter_Click, QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuvPageBeside = entry(mnuView, "mnuvPageBeside", QStringLiteral("Page beside the editor"),
+                           &frmMain::mnuvPageBeside_Click, QKeySequence(Qt::Key_F8));
+    mnuvPageBeside->setCheckable(true);
     // Tab moves between cells in the value box, so the panes have keys of their own.
     mnuView->addSeparator();
     mnuvGoPages = entry(mnuView, "mnuvGoPages", QStringLiteral("Go to pages"), &frmMain::GoToPages,

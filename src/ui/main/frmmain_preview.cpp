@@ -1,18 +1,30 @@
 // The tab strips, the value preview in the embedded view and the preview in the browser.
 #include "frmmain.h"
 #include "html_view.h"
+#include "item_grid_widget.h"
+#include "item_text_to_find.h"
 #include "page_builder.h"
 #include "page_view_controller.h"
 #include "product.h"
 #include "prompts.h"
 #include "shell_open.h"
 #include "tab_strip.h"
+#include "text_helpers.h"
 #include "value_preview.h"
 
+#include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QWebEnginePage>
 
 namespace vellaro {
+
+namespace {
+const QString NoBrowserMessage =
+    QStringLiteral("No web browser could be started to show the page. The page was built as "
+                   "%%; open it with a browser of your choice, or set one as the desktop's "
+                   "default.");
+} // namespace
 
 void frmMain::TabBlock_Click(int index) {
     if (index == 0) {
@@ -31,7 +43,7 @@ void frmMain::TabBlock_Click(int index) {
         if (prev)
             prev->hide();
         HtmlView* view = pageViewer_->view();
-        placeControl(view, tabClientRectTwips(1));
+        placeControl(view, valueAreaRectTwips());
         view->show();
         pageViewer_->setShown(true);
         return;
@@ -40,13 +52,13 @@ void frmMain::TabBlock_Click(int index) {
     if (TabBlock[1]->selectedTab() == 1) {
         if (prev)
             prev->hide();
-        placeControl(tb, tabClientRectTwips(1));
+        placeControl(tb, valueAreaRectTwips());
         tb->show();
         valuePreview_->discardFile();
         return;
     }
     tb->hide();
-    placeControl(valuePreview_->view(), tabClientRectTwips(1));
+    placeControl(valuePreview_->view(), valueAreaRectTwips());
     prev->show();
     PreviewCellText();
 }
@@ -58,7 +70,39 @@ void frmMain::mnuvCodeHTML_Click() {
 }
 
 void frmMain::PreviewCellText() {
-    valuePreview_->show(tb->toPlainText());
+    // Served beside the page's own address, so that a picture the value names relative to the
+    // page shows as it does on the built page.
+    const auto* view = static_cast<HtmlView*>(prev);
+    const QUrl base =
+        view ? pageViewer_->addressOf(SelectedPageId(), view->page()->profile()) : QUrl();
+    valuePreview_->show(tb->toPlainText(), base);
+}
+
+void frmMain::mnuvPageBeside_Click() {
+    setPageBeside(mnuvPageBeside->isChecked());
+}
+
+void frmMain::setPageBeside(bool shown) {
+    mnuvPageBeside->setChecked(shown);
+    if (shown) {
+        const qint32 item = GridRowId(lv->currentRow());
+        besideViewer_->followItem(item, ItemTextToFind(table(), item));
+    }
+    HtmlView* view = shown ? besideViewer_->view() : nullptr;
+    // The value box and its tabs' views give up room to the page, or take it back.
+    Pic_Resize(1);
+    besideViewer_->setShown(shown);
+    if (view) {
+        view->show();
+        view->raise();
+    }
+}
+
+HtmlView* frmMain::pageBesideView() const {
+    // The layout asks while the window is still being made.
+    if (!besideViewer_ || !mnuvPageBeside || !mnuvPageBeside->isChecked())
+        return nullptr;
+    return besideViewer_->existingView();
 }
 
 void frmMain::PreviewInBrowser() {
@@ -66,7 +110,10 @@ void frmMain::PreviewInBrowser() {
     if (pageId == 0)
         return;
     // The page is built with the text still being typed, as the grid shows it.
-    const BuildResult built = BuildPage(document_->read(), pageId, true, ShellOpen);
+    bool opened = true;
+    const BuildResult built =
+        BuildPage(document_->read(), pageId, true,
+                  [&opened](const QString& path) { opened = ShellOpen(path); });
     // An empty or partial page in the browser would hide the fault; name what could not be read.
     if (built.outcome == BuildResult::TemplateUnreadable) {
         prompts().message(this, QString::fromLatin1(ProductName),
@@ -79,6 +126,14 @@ void frmMain::PreviewInBrowser() {
         prompts().message(this, QString::fromLatin1(ProductName), built.reason,
                           Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         setStatusPanelText(2, QString());
+        return;
+    }
+    // Without a browser the command would otherwise end without a sign.
+    if (built.written() && !opened) {
+        prompts().message(
+            this, QString::fromLatin1(ProductName),
+            FormatText(NoBrowserMessage, {QDir::toNativeSeparators(built.outputFile)}),
+            Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return;
     }
     // The browser would be handed nothing; say why instead of staying silent.

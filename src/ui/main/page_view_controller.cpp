@@ -9,11 +9,12 @@
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <memory>
 
 namespace vellaro {
 
@@ -51,9 +52,10 @@ QString statusOf(const PageText& built) {
 } // namespace
 
 PageViewController::PageViewController(CompilationDocument& document, QWidget* host,
-                                       std::function<qint32()> selectedPage)
+                                       std::function<qint32()> selectedPage, Reading reading)
     : QObject(host), document_(document), host_(host), selectedPage_(std::move(selectedPage)),
-      templateWatcher_(new QFileSystemWatcher(this)), refreshTimer_(new QTimer(this)) {
+      templateWatcher_(new QFileSystemWatcher(this)), refreshTimer_(new QTimer(this)),
+      reading_(reading) {
     refreshTimer_->setSingleShot(true);
     refreshTimer_->setInterval(RefreshDelayMs);
     connect(refreshTimer_, &QTimer::timeout, this, &PageViewController::refresh);
@@ -68,8 +70,81 @@ HtmlView* PageViewController::view() {
     if (!view_) {
         view_ = new HtmlView(host_);
         view_->setObjectName(QStringLiteral("pageView"));
+        QWebEnginePage* page = view_->page();
+        // Only the user's scrolling counts: a page being loaded again reads as scrolled to the
+        // top until its place is given back.
+        connect(page, &QWebEnginePage::scrollPositionChanged, this, [this](const QPointF& at) {
+            if (!loading_)
+                scroll_ = at;
+        });
+        connect(page, &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
+        connect(page, &QWebEnginePage::loadFinished, this, &PageViewController::loadFinished);
     }
     return view_;
+}
+
+void PageViewController::loadFinished() {
+    loading_ = false;
+    // Only a rebuild of the page shown gives its place back, not a page a link opened.
+    const bool restore = restorePending_;
+    restorePending_ = false;
+    if (anchorPending_) {
+        scrollToFollowedItem();
+        return;
+    }
+    if (restore && !scroll_.isNull())
+        view_->page()->runJavaScript(
+            QStringLiteral("window.scrollTo(%1, %2);").arg(scroll_.x()).arg(scroll_.y()));
+}
+
+void PageViewController::followItem(qint32 itemId, const QString& text) {
+    if (itemId == followedItem_)
+        return;
+    followedItem_ = itemId;
+    followedText_ = text;
+    anchorPending_ = itemId > 0;
+    if (view_ && shown_ && !loading_ && anchorPending_)
+        scrollToFollowedItem();
+}
+
+void PageViewController::scrollToFollowedItem() {
+    anchorPending_ = false;
+    if (!view_ || followedItem_ <= 0)
+        return;
+    // A page that shows the item neither way stays where it is.
+    const QString text = QString::fromUtf8(
+        QJsonDocument(QJsonArray{followedText_.simplified()}).toJson(QJsonDocument::Compact));
+    view_->page()->runJavaScript(
+        QStringLiteral(
+            "(function(id, text) {"
+            " var at = document.getElementById(id);"
+            " if (!at && text.length > 2 && document.body) {"
+            "  var walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+            "  for (var node = walk.nextNode(); node; node = walk.nextNode())"
+            "   if (node.nodeValue.replace(/\\s+/g, ' ').indexOf(text) >= 0) {"
+            "    at = node.parentElement; break; }"
+            " }"
+            " if (at) at.scrollIntoView({block: 'start'});"
+            "})('item-%1', %2[0]);")
+            .arg(followedItem_)
+            .arg(text));
+}
+
+void PageViewController::serveFrom(QWebEngineProfile* profile) {
+    if (scheme_)
+        return;
+    scheme_ = SiteSchemeHandler::of(profile);
+    scheme_->serve(this, document_.table());
+}
+
+QUrl PageViewController::addressOf(qint32 pageId, QWebEngineProfile* profile) {
+    const StructRecord* page = document_.table().find(pageId);
+    if (!page || page->Kind != StructKind::Page || !profile)
+        return QUrl();
+    serveFrom(profile);
+    QUrl address = SiteSchemeHandler::pageUrl(document_.table(), pageId, 0);
+    address.setQuery(QString());
+    return address;
 }
 
 void PageViewController::setShown(bool shown) {
@@ -101,8 +176,9 @@ void PageViewController::watchTemplates(qint32 pageId) {
 void PageViewController::refresh() {
     if (!view_ || !shown_)
         return;
-    // A value typed in the value box and not yet stored belongs in the page shown.
-    StructureTable& table = document_.read();
+    // A value typed in the value box and not yet stored belongs in the page the tab shows.
+    StructureTable& table =
+        reading_ == Reading::StorePendingEdit ? document_.read() : document_.table();
     const qint32 pageId = selectedPage_();
     watchTemplates(pageId);
     if (pageId <= 0) {
@@ -113,24 +189,18 @@ void PageViewController::refresh() {
     }
     const PageText built = BuildPageText(table, pageId);
 
-    // The same page again keeps its place; another page starts at the top.
-    const bool samePage = pageId == pageId_;
+    // The same page again keeps its place (given back when it has loaded, also when one
+    // rebuild follows another before it loaded); another page starts at the top, or at the
+    // item followed.
+    if (pageId != pageId_) {
+        scroll_ = QPointF();
+        anchorPending_ = followedItem_ > 0;
+    }
+    restorePending_ = true;
     pageId_ = pageId;
     text_ = built.text;
-    const QPointF scroll = samePage ? view_->page()->scrollPosition() : QPointF();
-    if (!scheme_) {
-        scheme_ = SiteSchemeHandler::of(view_->page()->profile());
-        scheme_->serve(this, table);
-    }
+    serveFrom(view_->page()->profile());
     scheme_->setShownPage(pageId, built);
-    if (!scroll.isNull()) {
-        auto restore = std::make_shared<QMetaObject::Connection>();
-        *restore = connect(view_, &QWebEngineView::loadFinished, this, [this, scroll, restore] {
-            disconnect(*restore);
-            view_->page()->runJavaScript(
-                QStringLiteral("window.scrollTo(%1, %2);").arg(scroll.x()).arg(scroll.y()));
-        });
-    }
     view_->setUrl(SiteSchemeHandler::pageUrl(table, pageId, ++version_));
     const QString status = statusOf(built);
     if (status != status_ || !status.isEmpty())

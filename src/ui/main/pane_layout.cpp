@@ -1,6 +1,7 @@
 #include "pane_layout.h"
 
 #include "app_settings.h"
+#include "first_placement.h"
 #include "frmmain.h"
 #include "html_view.h"
 #include "item_grid_widget.h"
@@ -11,11 +12,14 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -24,12 +28,16 @@ namespace vellaro {
 namespace {
 
 constexpr double PageListGap = 10.0;
+// The value box keeps this share of its pane while the page is shown beside it.
+constexpr double BesideShare = 0.5;
+constexpr double BesideGap = 60.0;
 
 constexpr float DefaultLeft = 1000.0f;
 constexpr float DefaultTop = 1000.0f;
 constexpr float DefaultWidth = 6500.0f;
 constexpr float DefaultHeight = 6500.0f;
 constexpr float DefaultSplitterPercent = 20.0f;
+constexpr int FirstStartGridRows = 10;
 
 // Values from the settings are taken as they are, only cut to what Qt can hold.
 int pixels(double value) {
@@ -131,11 +139,14 @@ void PaneLayout::placeholderResized(int index) {
             place(window_.lb[0], client);
             place(window_.lb[1], client);
         } else {
-            place(window_.tb, client);
+            const QRectF valueArea = valueAreaRect();
+            place(window_.tb, valueArea);
             if (window_.prev)
-                place(window_.prev, client);
+                place(window_.prev, valueArea);
             if (HtmlView* view = window_.pageView())
-                place(view, client);
+                place(view, valueArea);
+            if (HtmlView* beside = window_.pageBesideView())
+                place(beside, besideAreaRect());
         }
         return;
     }
@@ -158,6 +169,21 @@ QRectF PaneLayout::tabClientRect(int index) const {
     const double down = PixelsToTwipsY(margins.top() + margins.bottom(), &window_);
     return QRectF(strip.left() + left, strip.top() + top, std::max(0.0, strip.width() - across),
                   std::max(0.0, strip.height() - down));
+}
+
+QRectF PaneLayout::valueAreaRect() const {
+    const QRectF client = tabClientRect(1);
+    if (!window_.pageBesideView())
+        return client;
+    return QRectF(client.left(), client.top(), std::floor(client.width() * BesideShare),
+                  client.height());
+}
+
+QRectF PaneLayout::besideAreaRect() const {
+    const QRectF client = tabClientRect(1);
+    const QRectF valueArea = valueAreaRect();
+    const double left = valueArea.right() + BesideGap;
+    return QRectF(left, client.top(), std::max(0.0, client.right() - left), client.height());
 }
 
 // ---- Dragging a splitter ----
@@ -332,17 +358,50 @@ void PaneLayout::correctForWindowFrame() {
     window_.resize(requestedClientSize_);
 }
 
+std::optional<FirstPlacement> PaneLayout::firstPlacement() const {
+    for (const char* key : {SettingKeys::MainLeft, SettingKeys::MainTop, SettingKeys::MainWidth,
+                            SettingKeys::MainHeight})
+        if (HasSetting(QString::fromLatin1(key)))
+            return std::nullopt;
+    const QScreen* screen = window_.screen();
+    if (!screen)
+        return std::nullopt;
+    // The grid's header, ten rows, its frame and a horizontal scroll bar.
+    const ItemGridWidget* grid = window_.lv;
+    const int gridHeight = grid->horizontalHeader()->sizeHint().height() +
+                           FirstStartGridRows * grid->verticalHeader()->defaultSectionSize() +
+                           2 * grid->frameWidth() +
+                           grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    return FirstWindowPlacement(screen->availableGeometry(), gridHeight);
+}
+
 void PaneLayout::loadWindowSettings() {
     const QLocale locale;
-    const float left = readWindowValue(SettingKeys::MainLeft, DefaultLeft, locale);
-    const float top = readWindowValue(SettingKeys::MainTop, DefaultTop, locale);
-    const float width = readWindowValue(SettingKeys::MainWidth, DefaultWidth, locale);
-    const float height = readWindowValue(SettingKeys::MainHeight, DefaultHeight, locale);
+    // With no placement stored (the first start) the window fits the screen; a stored one is
+    // taken as it is, each missing value at its default.
+    const std::optional<FirstPlacement> first = firstPlacement();
+    float left = DefaultLeft;
+    float top = DefaultTop;
+    float width = DefaultWidth;
+    float height = DefaultHeight;
+    if (first) {
+        const QRect& outer = first->outer;
+        left = static_cast<float>(PixelsToTwipsX(outer.left(), &window_));
+        top = static_cast<float>(PixelsToTwipsY(outer.top(), &window_));
+        width = static_cast<float>(PixelsToTwipsX(outer.width(), &window_));
+        height = static_cast<float>(PixelsToTwipsY(outer.height(), &window_));
+    } else {
+        left = readWindowValue(SettingKeys::MainLeft, DefaultLeft, locale);
+        top = readWindowValue(SettingKeys::MainTop, DefaultTop, locale);
+        width = readWindowValue(SettingKeys::MainWidth, DefaultWidth, locale);
+        height = readWindowValue(SettingKeys::MainHeight, DefaultHeight, locale);
+    }
     setWindowRect(QRectF(left, top, width, height));
 
     for (int i = 0; i < 3; ++i) {
-        const QString text = GetSetting(SettingKeys::Splitter(i),
-                                        FormatSettingNumber(DefaultSplitterPercent, locale));
+        const float defaultPercent = first ? first->splitters[i] : DefaultSplitterPercent;
+        const QString text =
+            GetSetting(SettingKeys::Splitter(i), FormatSettingNumber(defaultPercent, locale));
         const double percent = LeadingDecimalNumber(text);
         // Positions are single-precision twips, computed in double and rounded once.
         if (PaneGeometry::isHorizontalSplitter(i)) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "first_placement.h"
 #include "pane_geometry.h"
 
 #include <QHash>
 #include <QObject>
 #include <QRectF>
 #include <QSize>
+#include <optional>
 
 class QWidget;
 
@@ -49,6 +51,10 @@ public:
     void place(QWidget* control, const QRectF& twips);
     // The client area of tab strip TabBlock(index), below its tabs.
     QRectF tabClientRect(int index) const;
+    // TabBlock(1)'s client area, split while the page is shown beside the editor: the value
+    // box's part at the left, the page's at the right.
+    QRectF valueAreaRect() const;
+    QRectF besideAreaRect() const;
 
     // The outer frame of the window in screen twips.
     QRectF windowRect() const;
@@ -77,6 +83,8 @@ private:
     void applyPlacement(QWidget* control);
     double textHeightTwips() const;
     double statusBarHeightTwips() const;
+    // The placement for a first start; nothing when the settings hold a placement.
+    std::optional<FirstPlacement> firstPlacement() const;
 
     frmMain& window_;
     QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 namespace vellaro {
@@ -36,6 +37,18 @@ bool writeSystemText(const QString& path, const QString& text, QString& reason) 
 
 } // namespace
 
+QString WithBaseAddress(const QString& text, const QUrl& base) {
+    if (base.isEmpty())
+        return text;
+    const QString element = QStringLiteral("<base href=\"%1\">")
+                                .arg(QString::fromUtf8(base.toEncoded()).toHtmlEscaped());
+    static const QRegularExpression doctype(QStringLiteral(R"(^\s*<!doctype[^>]*>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch declaration = doctype.match(text);
+    const qsizetype at = declaration.hasMatch() ? declaration.capturedEnd() : 0;
+    return text.left(at) + element + text.mid(at);
+}
+
 ValuePreview::ValuePreview(QObject* owner) : QObject(owner) {}
 
 ValuePreview::~ValuePreview() {
@@ -57,7 +70,7 @@ void ValuePreview::discardFile() {
     file.clear();
 }
 
-void ValuePreview::show(const QString& text) {
+void ValuePreview::show(const QString& text, const QUrl& base) {
     auto* shown = static_cast<HtmlView*>(shownView);
     if (!shown)
         return;
@@ -68,7 +81,9 @@ void ValuePreview::show(const QString& text) {
     QString tempDir;
     const QString path = MakeTempFileName(tempDir, QStringLiteral(".htm"));
     QString reason;
-    if (path.isEmpty() || !writeSystemText(path, withCrLf(text) + QStringLiteral("\r\n"), reason)) {
+    if (path.isEmpty() ||
+        !writeSystemText(path, withCrLf(WithBaseAddress(text, base)) + QStringLiteral("\r\n"),
+                         reason)) {
         shown->showEmptyPage();
         failure_ = path.isEmpty()
                        ? NoPreviewFile

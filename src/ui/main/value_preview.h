@@ -2,12 +2,18 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 
 namespace vellaro {
 
 class HtmlView;
+
+// text with a <base> element that makes base the address its references resolve against; put
+// after a leading document type declaration, which must stay first. An empty base changes
+// nothing.
+QString WithBaseAddress(const QString& text, const QUrl& base);
 
 // The "Preview" tab: the value being edited, shown as a page from a temporary file. Only the file
 // written last is tracked and deleted, never a page the user followed a link to.
@@ -27,8 +33,9 @@ public:
     QString file; // the file written last; empty when none is kept
 
     // Writes text to a new temporary file and shows it; an earlier file is deleted first. Does
-    // nothing before the view exists.
-    void show(const QString& text);
+    // nothing before the view exists. With a base address, references in the text resolve
+    // against it (a picture relative to the page's place on its site), as on the built page.
+    void show(const QString& text, const QUrl& base = QUrl());
     // The box came back: the file shown is no longer needed.
     void discardFile();
 
