@@ -96,6 +96,7 @@ void TestMainMenus::menuEntries_data() {
                           << "&View" << true
                           << Entries{"mnuvCodeHTML|Code View / HTML View|F6",
                                      "mnuvFilter|Filter items|Ctrl+F",
+                                     "mnuvPageBeside|Page beside the editor|F8",
                                      "-",
                                      "mnuvGoPages|Go to pages|Ctrl+1",
                                      "mnuvGoItemTypes|Go to item types|Ctrl+2",
@@ -165,6 +166,7 @@ void TestMainMenus::shortcutsRunTheirEntries_data() {
     QTest::newRow("Add Item") << "mnuItemAdd" << QKeySequence(Qt::Key_F4);
     QTest::newRow("Code View") << "mnuvCodeHTML" << QKeySequence(Qt::Key_F6);
     QTest::newRow("Check page") << "mnuPageCheck" << QKeySequence(Qt::Key_F7);
+    QTest::newRow("Page beside the editor") << "mnuvPageBeside" << QKeySequence(Qt::Key_F8);
     QTest::newRow("Duplicate item") << "mnuItemDuplicate" << QKeySequence(Qt::CTRL | Qt::Key_D);
     QTest::newRow("Import items") << "mnuItemImport" << QKeySequence(Qt::CTRL | Qt::Key_I);
     QTest::newRow("Filter items") << "mnuvFilter" << QKeySequence(Qt::CTRL | Qt::Key_F);
