@@ -38,7 +38,8 @@ int runPublish(const QStringList& arguments) {
         "and static files that changed since the last publish to the site's FTP location "
         "(ftp://, ftps:// or sftp://; a plain host name is plain FTP). Files an earlier publish "
         "to the same location uploaded and the site no longer has are listed as \"to remove\" "
-        "and removed with --delete; nothing else on the server is ever touched. The password "
+        "and removed with --delete where the server still holds them as they were sent (else "
+        "they are listed as \"kept\"); nothing else on the server is ever touched. The password "
         "comes from --password-file, else from VELLARO_FTP_PASSWORD, else from the secret "
         "store. Exits 0 only when every file arrived."));
     parser.addPositionalArgument(QStringLiteral("FILE"),
@@ -55,11 +56,12 @@ int runPublish(const QStringList& arguments) {
     const QCommandLineOption deleteOption(
         QStringLiteral("delete"),
         QStringLiteral("Remove from the server the files an earlier publish uploaded that the "
-                       "site no longer has, and the folders it made that this leaves empty."));
+                       "site no longer has, where their size and time there are still what was "
+                       "sent, and the folders it made that this leaves empty."));
     const QCommandLineOption verifyOption(
         QStringLiteral("verify"),
         QStringLiteral("List the server's files first and upload every file missing there or "
-                       "whose size differs from what was sent, changed or not."));
+                       "whose size or time differs from what was sent, changed or not."));
     const QCommandLineOption connectionsOption(
         QStringLiteral("connections"),
         QStringLiteral("Transfer over N connections at once, 1 to 16 (4 by default); a server "

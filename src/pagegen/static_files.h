@@ -21,10 +21,14 @@ inline constexpr const char* StaticIncludeFileName = ".vellaro-include";
 //    leads outside is listed as failed, a link to a folder as skipped.
 //  - Hidden entries (a name starting with ".") are skipped unless listed in .vellaro-include.
 //  - A name that is not valid UTF-8 is skipped: no server could be given it.
-//  - A folder that is the home folder, holds it, holds the program's data or settings
-//    folders, or lies in a hidden folder of the home folder, is refused as a whole.
+//  - A folder that is the home folder, holds it, holds or lies in the program's data or
+//    settings folders, or lies in a hidden folder of the home folder, is refused as a whole.
 // pageNames are the built pages' upload names, which a static file never replaces.
 QList<PublishFile> CollectStaticFiles(const QString& folder, const QSet<QString>& pageNames);
+
+// The file that publishing the static files folder would send under relativePath ('/' between
+// folders), by the rules above, links resolved; empty when it would send none there.
+QString PublishedStaticFile(const QString& folder, const QString& relativePath);
 
 // Why a static files folder (a canonical path) must not be published, or empty when it may.
 // protectedFolders are the program's own data and settings folders.

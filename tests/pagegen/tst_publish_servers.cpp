@@ -10,6 +10,8 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -93,6 +95,9 @@ private slots:
     void removesOnlyWhatTheSiteNoLongerHas_data();
     void removesOnlyWhatTheSiteNoLongerHas();
     void nothingIsRemovedWhenTheSiteIsIncomplete();
+    void deleteKeepsWhatIsNoLongerAsItWasSent_data();
+    void deleteKeepsWhatIsNoLongerAsItWasSent();
+    void deleteKeepsFilesOfUnknownSize();
     void fileAlreadyOnTheServerIsReplaced_data();
     void fileAlreadyOnTheServerIsReplaced();
     void parallelTransfersDeliverEveryFile_data();
@@ -107,8 +112,13 @@ private:
     // Starts the server of a transport serving root; the site's location goes to location.
     bool startServer(const QString& transport, const QString& root, QString& location,
                      QString& user);
+    // Starts the server and writes the fixture's site for it; the command that publishes it,
+    // trusting the server, goes to publish.
+    bool startSite(const QString& transport, QString& location, QString& user,
+                   QStringList& publish);
+    // folder: where the compilation and its templates lie; the test's folder when empty.
     CliRun cli(const QStringList& arguments, const QByteArray& epoch = "1700000000",
-               const QString& password = Password);
+               const QString& password = Password, const QString& folder = QString());
     PublishRequest request(const QString& location, const QString& user, int connectMs,
                            int stallSeconds);
 
@@ -174,15 +184,26 @@ bool TestPublishServers::startServer(const QString& transport, const QString& ro
     return true;
 }
 
+bool TestPublishServers::startSite(const QString& transport, QString& location, QString& user,
+                                   QStringList& publish) {
+    if (!startServer(transport, server_->path(), location, user) ||
+        !PublishFixture::write(work_->path(), location, user))
+        return false;
+    publish = QStringList{"publish", "site.vl", "--site", "Demo site"};
+    if (!fingerprint_.isEmpty())
+        publish << "--trust" << fingerprint_;
+    return true;
+}
+
 CliRun TestPublishServers::cli(const QStringList& arguments, const QByteArray& epoch,
-                               const QString& password) {
+                               const QString& password, const QString& folder) {
     CliSetting setting;
     setting.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QString::fromLatin1(epoch));
     // What the companion remembers stays in this test's folder.
     setting.environment.insert(QStringLiteral("XDG_DATA_HOME"),
                                work_->filePath(QStringLiteral("data")));
     setting.environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), password);
-    setting.workingDirectory = work_->path();
+    setting.workingDirectory = folder.isEmpty() ? work_->path() : folder;
     setting.timeoutMs = 120000;
     return RunCli(arguments, setting);
 }
@@ -623,11 +644,8 @@ void TestPublishServers::removesOnlyWhatTheSiteNoLongerHas() {
     if (skipsTransport(transport))
         QSKIP("root and the server are needed for this transport");
     QString location, user;
-    QVERIFY(startServer(transport, server_->path(), location, user));
-    QVERIFY(PublishFixture::write(work_->path(), location, user));
-    QStringList publish{"publish", "site.vl", "--site", "Demo site"};
-    if (!fingerprint_.isEmpty())
-        publish << "--trust" << fingerprint_;
+    QStringList publish;
+    QVERIFY(startSite(transport, location, user, publish));
     const CliRun first = cli(publish);
     QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
     const QString remote = server_->filePath(QStringLiteral("site"));
@@ -697,6 +715,127 @@ void TestPublishServers::nothingIsRemovedWhenTheSiteIsIncomplete() {
     QVERIFY(SortedLinesStartingWith(run.out, "removed").isEmpty());
     QVERIFY(QFile::exists(remote + QStringLiteral("/robots.txt")));
     QVERIFY(QFile::exists(remote + QStringLiteral("/news/latest.html")));
+}
+
+void TestPublishServers::deleteKeepsWhatIsNoLongerAsItWasSent_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("ftp (MLSD)") << "ftp";
+    QTest::newRow("ftps (LIST)") << "ftps";
+    QTest::newRow("sftp") << "sftp";
+}
+
+void TestPublishServers::deleteKeepsWhatIsNoLongerAsItWasSent() {
+    QFETCH(QString, transport);
+    if (skipsTransport(transport))
+        QSKIP("root and the server are needed for this transport");
+    QString location, user;
+    QStringList publish;
+    QVERIFY(startSite(transport, location, user, publish));
+    const CliRun first = cli(publish);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+    const QString remote = server_->filePath(QStringLiteral("site"));
+
+    // A second compilation publishes into the same folder: its own home page and a news page
+    // under the same name as the first one's, with other text.
+    const QString second = work_->filePath(QStringLiteral("second"));
+    QVERIFY(PublishFixture::write(second, location, user));
+    QVERIFY(PublishFixture::changeNews(second, QStringLiteral("The second compilation's news")));
+    {
+        StructureTable table;
+        QString message;
+        const QString path = QDir(second).filePath(QStringLiteral("site.vl"));
+        QVERIFY(LoadCompilation(table, path, FormatV12, nullptr, &message));
+        table.findForEdit(PublishFixture::SiteId)->Template.clear();
+        table.findForEdit(PublishFixture::HomePageId)->FtpTarget = QStringLiteral("second.html");
+        QVERIFY(SaveCompilation(table, path, nullptr, &message));
+    }
+    const CliRun other = cli(publish, "1700000000", Password, second);
+    QVERIFY2(other.exitCode == 0, qPrintable(other.out + other.err));
+    const QByteArray secondNews = FileBytes(remote + QStringLiteral("/news/latest.html"));
+    QVERIFY(secondNews.contains("The second compilation's news"));
+
+    // Someone replaces two of the first site's files: one by a file of another size, one by a
+    // file of the same size from some hours before.
+    const QByteArray css = "body { color: red; margin: 1em }\n";
+    WriteFixture(remote + QStringLiteral("/css/site.css"), css);
+    const QByteArray robots(PublishFixture::staticFiles().at(2).second.size(), 'z');
+    WriteFixture(remote + QStringLiteral("/robots.txt"), robots);
+    {
+        QFile file(remote + QStringLiteral("/robots.txt"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    // The first site drops all of these and its picture, which nobody touched.
+    QVERIFY(renameNewsPage(work_->path(), QStringLiteral("news/renamed.html")));
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/robots.txt"))));
+    QVERIFY(QDir(work_->filePath(QStringLiteral("static/css"))).removeRecursively());
+    QVERIFY(QDir(work_->filePath(QStringLiteral("static/img"))).removeRecursively());
+    const CliRun removed = cli(publish + QStringList{"--delete"});
+    QVERIFY2(removed.exitCode == 0, qPrintable(removed.out + removed.err));
+    QCOMPARE(SortedLinesStartingWith(removed.out, "removed"), QStringList{"img/logo.bin"});
+    const QString changed = QStringLiteral(": ") + SitePublisher::ChangedOnServerText();
+    QCOMPARE(SortedLinesStartingWith(removed.out, "kept"),
+             QStringList(
+                 {"css/site.css" + changed, "news/latest.html" + changed, "robots.txt" + changed}));
+    QVERIFY2(removed.out.contains(QLatin1String("3 kept")), qPrintable(removed.out));
+    QVERIFY(!QFileInfo::exists(remote + QStringLiteral("/img")));
+    QCOMPARE(FileBytes(remote + QStringLiteral("/css/site.css")), css);
+    QCOMPARE(FileBytes(remote + QStringLiteral("/robots.txt")), robots);
+    QCOMPARE(FileBytes(remote + QStringLiteral("/news/latest.html")), secondNews);
+    QVERIFY(QFile::exists(remote + QStringLiteral("/second.html")));
+    QVERIFY(QFile::exists(remote + QStringLiteral("/news/renamed.html")));
+
+    // They are no longer the first site's: never listed again.
+    const CliRun again = cli(publish + QStringList{"--delete"});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+    QVERIFY2(SortedLinesStartingWith(again.out, "kept").isEmpty(), qPrintable(again.out));
+    QVERIFY2(SortedLinesStartingWith(again.out, "removed").isEmpty(), qPrintable(again.out));
+
+    // The second compilation's page is still its own, untouched since it sent it: removed.
+    QVERIFY(renameNewsPage(second, QStringLiteral("news/moved.html")));
+    const CliRun otherRemoves =
+        cli(publish + QStringList{"--delete"}, "1700000000", Password, second);
+    QVERIFY2(otherRemoves.exitCode == 0, qPrintable(otherRemoves.out + otherRemoves.err));
+    QCOMPARE(SortedLinesStartingWith(otherRemoves.out, "removed"), QStringList{"news/latest.html"});
+    QVERIFY(!QFile::exists(remote + QStringLiteral("/news/latest.html")));
+    QVERIFY(QFile::exists(remote + QStringLiteral("/news/renamed.html")));
+}
+
+void TestPublishServers::deleteKeepsFilesOfUnknownSize() {
+    QString location, user;
+    QVERIFY(startServer(QStringLiteral("ftp"), server_->path(), location, user));
+    QVERIFY(PublishFixture::write(work_->path(), location, user));
+    const QStringList publish{"publish", "site.vl", "--site", "Demo site", "--delete"};
+    QCOMPARE(cli(publish).exitCode, 0);
+    // What an older version remembered: the digest alone.
+    int rewritten = 0;
+    QDirIterator memory(work_->filePath(QStringLiteral("data")), {"*.json"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    while (memory.hasNext()) {
+        const QString path = memory.next();
+        if (!path.contains(QLatin1String("/publish-state/")))
+            continue;
+        QJsonObject state = QJsonDocument::fromJson(FileBytes(path)).object();
+        QJsonObject files = state.value("files").toObject();
+        for (auto it = files.begin(); it != files.end(); ++it)
+            *it = it->toObject().value("digest");
+        state.insert("files", files);
+        state.insert("version", 1);
+        WriteFixture(path, QJsonDocument(state).toJson());
+        ++rewritten;
+    }
+    QCOMPARE(rewritten, 1);
+
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/robots.txt"))));
+    const CliRun run = cli(publish);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QStringList kept = SortedLinesStartingWith(run.out, "kept");
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(kept.first().startsWith(QLatin1String("robots.txt: It was sent by an older version")),
+             qPrintable(kept.first()));
+    QVERIFY(QFile::exists(server_->filePath(QStringLiteral("site/robots.txt"))));
 }
 
 void TestPublishServers::fileAlreadyOnTheServerIsReplaced_data() {
@@ -786,11 +925,8 @@ void TestPublishServers::verifySendsAgainWhatTheServerLost() {
     if (skipsTransport(transport))
         QSKIP("root and the server are needed for this transport");
     QString location, user;
-    QVERIFY(startServer(transport, server_->path(), location, user));
-    QVERIFY(PublishFixture::write(work_->path(), location, user));
-    QStringList publish{"publish", "site.vl", "--site", "Demo site"};
-    if (!fingerprint_.isEmpty())
-        publish << "--trust" << fingerprint_;
+    QStringList publish;
+    QVERIFY(startSite(transport, location, user, publish));
     const CliRun first = cli(publish);
     QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
     const QString remote = server_->filePath(QStringLiteral("site"));

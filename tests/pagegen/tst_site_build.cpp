@@ -266,6 +266,11 @@ void TestSiteBuild::staticFolderEntries_data() {
                                                      << "static"
                                                      << "failed"
                                                      << "the program's own folder";
+    QTest::newRow("inside the program's data folder, outside the home folder")
+        << "inside data folder"
+        << "static"
+        << "failed"
+        << "lies in the program's own folder";
 }
 
 void TestSiteBuild::staticFolderEntries() {
@@ -335,6 +340,14 @@ void TestSiteBuild::staticFolderEntries() {
     } else if (kind == QLatin1String("data folder")) {
         qputenv("XDG_DATA_HOME", encoded + "/share");
         QVERIFY(QDir(folder).mkpath(QStringLiteral("share/Vellaro")));
+    } else if (kind == QLatin1String("inside data folder")) {
+        // The data folder lies outside the home folder; the site's folder leads into it.
+        const QString data = work_->filePath(QStringLiteral("xdg"));
+        QVERIFY(!data.startsWith(QDir::homePath() + u'/'));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        QVERIFY(QDir(data).mkpath(QStringLiteral("Vellaro")));
+        QVERIFY(QDir().rename(folder, data + QStringLiteral("/Vellaro/static")));
+        QVERIFY(QFile::link(data + QStringLiteral("/Vellaro/static"), folder));
     }
 
     StructureTable table;

@@ -47,6 +47,45 @@ bool showsText(QWebEnginePage* page, const QString& text) {
     return QTest::qWaitFor([&] { return evaluate(page, script).toBool(); }, 20000);
 }
 
+// What the view shows at an address of the site, or "refused". The address as the engine shows
+// it once it has resolved "..": the load of that address counts, not one of the page before that
+// ends late.
+QString opened(QWebEnginePage* page, const QString& name, const QString& resolved) {
+    QUrl address = page->url();
+    address.setQuery(QString());
+    address.setPath(QLatin1Char('/') + resolved);
+    const QUrl shown = address;
+    address.setPath(QLatin1Char('/') + name, QUrl::TolerantMode);
+    std::optional<bool> loaded;
+    const QMetaObject::Connection watch =
+        QObject::connect(page, &QWebEnginePage::loadFinished, page, [&](bool ok) {
+            if (page->url() == shown)
+                loaded = ok;
+        });
+    page->load(address);
+    const bool ended = QTest::qWaitFor([&] { return loaded.has_value(); }, 10000);
+    QObject::disconnect(watch);
+    if (!ended)
+        return QStringLiteral("no answer");
+    if (!*loaded)
+        return QStringLiteral("refused");
+    return evaluate(page, "document.body ? document.body.innerText : ''").toString();
+}
+
+// Points HOME elsewhere for as long as it lives.
+class HomeFolder {
+public:
+    explicit HomeFolder(const QString& path) : saved_(qgetenv("HOME")) {
+        qputenv("HOME", QFile::encodeName(path));
+    }
+    ~HomeFolder() { qputenv("HOME", saved_); }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
 } // namespace
 
 class TestPageTab : public QObject {
@@ -60,6 +99,7 @@ private slots:
     void pageLargerThanTwoMegabytesIsShown();
     void linksOpenTheSitesPagesWithItsStyles();
     void filesOutsideTheFoldersAreNotServed();
+    void onlyWhatPublishingSendsIsServed();
     void pageThatCannotBeBuiltSaysWhy();
     void previewShowsPicturesAsThePageDoes_data();
     void previewShowsPicturesAsThePageDoes();
@@ -156,36 +196,42 @@ void TestPageTab::filesOutsideTheFoldersAreNotServed() {
     frmMain& window = showHomeOnPageTab();
     QWebEnginePage* page = window.pageView()->page();
     QVERIFY(showsText(page, "First entry"));
-    // What the view shows at an address of the site, or "refused".
-    // The address as the engine shows it once it has resolved "..": the load of that address
-    // counts, not one of the page before that ends late.
-    const auto opened = [&](const QString& name, const QString& resolved) {
-        QUrl address = page->url();
-        address.setQuery(QString());
-        address.setPath(QLatin1Char('/') + resolved);
-        const QUrl shown = address;
-        address.setPath(QLatin1Char('/') + name, QUrl::TolerantMode);
-        std::optional<bool> loaded;
-        const QMetaObject::Connection watch =
-            connect(page, &QWebEnginePage::loadFinished, page, [&](bool ok) {
-                if (page->url() == shown)
-                    loaded = ok;
-            });
-        page->load(address);
-        const bool ended = QTest::qWaitFor([&] { return loaded.has_value(); }, 10000);
-        disconnect(watch);
-        if (!ended)
-            return QStringLiteral("no answer");
-        if (!*loaded)
-            return QStringLiteral("refused");
-        return evaluate(page, "document.body ? document.body.innerText : ''").toString();
-    };
     // The check itself works: a file inside the folder arrives.
-    const QString style = opened("style.css", "style.css");
+    const QString style = opened(page, "style.css", "style.css");
     QVERIFY2(style.contains("rgb(1, 2, 3)"), qPrintable(style));
-    QCOMPARE(opened("leak.txt", "leak.txt"), QStringLiteral("refused"));
-    QCOMPARE(opened("../secret.txt", "secret.txt"), QStringLiteral("refused"));
-    QCOMPARE(opened("%2E%2E/secret.txt", "secret.txt"), QStringLiteral("refused"));
+    QCOMPARE(opened(page, "leak.txt", "leak.txt"), QStringLiteral("refused"));
+    QCOMPARE(opened(page, "../secret.txt", "secret.txt"), QStringLiteral("refused"));
+    QCOMPARE(opened(page, "%2E%2E/secret.txt", "secret.txt"), QStringLiteral("refused"));
+}
+
+void TestPageTab::onlyWhatPublishingSendsIsServed() {
+    // A template in the home folder, beside its keys; a static folder with a repository and
+    // secrets in it, and a hidden folder it lists to publish.
+    const HomeFolder home(path("home"));
+    QVERIFY(QDir(path("home")).mkpath(".ssh"));
+    QVERIFY(QFile::copy(path("templates/page.htm"), path("home/page.htm")));
+    WriteFixture(path("home/.ssh/id_ed25519"), "PRIVATE KEY\n");
+    WriteFixture(path("home/notes.txt"), "private notes\n");
+    WriteFixture(path("static/.env"), "PASSWORD=secret\n");
+    QVERIFY(QDir(path("static")).mkpath(".git"));
+    WriteFixture(path("static/.git/config"), "[remote \"origin\"]\n");
+    QVERIFY(QDir(path("static")).mkpath(".well-known"));
+    WriteFixture(path("static/.well-known/security.txt"), "Contact: someone\n");
+    WriteFixture(path("static/.vellaro-include"), ".well-known/\n");
+    QVERIFY(QFile::link(path("home"), path("static/up")));
+
+    frmMain& window = showHomeOnPageTab();
+    fixture_->table.findForEdit(HomeId)->Template = path("home/page.htm");
+    window.RefreshPageView();
+    QWebEnginePage* page = window.pageView()->page();
+    QVERIFY(showsText(page, "First entry"));
+    // What publishing sends is served.
+    QVERIFY(opened(page, "style.css", "style.css").contains("rgb(1, 2, 3)"));
+    QVERIFY(opened(page, ".well-known/security.txt", ".well-known/security.txt")
+                .contains("Contact: someone"));
+    for (const char* name : {".ssh/id_ed25519", "notes.txt", "page.htm", ".env", ".git/config",
+                             ".vellaro-include", "up/notes.txt"})
+        QVERIFY2(opened(page, name, name) == QStringLiteral("refused"), name);
 }
 
 void TestPageTab::pageThatCannotBeBuiltSaysWhy() {

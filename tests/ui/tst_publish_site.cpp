@@ -74,6 +74,7 @@ private slots:
     void filesAfterAStopSayNotSentOnce();
     void skippedEntriesAreListed();
     void oldFilesAreListedAndRemovedWhenTicked();
+    void oldFileChangedOnTheServerIsKept();
     void connectionsAreAProgramSetting();
     // Last: it ends the application's event loop.
     void closingDuringAPublishStopsItAndEndsTheProgram();
@@ -520,6 +521,40 @@ void TestPublishSite::oldFilesAreListedAndRemovedWhenTicked() {
     QVERIFY(single->findChild<QCheckBox*>(QStringLiteral("removeOld"))->isChecked());
     QCOMPARE(outcomes(single), QStringList{"uploaded"});
     QCOMPARE(filesBelow(served_->filePath(QStringLiteral("www"))), 4);
+}
+
+void TestPublishSite::oldFileChangedOnTheServerIsKept() {
+    PyFtpdServer server;
+    QVERIFY(server.start(served_->path(), User, Password));
+    MainWindowFixture fixture;
+    frmMain& window =
+        openSite(fixture, QStringLiteral("ftp://127.0.0.1:%1/www").arg(server.port()), User);
+    PublishWindow* first = publishAndWait(window);
+    QVERIFY(first);
+    QCOMPARE(outcomes(first), QStringList(5, QStringLiteral("uploaded")));
+
+    // Both go from the site; one of them was replaced on the server meanwhile.
+    const QString css = served_->filePath(QStringLiteral("www/css/site.css"));
+    const QString robots = served_->filePath(QStringLiteral("www/robots.txt"));
+    WriteFixture(css, "someone else's stylesheet");
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/css/site.css"))));
+    QVERIFY(QFile::remove(work_->filePath(QStringLiteral("static/robots.txt"))));
+    PublishWindow* second = publishAndWait(window);
+    QVERIFY(second);
+    second->findChild<QCheckBox*>(QStringLiteral("removeOld"))->click();
+    second->findChild<QPushButton*>(QStringLiteral("publish"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isRunning(), WaitMs);
+    auto* files = second->findChild<QTreeWidget*>(QStringLiteral("files"));
+    QMap<QString, QString> byFile;
+    for (int row = 0; row < files->topLevelItemCount(); ++row)
+        byFile.insert(files->topLevelItem(row)->text(0), files->topLevelItem(row)->text(1));
+    QCOMPARE(byFile.value(QStringLiteral("css/site.css")),
+             QStringLiteral("kept: ") + SitePublisher::ChangedOnServerText());
+    QCOMPARE(byFile.value(QStringLiteral("robots.txt")), QStringLiteral("removed"));
+    QVERIFY2(second->summaryText().contains(QLatin1String("1 removed, 1 kept")),
+             qPrintable(second->summaryText()));
+    QCOMPARE(FileBytes(css), QByteArray("someone else's stylesheet"));
+    QVERIFY(!QFile::exists(robots));
 }
 
 void TestPublishSite::connectionsAreAProgramSetting() {

@@ -903,17 +903,17 @@ TransferResult CurlUploadSession::listFolder(const QString& remoteFolder, Folder
     if (d_->isSftp()) {
         code = list(nullptr);
         if (code == CURLE_OK)
-            listing.sizes = ParseLongListing(d_->received);
+            listing.files = ParseLongListing(d_->received);
     } else {
         code = list("MLSD");
         if (code == CURLE_OK) {
-            listing.sizes = ParseMlsdListing(d_->received);
+            listing.files = ParseMlsdListing(d_->received);
         } else if (code != CURLE_REMOTE_ACCESS_DENIED && !isConnectionLevel(code) &&
                    code != CURLE_ABORTED_BY_CALLBACK) {
             // A server without MLSD: its LIST says the same in the long form.
             code = list(nullptr);
             if (code == CURLE_OK)
-                listing.sizes = ParseLongListing(d_->received);
+                listing.files = ParseLongListing(d_->received);
         }
     }
     if (code == CURLE_OK) {

@@ -2,6 +2,7 @@
 
 #include "publish_location.h"
 #include "publish_memory.h"
+#include "server_listing.h"
 
 #include <QHash>
 #include <QString>
@@ -44,10 +45,10 @@ struct TransferResult {
     QStringList createdFolders;
 };
 
-// The regular files directly in one folder on the server, with their sizes.
+// The regular files directly in one folder on the server, with their sizes and times.
 struct FolderListing {
     bool missing = false; // the folder is not there
-    QHash<QString, qint64> sizes;
+    QHash<QString, ListedFile> files;
 };
 
 // Uploads files to one location with libcurl over one connection that is kept between files.
@@ -88,7 +89,8 @@ public:
     // Removes a folder, which the server does only when it is empty. True when it went.
     bool removeFolder(const QString& remoteFolder);
     // Lists a folder (relative to the location's folder, empty for the folder itself). Sizes
-    // come from MLSD where the FTP server has it, else from the LIST or SFTP long listing.
+    // and times come from MLSD where the FTP server has it, else from the LIST or SFTP long
+    // listing.
     TransferResult listFolder(const QString& remoteFolder, FolderListing& listing);
 
     // The name a file is uploaded under before it is complete.

@@ -125,6 +125,7 @@ PublishMemory::FileRecord FileRecordFromJson(const QJsonValue& value) {
     const QJsonValue size = record.more.take(QStringLiteral("size"));
     if (size.isDouble() && size.toDouble() >= 0)
         record.size = static_cast<qint64>(size.toDouble());
+    record.serverTime = record.more.take(QStringLiteral("serverTime")).toString();
     return record;
 }
 
@@ -133,6 +134,8 @@ QJsonObject FileRecordToJson(const PublishMemory::FileRecord& record) {
     object.insert(QStringLiteral("digest"), record.digest);
     if (record.size >= 0)
         object.insert(QStringLiteral("size"), static_cast<double>(record.size));
+    if (!record.serverTime.isEmpty())
+        object.insert(QStringLiteral("serverTime"), record.serverTime);
     return object;
 }
 

@@ -35,6 +35,9 @@ public:
     struct FileRecord {
         QString digest;   // decides whether the file changed since it went up
         qint64 size = -1; // bytes sent; -1: not known (remembered by an older version)
+        // When the file last changed as the server listed it just after it went up
+        // (ListedFile::changed); empty: not known.
+        QString serverTime;
         QJsonObject more; // fields of a newer version, kept as they were
     };
     // Remote path -> the file last uploaded there, for one location. Only files this program
@@ -53,7 +56,7 @@ public:
     bool setState(const QString& stateKey, const State& state, QString* reason);
 
     // The version of the per-location file this program writes.
-    static constexpr int StateVersion = 2;
+    static constexpr int StateVersion = 3;
 
 private:
     QString stateFilePath(const QString& stateKey) const;

@@ -4,6 +4,7 @@
 #include "text_helpers.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
@@ -33,6 +34,8 @@ QString PublishSummary::line() const {
         parts << FormatText(QStringLiteral("%% removed"), {removed});
     if (toRemove > 0)
         parts << FormatText(QStringLiteral("%% to remove"), {toRemove});
+    if (kept > 0)
+        parts << FormatText(QStringLiteral("%% kept"), {kept});
     if (notSent > 0)
         parts << FormatText(QStringLiteral("%% not sent"), {notSent});
     QString text = parts.join(QStringLiteral(", ")) + u'.';
@@ -75,6 +78,8 @@ QString SitePublisher::outcomeText(FileOutcome outcome) {
         return QStringLiteral("removed");
     case FileOutcome::ToRemove:
         return QStringLiteral("to remove");
+    case FileOutcome::Kept:
+        return QStringLiteral("kept");
     }
     return QString();
 }
@@ -105,6 +110,9 @@ void SitePublisher::finish(int index, FileOutcome outcome, const QString& reason
     case FileOutcome::ToRemove:
         ++summary_.toRemove;
         break;
+    case FileOutcome::Kept:
+        ++summary_.kept;
+        break;
     }
     emit fileFinished(index, outcome, reason);
 }
@@ -134,6 +142,10 @@ QString SitePublisher::StoppedBeforeText() {
     return QStringLiteral("The publish stopped before this file.");
 }
 
+QString SitePublisher::ChangedOnServerText() {
+    return QStringLiteral("Changed on the server since it was sent.");
+}
+
 namespace {
 
 // What a connection reports back about one file.
@@ -150,6 +162,16 @@ QString folderOf(const QString& remotePath) {
 
 bool isBelow(const QString& path, const QString& folder) {
     return path.startsWith(folder + u'/');
+}
+
+QString nameOf(const QString& remotePath) {
+    return remotePath.mid(remotePath.lastIndexOf(u'/') + 1);
+}
+
+// Whether the server still holds a file as it was sent; the time only where both the memory and
+// the listing have it.
+bool holdsAsSent(const ListedFile& listed, qint64 sentSize, const QString& sentTime) {
+    return listed.size == sentSize && SameListedTime(sentTime, listed.changed);
 }
 
 } // namespace
@@ -274,6 +296,7 @@ void SitePublisher::run() {
 
     // Applies what a connection reported about a file; false when the publish must stop.
     QStringList removedPaths;
+    QStringList uploadedPaths;
     // attempted false: the file was not sent at all (the check of the server stopped first).
     auto apply = [&](int index, const TransferResult& result, bool attempted = true) {
         const PublishFile& file = files.at(index);
@@ -291,7 +314,10 @@ void SitePublisher::run() {
                 PublishMemory::FileRecord record = state.files.value(file.remotePath);
                 record.digest = file.digestOfBytes ? result.sentDigest : file.digest;
                 record.size = result.sentSize;
+                // Learnt from the server once the uploads are done.
+                record.serverTime.clear();
                 state.files.insert(file.remotePath, record);
+                uploadedPaths << file.remotePath;
                 finish(index, FileOutcome::Uploaded, QString());
             }
             stateChanged = true;
@@ -342,15 +368,25 @@ void SitePublisher::run() {
         return false;
     };
 
-    // Checking the server: unchanged files it does not hold as they were sent go up again.
+    // Checking the server: unchanged files it does not hold as they were sent go up again, and
+    // an old file is removed only where it is still as it was sent: someone may have put their
+    // own file there since (another compilation publishing to the same folder, a person).
     QSet<int> resend;
+    QHash<int, QString> keptOld; // old files left on the server, and why
+    QSet<int> notOurs;           // kept ones the server holds another file under the name of
+    QSet<int> gone;              // old files the server no longer has
+    confirmedRemovals_.clear();
+    const bool checkRemovals = request_.removeOld && keptBecause.isEmpty();
     bool stopped = false;
     int toldFirst = -1; // the file a stop while checking was told on
-    if (request_.verify && !request_.dryRun && !cancelled_) {
+    if (!request_.dryRun && !cancelled_) {
         QMap<QString, QList<int>> byFolder;
-        for (int i = 0; i < files.size(); ++i)
-            if (isToSend(files.at(i)) && isUnchanged(files.at(i)))
-                byFolder[folderOf(files.at(i).remotePath)] << i;
+        for (int i = 0; i < files.size(); ++i) {
+            const PublishFile& file = files.at(i);
+            if ((request_.verify && isToSend(file) && isUnchanged(file)) ||
+                (checkRemovals && file.removal))
+                byFolder[folderOf(file.remotePath)] << i;
+        }
         for (auto it = byFolder.cbegin(); it != byFolder.cend() && !stopped; ++it) {
             FolderListing listing;
             const TransferResult listed =
@@ -364,13 +400,34 @@ void SitePublisher::run() {
             }
             for (const int i : it.value()) {
                 const PublishFile& file = files.at(i);
-                qint64 expected = state.files.value(file.remotePath).size;
-                if (expected < 0)
-                    expected = QFileInfo(file.localPath).size();
-                const QString name = file.remotePath.mid(file.remotePath.lastIndexOf(u'/') + 1);
+                const PublishMemory::FileRecord sent = state.files.value(file.remotePath);
+                const auto found = listing.files.constFind(nameOf(file.remotePath));
+                const bool listedHere = listed.status == TransferResult::Ok && !listing.missing &&
+                                        found != listing.files.constEnd();
+                if (file.removal) {
+                    if (listed.status != TransferResult::Ok)
+                        keptOld.insert(i,
+                                       FormatText(QStringLiteral("Its folder on the server could "
+                                                                 "not be listed to check it: %%"),
+                                                  {listed.message}));
+                    else if (!listedHere)
+                        gone.insert(i);
+                    else if (sent.size < 0)
+                        keptOld.insert(i,
+                                       QStringLiteral("It was sent by an older version, which did "
+                                                      "not remember its size, so it is not known "
+                                                      "to be as it was sent."));
+                    else if (!holdsAsSent(*found, sent.size, sent.serverTime)) {
+                        keptOld.insert(i, ChangedOnServerText());
+                        notOurs.insert(i);
+                    } else
+                        confirmedRemovals_.insert(i);
+                    continue;
+                }
+                const qint64 expected =
+                    sent.size >= 0 ? sent.size : QFileInfo(file.localPath).size();
                 // A folder that could not be listed cannot vouch for its files either.
-                if (listed.status != TransferResult::Ok || listing.missing ||
-                    listing.sizes.value(name, -1) != expected)
+                if (!listedHere || !holdsAsSent(*found, expected, sent.serverTime))
                     resend.insert(i);
             }
         }
@@ -388,7 +445,17 @@ void SitePublisher::run() {
             finish(i, FileOutcome::Failed, file.failure);
         else if (file.removal && (request_.dryRun || !request_.removeOld || !keptBecause.isEmpty()))
             finish(i, FileOutcome::ToRemove, request_.removeOld ? keptBecause : QString());
-        else if (stopped)
+        else if (keptOld.contains(i)) {
+            // A file changed since it was sent is no longer this program's to remove.
+            if (notOurs.contains(i))
+                stateChanged |= state.files.remove(file.remotePath) > 0;
+            finish(i, FileOutcome::Kept, keptOld.value(i));
+        } else if (gone.contains(i)) {
+            state.files.remove(file.remotePath);
+            removedPaths << file.remotePath;
+            stateChanged = true;
+            finish(i, FileOutcome::Removed, QStringLiteral("It was no longer on the server."));
+        } else if (stopped)
             queue.push_back(i);
         else if (!file.removal && isUnchanged(file) && !resend.contains(i))
             finish(i, FileOutcome::Unchanged, QString());
@@ -473,6 +540,26 @@ void SitePublisher::run() {
             thread.join();
     }
 
+    // The server's time of each file that went up, so that a later removal can tell the file
+    // from another of the same size put there since. Without it the size alone is compared.
+    if (remember && lead && !uploadedPaths.isEmpty() && !cancelled_ &&
+        summary_.ending == PublishSummary::Completed) {
+        QMap<QString, QStringList> byFolder;
+        for (const QString& path : std::as_const(uploadedPaths))
+            byFolder[folderOf(path)] << path;
+        for (auto it = byFolder.cbegin(); it != byFolder.cend() && !cancelled_; ++it) {
+            FolderListing listing;
+            if (lead->listFolder(it.key(), listing).status != TransferResult::Ok)
+                continue;
+            for (const QString& path : it.value()) {
+                const ListedFile listed = listing.files.value(nameOf(path));
+                const auto record = state.files.find(path);
+                if (record != state.files.end() && listed.size == record->size)
+                    record->serverTime = listed.changed;
+            }
+        }
+    }
+
     // Files no connection took: the publish stopped or was cancelled before them.
     if (!queue.empty() && cancelled_ && summary_.ending == PublishSummary::Completed)
         summary_.ending = PublishSummary::Cancelled;
@@ -520,8 +607,15 @@ void SitePublisher::run() {
 TransferResult SitePublisher::transfer(CurlUploadSession& session, int index) {
     const PublishFile& file = request_.files.at(index);
     emit fileStarted(index);
-    if (file.removal)
+    if (file.removal) {
+        // Only what the server's listing showed as it was sent is ever removed.
+        if (!confirmedRemovals_.contains(index)) {
+            TransferResult refused;
+            refused.message = QStringLiteral("Not removed: not checked on the server.");
+            return refused;
+        }
         return session.removeFile(file.remotePath);
+    }
     return session.upload(
         file.localPath, file.remotePath,
         [this, index](qint64 sent, qint64 total) { emit fileProgress(index, sent, total); },

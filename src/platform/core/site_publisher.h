@@ -50,7 +50,8 @@ struct PublishRequest {
     // is a file the site no longer has. Not so for one page published alone.
     bool wholeSite = false;
     // Remove from the server the files an earlier publish to this location uploaded and the
-    // site no longer has; without it they are only listed.
+    // site no longer has, where the server's listing shows them as they were sent (the size,
+    // and the time where the server gives it); without it they are only listed.
     bool removeOld = false;
     // List the server first and send again every file that is missing there or whose size
     // is not what was sent, even when it is unchanged here.
@@ -66,6 +67,7 @@ enum class FileOutcome {
     Skipped,  // left out on purpose (a hidden file, a link to a folder), never sent
     Removed,  // an old file, removed from the server
     ToRemove, // an old file, listed but left on the server
+    Kept,     // an old file left on the server because it is not known to be as it was sent
 };
 
 struct PublishSummary {
@@ -79,6 +81,7 @@ struct PublishSummary {
     int skipped = 0;
     int removed = 0;
     int toRemove = 0;
+    int kept = 0;
     QString message; // why the publish stopped, if it did
     // The identity to ask the user about, for NeedsTrust.
     PublishMemory::TrustedServer presented;
@@ -114,6 +117,8 @@ public:
     static QString outcomeText(FileOutcome outcome);
     // Why a file was not sent when the publish stopped before it.
     static QString StoppedBeforeText();
+    // Why an old file was kept: the server's listing shows another size or time than was sent.
+    static QString ChangedOnServerText();
 
 signals:
     // Old files to remove (or to list) were found; they are the files from firstIndex on, in
@@ -138,6 +143,8 @@ private:
     std::atomic_bool cancelled_ = false;
     // The paths an earlier publish uploaded to this location, as the run began.
     QSet<QString> uploadedBefore_;
+    // The old files the server's listing showed as they were sent: the only ones removed.
+    QSet<int> confirmedRemovals_;
 };
 
 } // namespace vellaro

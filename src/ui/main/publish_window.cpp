@@ -76,10 +76,12 @@ PublishWindow::PublishWindow(const QString& title, std::function<PreparedPublish
     connectionsLabel->setBuddy(connections_);
     verify_->setObjectName(QStringLiteral("verify"));
     verify_->setToolTip(QStringLiteral("List the server's files and upload every file that is "
-                                       "missing there or whose size differs, changed or not"));
+                                       "missing there or whose size or time differs, changed or "
+                                       "not"));
     removeOld_->setObjectName(QStringLiteral("removeOld"));
     removeOld_->setToolTip(QStringLiteral("Remove the files an earlier publish uploaded that the "
-                                          "site no longer has (listed as \"to remove\"); no other "
+                                          "site no longer has (listed as \"to remove\") where the "
+                                          "server still holds them as they were sent; no other "
                                           "file on the server is touched"));
     connect(removeOld_, &QCheckBox::toggled, this, [this](bool on) {
         if (!removeSettingKey_.isEmpty())

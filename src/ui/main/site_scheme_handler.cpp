@@ -1,7 +1,9 @@
 #include "site_scheme_handler.h"
 
 #include "page_builder.h"
+#include "regular_file.h"
 #include "site_build.h"
+#include "static_files.h"
 #include "structure_table.h"
 
 #include <QBuffer>
@@ -13,6 +15,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <unistd.h>
 
 namespace vellaro {
 
@@ -177,22 +180,23 @@ void SiteSchemeHandler::replyWithBuilt(QWebEngineUrlRequestJob* job, const PageT
 
 bool SiteSchemeHandler::replyWithFile(QWebEngineUrlRequestJob* job, const QString& folder,
                                       const QString& path) {
-    if (path.isEmpty())
+    // Only what publishing that folder would send: no hidden files, nothing of the home folder
+    // itself or of the program's own folders, links only to what lies inside.
+    const QString target = PublishedStaticFile(folder, path);
+    if (target.isEmpty())
         return false;
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    const QString target = QFileInfo(QDir(folder).filePath(path)).canonicalFilePath();
-    // Only what lies inside the folder, also after links are followed.
-    if (root.isEmpty() || target.isEmpty() || !target.startsWith(root + QLatin1Char('/')))
+    const int fd = OpenRegularFile(target, nullptr);
+    if (fd < 0)
         return false;
-    const QFileInfo info(target);
-    if (!info.isFile())
-        return false;
-    auto* file = new QFile(target, job);
-    if (!file->open(QIODevice::ReadOnly)) {
+    auto* file = new QFile(job);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         delete file;
         return false;
     }
-    job->reply(QMimeDatabase().mimeTypeForFile(info).name().toUtf8(), file);
+    job->reply(
+        QMimeDatabase().mimeTypeForFile(target, QMimeDatabase::MatchExtension).name().toUtf8(),
+        file);
     return true;
 }
 
