@@ -57,6 +57,7 @@ private:
     CompilationFileLock& lock_;
     Prompts& prompts_;
     QWidget* window_;
+    bool toldPasswordsStayInFile_ = false;
 };
 
 } // namespace vellaro
