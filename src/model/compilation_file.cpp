@@ -86,14 +86,18 @@ QSet<qint32> PlacePasswords(const StructureTable& table, const QString& path, Se
         const StructRecord& site = table.record(p);
         if (site.Kind != StructKind::Site || site.FtpPassword.isEmpty())
             continue;
+        // Without a folder there is no key; the write will fail and say why.
+        const bool keyed = secrets && !canonicalPath.isEmpty();
+        const QString key = keyed ? PasswordKey(canonicalPath, site.Id) : QString();
         // The store may stop being persistent at this very write.
-        if (secrets && secrets->isPersistent() && !canonicalPath.isEmpty())
-            secrets->write(PasswordKey(canonicalPath, site.Id), site.FtpPassword);
-        const bool stored = secrets && secrets->isPersistent() && !canonicalPath.isEmpty();
-        if (!stored && passwordsInFile.contains(site.Id))
+        if (keyed && secrets->isPersistent())
+            secrets->write(key, site.FtpPassword);
+        if (keyed && secrets->isPersistent())
+            continue;
+        if (passwordsInFile.contains(site.Id))
             keptInFile.insert(site.Id);
-        else if (!stored && secrets)
-            secrets->write(PasswordKey(canonicalPath, site.Id), site.FtpPassword);
+        else if (keyed)
+            secrets->write(key, site.FtpPassword);
     }
     return keptInFile;
 }
