@@ -144,6 +144,8 @@ DelimitedRows ParseDelimitedText(const QString& text, QChar delimiter, qsizetype
         return result;
     }
     endRow();
+    if (mostRows >= 0 && result.rows.size() > mostRows)
+        result.cutShort = true;
     return result;
 }
 
