@@ -175,9 +175,11 @@ bool FileCommands::writeTo(const QString& path) {
     }
 
     // The passwords find their place before the file is written, so that the user hears first
-    // where they stay.
+    // where they stay. Handing them to the store is part of saving, and may take as long.
+    emit progress(QStringLiteral("Saving..."));
     const QSet<qint32> keptInFile = PlacePasswords(
         document_.table(), path, &document_.passwordStore(), document_.passwordsInFile);
+    emit progress(QString());
     if (!keptInFile.isEmpty() && !toldPasswordsStayInFile_) {
         toldPasswordsStayInFile_ = true;
         prompts_.message(
