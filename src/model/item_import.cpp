@@ -179,7 +179,7 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
         return plan;
     }
     const auto tooLarge = [&](qint64 bytes, qint64 records, int line) {
-        plan.error = FormatText(QStringLiteral("Line %%: %% Nothing was imported."),
+        plan.error = FormatText(QStringLiteral("Line %%: %%"),
                                 {line, CompilationLimitProblem(bytes, records, options.limits)});
         plan.rows.clear();
         plan.rowLines.clear();

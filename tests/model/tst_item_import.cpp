@@ -342,8 +342,6 @@ void TestItemImport::importStaysWithinTheFileLimits() {
     const ItemImportPlan plan = PlanItemImport(table, PageId, TypeId, csv, options);
     QCOMPARE(plan.error.isEmpty(), error.isEmpty());
     QVERIFY2(plan.error.startsWith(error), qPrintable(plan.error));
-    if (!error.isEmpty())
-        QVERIFY(plan.error.endsWith(QStringLiteral("Nothing was imported.")));
     QCOMPARE(plan.rows.size(), imported);
     QCOMPARE(ApplyItemImport(table, plan).size(), imported);
     QVERIFY(CompilationFileBytes(table) <= options.limits.bytes);
