@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "command_line.h"
 #include "compilation_file.h"
+#include "compilation_output.h"
 #include "keychain_secret_store.h"
 
 #include <QTextStream>
@@ -15,7 +16,8 @@ int runConvert(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Reads a compilation file and writes it as a v1.2 file. FTP passwords go "
-                       "to the secret service under the new file's name, never into the file."));
+                       "to the secret service under the new file's name; those the file held "
+                       "stay in the new file when no secret service can keep them."));
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The file to read."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
     int format = FormatV12;
@@ -30,24 +32,24 @@ int runConvert(const QStringList& arguments) {
     KeychainSecretStore secrets;
     QString message;
     QTextStream err(stderr);
-    if (!LoadCompilation(table, in, format, &secrets, &message)) {
+    // OUT may be the file a window has open, or one another command writes.
+    CompilationWriteGuard guard(out);
+    if (!guard.begin(&message)) {
+        err << message << "\n";
+        return ExitFileError;
+    }
+    QSet<qint32> passwordsInFile;
+    if (!LoadCompilation(table, in, format, &secrets, &message, &passwordsInFile)) {
         err << message << "\n";
         return ExitFileError;
     }
     // Reading asks the store only for sites whose password may be kept there.
-    const bool lookupFailed = !secrets.isPersistent();
-    if (!SaveCompilation(table, out, &secrets, &message)) {
-        err << message << "\n";
-        return ExitFileError;
-    }
-    if (lookupFailed)
+    if (!secrets.isPersistent()) {
         err << StoreUnavailable << "the passwords kept there for the sites of " << in
             << " could not be looked up.\n";
-    // Only a password handed to a store that could not keep it was not stored.
-    if (HoldsSitePassword(table) && !secrets.isPersistent())
-        err << StoreUnavailable
-            << "FTP passwords were not stored; enter them again in the site properties.\n";
-    return ExitOk;
+        err.flush();
+    }
+    return WriteCompilationOutput(guard, table, out, secrets, passwordsInFile);
 }
 
 } // namespace vellaro::cli

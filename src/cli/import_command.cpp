@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "command_line.h"
 #include "compilation_file.h"
+#include "compilation_output.h"
 #include "item_import.h"
 #include "keychain_secret_store.h"
 #include "record_argument.h"
@@ -93,10 +94,17 @@ int runImport(const QStringList& arguments) {
         return usageError(QStringLiteral("--output needs a file name"));
 
     QTextStream err(stderr);
+    QString message;
+    // Held from before the read to after the write, so that no other writer comes in between.
+    CompilationWriteGuard guard(output);
+    if (!guard.begin(&message)) {
+        err << message << "\n";
+        return ExitFileError;
+    }
     StructureTable table;
     KeychainSecretStore secrets;
-    QString message;
-    if (!LoadCompilation(table, file, format, &secrets, &message)) {
+    QSet<qint32> passwordsInFile;
+    if (!LoadCompilation(table, file, format, &secrets, &message, &passwordsInFile)) {
         err << message << "\n";
         return ExitFileError;
     }
@@ -142,18 +150,12 @@ int runImport(const QStringList& arguments) {
                "references, --replace-unencodable as \"?\".\n";
         return ExitFileError;
     }
+    // The plan holds the rows; the file's bytes are not needed any more.
+    bytes = QByteArray();
     const QList<qint32> added = ApplyItemImport(table, plan, choice);
-    if (!SaveCompilation(table, output, &secrets, &message)) {
-        err << message << "\n";
-        return ExitFileError;
-    }
-    // Only a password handed to the store could have been lost.
-    bool holdsPassword = false;
-    for (int p = 1; p <= table.StructureCount(); ++p)
-        holdsPassword = holdsPassword || !table.record(p).FtpPassword.isEmpty();
-    if (holdsPassword)
-        reportIfStoreUnavailable(secrets, "FTP passwords were not stored; enter them again in "
-                                          "the site properties.");
+    if (const int status = WriteCompilationOutput(guard, table, output, secrets, passwordsInFile);
+        status != ExitOk)
+        return status;
     QTextStream(stdout) << added.size() << (added.size() == 1 ? " item" : " items")
                         << " imported.\n";
     return ExitOk;

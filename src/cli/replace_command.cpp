@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "command_line.h"
 #include "compilation_file.h"
+#include "compilation_output.h"
 #include "keychain_secret_store.h"
 #include "record_argument.h"
 #include "text_helpers.h"
@@ -95,10 +96,18 @@ int runReplace(const QStringList& arguments) {
 
     QTextStream err(stderr);
     QTextStream out(stdout);
+    QString message;
+    // Held from before the read to after the write, so that no other writer comes in between.
+    CompilationWriteGuard guard(output);
+    const bool dryRun = parser.isSet(dryRunOption);
+    if (!dryRun && !guard.begin(&message)) {
+        err << message << "\n";
+        return ExitFileError;
+    }
     StructureTable table;
     KeychainSecretStore secrets;
-    QString message;
-    if (!LoadCompilation(table, file, format, &secrets, &message)) {
+    QSet<qint32> passwordsInFile;
+    if (!LoadCompilation(table, file, format, &secrets, &message, &passwordsInFile)) {
         err << message << "\n";
         return ExitFileError;
     }
@@ -125,8 +134,14 @@ int runReplace(const QStringList& arguments) {
         search.mode = MatchMode::WholeWords;
 
     const ValueReplaceOutcome outcome = ReplaceAllValues(table, scope, search, replacement);
-    if (!outcome.ok())
+    if (!outcome.ok()) {
+        // What the file's values did to the search is no fault of the command line.
+        if (outcome.stoppedAtValue) {
+            err << Program << ": " << outcome.error << "\n";
+            return ExitFileError;
+        }
         return usageError(FormatText(QStringLiteral("--find: %%"), {outcome.error}));
+    }
     if (outcome.changedValues.isEmpty()) {
         out << "Nothing matched; nothing was written.\n";
         return ExitOk;
@@ -138,17 +153,14 @@ int runReplace(const QStringList& arguments) {
     const QString count = plural(outcome.replacements, "replacement", "replacements") +
                           QStringLiteral(" in ") +
                           plural(int(outcome.changedValues.size()), "value", "values");
-    if (parser.isSet(dryRunOption)) {
+    if (dryRun) {
         out << count << " would be made; nothing was written.\n";
         return ExitOk;
     }
-    if (!SaveCompilation(table, output, &secrets, &message)) {
-        err << message << "\n";
-        return ExitFileError;
-    }
-    if (HoldsSitePassword(table))
-        reportIfStoreUnavailable(secrets, "FTP passwords were not stored; enter them again in "
-                                          "the site properties.");
+    out.flush();
+    if (const int status = WriteCompilationOutput(guard, table, output, secrets, passwordsInFile);
+        status != ExitOk)
+        return status;
     out << count << ".\n";
     return ExitOk;
 }

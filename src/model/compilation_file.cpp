@@ -36,7 +36,19 @@ void takePasswordsFromStore(StructureTable& table, const QList<int>& sites, cons
     }
 }
 
-void putPasswordsInStore(const StructureTable& table, const QString& path, SecretStore& secrets) {
+// The canonical path the file at path has, or will have once written.
+QString canonicalPathOf(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// After a write: a site without a password has none in the store either; unless they were
+// placed before the write, the passwords go to the store now.
+void putPasswordsInStore(const StructureTable& table, const QString& path, SecretStore& secrets,
+                         bool placed) {
     const QString canonicalPath = QFileInfo(path).canonicalFilePath();
     for (int p = 1; p <= table.StructureCount(); ++p) {
         const StructRecord& site = table.record(p);
@@ -45,7 +57,7 @@ void putPasswordsInStore(const StructureTable& table, const QString& path, Secre
         const QString key = PasswordKey(canonicalPath, site.Id);
         if (site.FtpPassword.isEmpty())
             secrets.remove(key);
-        else
+        else if (!placed)
             secrets.write(key, site.FtpPassword);
     }
 }
@@ -66,9 +78,45 @@ QString PasswordKey(const QString& canonicalPath, qint32 siteId) {
     return canonicalPath + QLatin1Char('#') + QString::number(siteId);
 }
 
+QSet<qint32> PlacePasswords(const StructureTable& table, const QString& path, SecretStore* secrets,
+                            const QSet<qint32>& passwordsInFile) {
+    QSet<qint32> keptInFile;
+    const QString canonicalPath = canonicalPathOf(path);
+    for (int p = 1; p <= table.StructureCount(); ++p) {
+        const StructRecord& site = table.record(p);
+        if (site.Kind != StructKind::Site || site.FtpPassword.isEmpty())
+            continue;
+        // Without a folder there is no key; the write will fail and say why.
+        const bool keyed = secrets && !canonicalPath.isEmpty();
+        const QString key = keyed ? PasswordKey(canonicalPath, site.Id) : QString();
+        // The store may stop being persistent at this very write.
+        if (keyed && secrets->isPersistent())
+            secrets->write(key, site.FtpPassword);
+        if (keyed && secrets->isPersistent())
+            continue;
+        if (passwordsInFile.contains(site.Id))
+            keptInFile.insert(site.Id);
+        else if (keyed)
+            secrets->write(key, site.FtpPassword);
+    }
+    return keptInFile;
+}
+
+QString SitesNamed(const StructureTable& table, const QSet<qint32>& sites) {
+    QStringList names;
+    for (int p = 1; p <= table.StructureCount(); ++p) {
+        const StructRecord& record = table.record(p);
+        if (record.Kind == StructKind::Site && sites.contains(record.Id))
+            names.append(FormatText(QStringLiteral("\"%%\" (%%)"), {record.Name, record.Id}));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 bool LoadCompilation(StructureTable& table, const QString& path, int format, SecretStore* secrets,
-                     QString* errorMessage) {
+                     QString* errorMessage, QSet<qint32>* passwordsInFile) {
     setMessage(errorMessage, {});
+    if (passwordsInFile)
+        passwordsInFile->clear();
     table.ClearStructures();
     if (format != FormatV12 && format != FormatV11)
         return false;
@@ -110,26 +158,40 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
     case ReadOutcome::Read:
         break;
     }
+    if (passwordsInFile) {
+        for (int p = 1; p <= table.StructureCount(); ++p) {
+            const StructRecord& record = table.record(p);
+            if (record.Kind == StructKind::Site && !record.FtpPassword.isEmpty())
+                passwordsInFile->insert(record.Id);
+        }
+    }
     if (secrets)
         takePasswordsFromStore(table, outcome.storedPasswordSites, path, *secrets);
     return true;
 }
 
 bool SaveCompilation(const StructureTable& table, const QString& path, SecretStore* secrets,
-                     QString* errorMessage) {
+                     QString* errorMessage, const QSet<qint32>* placed,
+                     const CompilationLimits& limits) {
     setMessage(errorMessage, {});
+    // A file the readers would refuse is not written: it would replace one they take.
+    QString reason = CompilationLimitProblem(CompilationFileBytes(table),
+                                             qint64(table.StructureCount()), limits);
+    if (!reason.isEmpty()) {
+        setMessage(errorMessage, FormatText(CannotSaveMessage, {path, reason}));
+        return false;
+    }
     SafeFileWriter file(path);
-    QString reason;
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
-    } else if (!WriteCompilation(table, file, &reason)) {
+    } else if (!WriteCompilation(table, file, &reason, placed)) {
         file.discard();
     } else if (!file.commit()) {
         reason = file.errorString();
     } else {
         // The canonical path, which keys the passwords, exists only now.
         if (secrets)
-            putPasswordsInStore(table, path, *secrets);
+            putPasswordsInStore(table, path, *secrets, placed != nullptr);
         return true;
     }
     setMessage(errorMessage, FormatText(CannotSaveMessage, {path, reason}));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "compilation_reader.h"
 #include "secret_store.h"
 #include "structure_table.h"
 
+#include <QSet>
 #include <QString>
 
 namespace vellaro {
@@ -13,15 +15,29 @@ inline constexpr int FormatV11 = 2;
 
 // Empties the table and reads path into it. On failure *errorMessage gets the text to show
 // the user (empty for a format number other than FormatV12 or FormatV11). Site passwords that
-// the file does not hold are looked up in secrets (may be null).
+// the file does not hold are looked up in secrets (may be null); the sites whose password the
+// file itself holds (older files kept them there) go to *passwordsInFile (may be null).
 bool LoadCompilation(StructureTable& table, const QString& path, int format, SecretStore* secrets,
-                     QString* errorMessage);
+                     QString* errorMessage, QSet<qint32>* passwordsInFile = nullptr);
+
+// Hands the sites' passwords to secrets before the file at path is written, so that the user
+// can be told first where they will be. A password that the file held (passwordsInFile) stays in
+// the file when no store can keep it; the result lists those sites. Every other password goes
+// to the store, or lives for the run only when the store cannot keep it.
+QSet<qint32> PlacePasswords(const StructureTable& table, const QString& path, SecretStore* secrets,
+                            const QSet<qint32>& passwordsInFile);
 
 // Writes the table to path in format v1.2. The previous file at path survives a failed write,
 // and *errorMessage then names the path and the reason. Passwords go to secrets (may be null),
-// never into the file.
+// never into the file, unless placed (PlacePasswords' result): then those sites keep their
+// password in the file and the others are already in the store. A table the readers would
+// refuse by limits is not written.
 bool SaveCompilation(const StructureTable& table, const QString& path, SecretStore* secrets,
-                     QString* errorMessage);
+                     QString* errorMessage, const QSet<qint32>* placed = nullptr,
+                     const CompilationLimits& limits = {});
+
+// The sites of passwordsKeptInFile, '"Name" (Id)' joined by ", ", for messages.
+QString SitesNamed(const StructureTable& table, const QSet<qint32>& sites);
 
 // Whether a site holds a password, which saving hands to the secret store.
 bool HoldsSitePassword(const StructureTable& table);

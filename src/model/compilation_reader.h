@@ -30,6 +30,17 @@ inline constexpr int MaxStructureRecords = 1000000;
 // The reason a read stops at the record limit.
 QString TooManyRecordsReason();
 
+// The limits above as one value, so that what writes a compilation can be tried with small ones.
+struct CompilationLimits {
+    qint64 bytes = MaxCompilationBytes;
+    int records = MaxStructureRecords;
+};
+// "1024 MiB", or a number of bytes for a limit that is no whole number of MiB.
+QString LimitBytesText(qint64 bytes);
+// Why a compilation of that many bytes and records would be refused by the readers, in words;
+// empty when it would not.
+QString CompilationLimitProblem(qint64 bytes, qint64 records, const CompilationLimits& limits);
+
 // Both readers empty the table first and append the records in file order; the counters are
 // set only once the header passed. After a failure the records read so far stay.
 ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table);

@@ -168,6 +168,24 @@ QString TooManyRecordsReason() {
                       {MaxStructureRecords});
 }
 
+QString LimitBytesText(qint64 bytes) {
+    if (bytes % (qint64(1) << 20) == 0)
+        return FormatText(QStringLiteral("%% MiB"), {QString::number(bytes >> 20)});
+    return FormatText(QStringLiteral("%% bytes"), {QString::number(bytes)});
+}
+
+QString CompilationLimitProblem(qint64 bytes, qint64 records, const CompilationLimits& limits) {
+    if (records > limits.records)
+        return FormatText(QStringLiteral("The compilation would hold more than %% records, more "
+                                         "than any compilation does."),
+                          {limits.records});
+    if (bytes > limits.bytes)
+        return FormatText(QStringLiteral("The compilation would be larger than %%, more than any "
+                                         "compilation is."),
+                          {LimitBytesText(limits.bytes)});
+    return QString();
+}
+
 ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table) {
     table.ClearStructures();
     ReadOutcome outcome;

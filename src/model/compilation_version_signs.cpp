@@ -14,22 +14,27 @@ constexpr int V11NameOffset = 12;
 constexpr int V11NameSize = 255;
 const QLatin1String Magic("VLRO");
 
-// What the v1.2 reader's own header test accepts: an Id no greater than the version and the
-// magic word in the first field of the text.
-bool passesV12Test(const QByteArray& start) {
+// The magic word in the first field of a v1.2 header's text, whatever version its Id names.
+bool hasV12Magic(const QByteArray& start) {
     if (start.size() < FileRecordSize)
         return false;
     const FileRecord header = ParseFileRecord(start.constData());
-    return header.Id <= FileFormatVersion &&
-           TrimSpaces(GetToken(DecodeTrimmed(header.Text.constData(), header.Text.size()),
+    return TrimSpaces(GetToken(DecodeTrimmed(header.Text.constData(), header.Text.size()),
                                QStringLiteral(","), 1))
-               .contains(Magic);
+        .contains(Magic);
+}
+
+// What the v1.2 reader's own header test accepts: an Id no greater than the version and the
+// magic word.
+bool passesV12Test(const QByteArray& start) {
+    return hasV12Magic(start) && ParseFileRecord(start.constData()).Id <= FileFormatVersion;
 }
 
 // Every v1.2 writer puts Code 0 and Number 0 into its header; in a v1.1 header the same bytes
-// are the record Id and the first four characters of the name, which never are NUL bytes.
+// are the record Id and the first four characters of the name, which never are NUL bytes. A
+// newer version of the layout (a higher Id) carries the signature too.
 bool hasV12Signature(const QByteArray& start) {
-    if (!passesV12Test(start))
+    if (!hasV12Magic(start))
         return false;
     const FileRecord header = ParseFileRecord(start.constData());
     return header.Code == 0 && header.Number == 0;

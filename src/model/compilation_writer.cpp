@@ -77,7 +77,7 @@ void writeValue(GroupWriter& out, const StructRecord& item, const QString& value
     } while (at < bytes.size());
 }
 
-void writeGroup(GroupWriter& out, const StructRecord& record) {
+void writeGroup(GroupWriter& out, const StructRecord& record, const QSet<qint32>* passwordsInFile) {
     if (!IsStoredKind(record.Kind))
         return;
     FileRecord first = startOf(record, record.Kind);
@@ -92,7 +92,9 @@ void writeGroup(GroupWriter& out, const StructRecord& record) {
             detail.Text = fieldText(record.*field);
         else if (code == CodeFtpPort)
             detail.Number = record.FtpPort;
-        // The password record keeps an empty text: passwords go to the secret store.
+        else if (code == CodeFtpPassword && passwordsInFile && passwordsInFile->contains(record.Id))
+            detail.Text = fieldText(record.FtpPassword);
+        // Otherwise the password record keeps an empty text: passwords go to the secret store.
         out.add(detail);
     }
     // A Site's static files folder goes last in its group and only when set, so files of
@@ -127,20 +129,45 @@ void writeGroup(GroupWriter& out, const StructRecord& record) {
 }
 } // namespace
 
+qint64 ValueFileRecords(qsizetype size) {
+    return std::max<qint64>(1, (size + FileTextSize - 1) / FileTextSize);
+}
+
+qint64 CompilationFileBytes(const StructureTable& table) {
+    qint64 records = 1;
+    for (int p = 1; p <= table.StructureCount(); ++p) {
+        const StructRecord& record = table.record(p);
+        if (!IsStoredKind(record.Kind))
+            continue;
+        records += 1 + qint64(GroupDetailCodes(record.Kind).size());
+        if (record.Kind == StructKind::Site && !record.Template.isEmpty())
+            ++records;
+        for (const QString& setting : record.Settings)
+            records += setting.isEmpty() ? 0 : 1;
+        if (record.Kind == StructKind::Item)
+            for (const QString& value : record.Values)
+                records += ValueFileRecords(value.size());
+        else if (record.Kind == StructKind::ItemType)
+            records += record.AttributeIds.size();
+    }
+    return records * FileRecordSize;
+}
+
 QString CompilationHeaderText(const KindCounters& counters) {
     return FormatText(QStringLiteral("%%,%%,%%,%%,%%,%%"),
                       {"VLRO", counters.Sites, counters.Pages, counters.Items, counters.Attributes,
                        counters.ItemTypes});
 }
 
-bool WriteCompilation(const StructureTable& table, QIODevice& device, QString* reason) {
+bool WriteCompilation(const StructureTable& table, QIODevice& device, QString* reason,
+                      const QSet<qint32>* passwordsInFile) {
     GroupWriter out(device);
     FileRecord header;
     header.Id = FileFormatVersion;
     header.Text = EncodeWindows1252(CompilationHeaderText(table.counters));
     out.add(header);
     for (int p = 1; p <= table.StructureCount() && !out.failed(); ++p)
-        writeGroup(out, table.record(p));
+        writeGroup(out, table.record(p), passwordsInFile);
     if (out.flush())
         return true;
     if (reason)

@@ -34,7 +34,7 @@ QString DecodeDelimitedBytes(const QByteArray& bytes, QString* encoding) {
     return DecodeWindows1252(bytes);
 }
 
-DelimitedRows ParseDelimitedText(const QString& text, QChar delimiter) {
+DelimitedRows ParseDelimitedText(const QString& text, QChar delimiter, qsizetype mostRows) {
     DelimitedRows result;
     QStringList row;
     QString field;
@@ -68,6 +68,10 @@ DelimitedRows ParseDelimitedText(const QString& text, QChar delimiter) {
     const auto isBreak = [&](qsizetype at) { return text.at(at) == u'\r' || text.at(at) == u'\n'; };
 
     while (i < size) {
+        if (mostRows >= 0 && result.rows.size() > mostRows) {
+            result.cutShort = true;
+            break;
+        }
         if (!rowStarted) {
             rowStarted = true;
             rowLine = line;
@@ -140,6 +144,8 @@ DelimitedRows ParseDelimitedText(const QString& text, QChar delimiter) {
         return result;
     }
     endRow();
+    if (mostRows >= 0 && result.rows.size() > mostRows)
+        result.cutShort = true;
     return result;
 }
 

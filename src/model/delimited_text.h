@@ -17,6 +17,8 @@ struct DelimitedRows {
     QString encoding;
     // Why the text could not be read, in words; empty when it was.
     QString error;
+    // Reading stopped after more rows than were asked for at most.
+    bool cutShort = false;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -27,8 +29,9 @@ QString DecodeDelimitedBytes(const QByteArray& bytes, QString* encoding = nullpt
 
 // Splits text into rows: fields in double quotes may hold the delimiter, line breaks and doubled
 // quotes; rows end at CR LF, LF or CR; empty lines hold no row. A quoted field that is never
-// closed or is followed by other text gives an error naming the line.
-DelimitedRows ParseDelimitedText(const QString& text, QChar delimiter);
+// closed or is followed by other text gives an error naming the line. With mostRows set, reading
+// stops once one row more than that was read (cutShort), so that memory follows what is wanted.
+DelimitedRows ParseDelimitedText(const QString& text, QChar delimiter, qsizetype mostRows = -1);
 
 // Decodes and splits in one step; a pure function of the bytes.
 DelimitedRows ParseDelimitedBytes(const QByteArray& bytes, QChar delimiter = u',');

@@ -1,6 +1,8 @@
 #include "item_import.h"
 
 #include "code_page.h"
+#include "compilation_writer.h"
+#include "file_record.h"
 #include "item_creation.h"
 #include "text_helpers.h"
 #include "unencodable_texts.h"
@@ -167,11 +169,25 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
     const QString separatorWords =
         FormatText(QStringLiteral(" The file was read with %% as the separator."),
                    {SeparatorName(plan.separator)});
-    const DelimitedRows parsed = ParseDelimitedText(text, plan.separator);
+    // Each row becomes one record; rows past the room left are never held.
+    const qsizetype recordsLeft =
+        std::max<qsizetype>(0, qsizetype(options.limits.records) - table.StructureCount());
+    const DelimitedRows parsed =
+        ParseDelimitedText(text, plan.separator, recordsLeft + (options.firstRowIsData ? 0 : 1));
     if (!parsed.ok()) {
         plan.error = parsed.error;
         return plan;
     }
+    const auto tooLarge = [&](qint64 bytes, qint64 records, int line) {
+        plan.error = FormatText(QStringLiteral("Line %%: %%"),
+                                {line, CompilationLimitProblem(bytes, records, options.limits)});
+        plan.rows.clear();
+        plan.rowLines.clear();
+        plan.unencodableCells.clear();
+        return plan;
+    };
+    if (parsed.cutShort)
+        return tooLarge(0, qint64(options.limits.records) + 1, parsed.lines.last());
     if (parsed.rows.isEmpty()) {
         plan.error = options.firstRowIsData ? QStringLiteral("The file holds no rows.")
                                             : QStringLiteral("The file holds no header row.");
@@ -221,6 +237,11 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
                              {type->Name, names.join(QStringLiteral(", ")), separatorWords});
         return plan;
     }
+    // What the file will grow by: the item's own record and one value per attribute of its type,
+    // the values of columns not imported empty.
+    qint64 bytes = CompilationFileBytes(table);
+    const qint64 recordsBefore = table.StructureCount();
+    const qint64 emptyValues = type->AttributeIds.size();
     for (qsizetype r = options.firstRowIsData ? 0 : 1; r < parsed.rows.size(); ++r) {
         const QStringList& row = parsed.rows.at(r);
         if (row.size() != width) {
@@ -235,6 +256,13 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
         for (qsizetype j = 0; j < width; ++j)
             if (plan.columnAttributeIds.at(j) > 0 && !FitsWindows1252(row.at(j)))
                 plan.unencodableCells.append({parsed.lines.at(r), int(j + 1)});
+        qint64 itemRecords = 1 + emptyValues;
+        for (qsizetype j = 0; j < width; ++j)
+            if (plan.columnAttributeIds.at(j) > 0)
+                itemRecords += ValueFileRecords(StoredValueSize(row.at(j))) - 1;
+        bytes += itemRecords * FileRecordSize;
+        if (bytes > options.limits.bytes)
+            return tooLarge(bytes, recordsBefore + plan.rows.size() + 1, parsed.lines.at(r));
         plan.rows.append(row);
         plan.rowLines.append(parsed.lines.at(r));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compilation_reader.h"
 #include "delimited_text.h"
 #include "structure_table.h"
 
@@ -19,6 +20,8 @@ struct ItemImportOptions {
     // Per column, the attribute its values go to (0: not imported); empty: matched from the
     // header row, by name and failing that by tag.
     QList<qint32> columnAttributeIds;
+    // The compilation with the new items must stay within what the readers take.
+    CompilationLimits limits;
 };
 
 // A cell whose text holds a character that Windows-1252 cannot hold.
@@ -73,7 +76,9 @@ QString SeparatorName(QChar separator);
 // and failing that by tag (both ignoring letter case and surrounding blanks), unless options
 // give the columns' attributes. A row whose field count differs from the first row's, text
 // that is not valid CSV, no column for any attribute or two columns for one attribute make the
-// plan fail with a message; messages about the rows' shape name the separator used.
+// plan fail with a message; messages about the rows' shape name the separator used. So do rows
+// that would make the compilation larger than options.limits allow: reading stops there, so the
+// rows held never pass what the limits allow.
 ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32 typeId,
                               const QByteArray& csv, const ItemImportOptions& options = {});
 

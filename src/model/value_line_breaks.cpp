@@ -12,4 +12,15 @@ QString ValueWithCrLf(const QString& value) {
     return text;
 }
 
+qsizetype StoredValueSize(QStringView value) {
+    qsizetype size = value.size();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n')
+            ++i;
+        else if (value[i] == u'\r' || value[i] == u'\n')
+            ++size;
+    }
+    return size;
+}
+
 } // namespace vellaro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compilation_reader.h"
 #include "structure_table.h"
 #include "table_change.h"
 
@@ -39,6 +40,9 @@ struct ValueLocation {
     qint32 pageId = 0;
     qint32 itemId = 0; // the record that holds the value
     qint32 attributeId = 0;
+    // The value's position in the item's values, which tells apart two places of an attribute
+    // that the type lists twice.
+    int valueIndex = 0;
 };
 
 struct ValueMatch {
@@ -58,7 +62,8 @@ struct ValueMatches {
 };
 
 // Lists every match in the values of the scope, in the order above. A zero-length match of a
-// regular expression counts as a match.
+// regular expression counts as a match. When the expression engine gives up on a value (too
+// many steps), that is the error and no match is listed.
 ValueMatches FindValueMatches(const StructureTable& table, const ValueScope& scope,
                               const ValueSearch& search);
 
@@ -74,14 +79,30 @@ struct ValueReplaceOutcome {
     QList<ChangedValue> changedValues;
     int replacements = 0;
     QString error;
+    // The search could run but stopped at a value: one that would grow past the limits, or
+    // one the expression engine gave up on.
+    bool stoppedAtValue = false;
     bool ok() const { return error.isEmpty(); }
+};
+
+// The longest value a replacement may make: as long as the longest page the builder makes, which
+// such a value could never fit into.
+inline constexpr qsizetype MaxValueCharacters = qsizetype(64) << 20;
+
+// How far a replacement may grow a value and the compilation file.
+struct ValueReplaceLimits {
+    qsizetype valueCharacters = MaxValueCharacters;
+    qint64 fileBytes = MaxCompilationBytes;
 };
 
 // Replaces every match in the values of the scope. For plain text and whole words the
 // replacement is taken literally; for a regular expression it follows QString::replace: \1 to
 // \99 stand for the captured groups (a "$" is an ordinary character). A match replaced by the
-// same text leaves its value unchanged and is not counted as a change of the value.
+// same text leaves its value unchanged and is not counted as a change of the value. Only the
+// matched values change, each at its own position. A value that would grow past the limits, or
+// that the expression engine gives up on, is an error, and then nothing changes.
 ValueReplaceOutcome ReplaceAllValues(StructureTable& table, const ValueScope& scope,
-                                     const ValueSearch& search, const QString& replacement);
+                                     const ValueSearch& search, const QString& replacement,
+                                     const ValueReplaceLimits& limits = {});
 
 } // namespace vellaro

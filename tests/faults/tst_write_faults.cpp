@@ -363,11 +363,13 @@ void TestWriteFaults::everyWriterKeepsThePreviousFile() {
     QCOMPARE(checksum(FileBytes(target)), checksum(expected_.value(writer)));
     QCOMPARE(entriesOf(work_->path()), before);
 
-    // A disk with room for exactly the file is enough.
+    // A disk with room for exactly the file is enough, and for the lock beside it that a
+    // command writing a compilation holds while it runs (a process Id and two names).
     if (fault.room == Room::LastByte) {
         WriteFixture(target, PreviousBytes);
+        const qint64 lockRoom = writer == QLatin1String("convert") ? 512 : 0;
         const Outcome exact =
-            write(writer, target, {VELLARO_FAULT_ROOM, 0, ENOSPC, Room::All}, size);
+            write(writer, target, {VELLARO_FAULT_ROOM, 0, ENOSPC, Room::All}, size + lockRoom);
         QVERIFY2(exact.ok, qPrintable(exact.message));
         QCOMPARE(checksum(FileBytes(target)), checksum(expected_.value(writer)));
     }

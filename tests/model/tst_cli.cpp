@@ -29,7 +29,7 @@ private slots:
     void dumpShowsEveryField();
     void exitStatuses_data();
     void exitStatuses();
-    void convertWritesV12WithoutPasswords();
+    void convertWritesV12KeepingTheFilesPassword();
     void convertReportsAFailedWrite();
     void convertTellsOfAPasswordOnlyWhenNotStored_data();
     void convertTellsOfAPasswordOnlyWhenNotStored();
@@ -171,7 +171,7 @@ void TestCli::exitStatuses() {
     QVERIFY2(run.err.contains(resolve(expectedError)), qPrintable(run.err));
 }
 
-void TestCli::convertWritesV12WithoutPasswords() {
+void TestCli::convertWritesV12KeepingTheFilesPassword() {
     V11Record header;
     header.Name = "VLRO";
     header.AttributeIds[1] = 1;
@@ -206,17 +206,19 @@ void TestCli::convertWritesV12WithoutPasswords() {
         {QStringLiteral("convert"), in, out, QStringLiteral("--format"), QStringLiteral("2")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.isEmpty());
-    // Without a secret service the user hears once that the password was not kept.
+    // Without a secret service the password stays in the file, and the user hears so once.
     QCOMPARE(run.err.count(QStringLiteral("No secret service is available")), 1);
+    QVERIFY2(run.err.contains(QStringLiteral("the FTP passwords of \"Site\" (2) stay in")),
+             qPrintable(run.err));
 
     const QByteArray written = readBytes(out);
-    QVERIFY(!written.contains("hunter2"));
+    QVERIFY(written.contains("hunter2"));
     StructureTable expected;
     QString message;
     QVERIFY(LoadCompilation(expected, in, FormatV11, nullptr, &message));
-    expected.findForEdit(2)->FtpPassword.clear();
     const QString reference = dir_.filePath(QStringLiteral("reference.vl"));
-    QVERIFY(SaveCompilation(expected, reference, nullptr, &message));
+    const QSet<qint32> passwordInFile{2};
+    QVERIFY(SaveCompilation(expected, reference, nullptr, &message, &passwordInFile));
     QCOMPARE(written, readBytes(reference));
     StructureTable converted;
     QVERIFY(LoadCompilation(converted, out, FormatV12, nullptr, &message));
@@ -240,9 +242,9 @@ void TestCli::convertTellsOfAPasswordOnlyWhenNotStored_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("writable");
     QTest::addColumn<QStringList>("told"); // what standard error says, one entry a line
-    const QString notStored = QStringLiteral(
-        "No secret service is available: FTP passwords were not stored; enter them again in the "
-        "site properties.");
+    const QString staysInFile = QStringLiteral("No secret service is available: the FTP passwords "
+                                               "of \"Site\" (2) stay in @out, as the file held "
+                                               "them.");
     const QString notLookedUp = QStringLiteral("No secret service is available: the passwords "
                                                "kept there for the sites of @in could not be "
                                                "looked up.");
@@ -257,9 +259,10 @@ void TestCli::convertTellsOfAPasswordOnlyWhenNotStored_data() {
     const QByteArray v11NoPassword = header.bytes() + site.bytes();
     QTest::newRow("no site") << root << "1" << true << QStringList{};
     QTest::newRow("site without password, v1.1") << v11NoPassword << "2" << true << QStringList{};
-    QTest::newRow("password in the file") << SmallFile << "1" << true << QStringList{notStored};
+    QTest::newRow("password in the file") << SmallFile << "1" << true << QStringList{staysInFile};
     QTest::newRow("failed save") << SmallFile << "1" << false
-                                 << QStringList{"Cannot save compilation file @out! Error:"};
+                                 << QStringList{staysInFile,
+                                                "Cannot save compilation file @out! Error:"};
     // Its password may be in the store, which cannot be asked.
     QTest::newRow("password left to the store")
         << root + v12Record(1, 2, 1, 0, "Site", 0, 1) + v12Record(11, 2, 1, 0, "", 0, 1) << "1"

@@ -110,6 +110,12 @@ void TestCliImport::refusalsLeaveTheFile_data() {
            "'News')";
     QTest::newRow("no --type") << QStringList{"--page", "News"} << QByteArray("t\na\n") << 2
                                << "--type NAME|ID is required";
+    // Two megabytes of rows would make a compilation that every later command refuses.
+    QTest::newRow("more rows than a compilation holds")
+        << QStringList{"--page", "News", "--type", "Story"}
+        << "t\n" + QByteArray("a\n").repeated(1000000) << 1
+        << "The compilation would hold more than 1000000 records, more than any compilation "
+           "does. Nothing was imported.";
 }
 
 void TestCliImport::refusalsLeaveTheFile() {

@@ -584,6 +584,15 @@ void TestCompilationFileRead::otherVersionIsRefused_data() {
         << codeFive + QByteArray(32 * 222, ' ') << FormatV11 << false;
     QTest::newRow("non-zero code, one v1.1 record, as v1.1")
         << codeFive + QByteArray(7204 - 222, ' ') << FormatV11 << true;
+    // A file of a newer v1.2 version (header Id 3) is refused whichever reader is asked: the
+    // v1.1 reader would take its header for a name and its records for garbage.
+    const QByteArray newer = v12Record(0, 3, 0, 0, "VLRO,1,0,0,0,0", 0, 0);
+    for (const int format : {FormatV12, FormatV11}) {
+        QTest::addRow("newer version, one v1.1 record, format %d", format)
+            << newer + QByteArray(7204 - 222, ' ') << format << false;
+        QTest::addRow("newer version, whole v1.2 records, format %d", format)
+            << newer + longV12.mid(222) << format << false;
+    }
 }
 
 void TestCompilationFileRead::otherVersionIsRefused() {

@@ -1,5 +1,6 @@
 // Importing CSV rows as new items: the column mapping, the values stored, and files that are
 // refused with nothing imported.
+#include "compilation_writer.h"
 #include "item_import.h"
 #include "table_builder.h"
 
@@ -57,6 +58,8 @@ private slots:
     void unencodableCellsAreFoundAndStoredAsChosen_data();
     void unencodableCellsAreFoundAndStoredAsChosen();
     void previewWordsBeforeAnythingHappens();
+    void importStaysWithinTheFileLimits_data();
+    void importStaysWithinTheFileLimits();
 };
 
 void TestItemImport::mapsHeaderToAttributes_data() {
@@ -292,6 +295,57 @@ void TestItemImport::previewWordsBeforeAnythingHappens() {
         QVERIFY(!plan.ok());
         QVERIFY2(!plan.error.contains(QStringLiteral("imported")), qPrintable(plan.error));
     }
+}
+
+// An import never makes a compilation that the readers would refuse, and stops reading rows once
+// they pass the limits, so that memory follows the limits and not the file.
+void TestItemImport::importStaysWithinTheFileLimits_data() {
+    QTest::addColumn<QByteArray>("csv");
+    // records the limit leaves room for beyond the table's, and bytes beyond its file's
+    QTest::addColumn<int>("spareRecords");
+    QTest::addColumn<qint64>("spareBytes");
+    QTest::addColumn<int>("imported");
+    QTest::addColumn<QString>("error");
+
+    // A News item takes four file records: itself and one per attribute, empty ones too.
+    const qint64 item = 4 * 222;
+    const QByteArray three = "Title\na\nb\nc\n";
+    QTest::newRow("rows up to the record limit")
+        << three << 3 << (qint64(1) << 30) << 3 << QString();
+    QTest::newRow("a row past the record limit")
+        << three << 2 << (qint64(1) << 30) << 0 << "Line 4: The compilation would hold more than";
+    QTest::newRow("rows up to the byte limit") << three << 100 << 3 * item << 3 << QString();
+    QTest::newRow("a row past the byte limit")
+        << three << 100 << 3 * item - 1 << 0 << "Line 4: The compilation would be larger than";
+    // 200 characters take one record, 201 two; a lone line break is stored as CR LF.
+    QTest::newRow("a value of two records")
+        << "Title\n" + QByteArray(201, 'v') + "\n"
+        << 100 << item << 0 << "Line 2: The compilation would be larger than";
+    QTest::newRow("a value of one record") << "Title\n" + QByteArray(200, 'v') + "\n"
+                                           << 100 << item << 1 << QString();
+    QTest::newRow("a line break that becomes CR LF")
+        << "Title\n\"" + QByteArray(198, 'v') + "\nw\"\n"
+        << 100 << item << 0 << "Line 2: The compilation would be larger than";
+}
+
+void TestItemImport::importStaysWithinTheFileLimits() {
+    QFETCH(QByteArray, csv);
+    QFETCH(int, spareRecords);
+    QFETCH(qint64, spareBytes);
+    QFETCH(int, imported);
+    QFETCH(QString, error);
+    StructureTable table;
+    addPage(table);
+    ItemImportOptions options;
+    options.limits.records = table.StructureCount() + spareRecords;
+    options.limits.bytes = CompilationFileBytes(table) + spareBytes;
+    const ItemImportPlan plan = PlanItemImport(table, PageId, TypeId, csv, options);
+    QCOMPARE(plan.error.isEmpty(), error.isEmpty());
+    QVERIFY2(plan.error.startsWith(error), qPrintable(plan.error));
+    QCOMPARE(plan.rows.size(), imported);
+    QCOMPARE(ApplyItemImport(table, plan).size(), imported);
+    QVERIFY(CompilationFileBytes(table) <= options.limits.bytes);
+    QVERIFY(table.StructureCount() <= options.limits.records);
 }
 
 QTEST_GUILESS_MAIN(TestItemImport)

@@ -1,5 +1,6 @@
 // Find and replace across the values of a page, a site or the whole compilation: what is found
 // where, what the values hold after "Replace all", and that one undo gives every byte back.
+#include "compilation_writer.h"
 #include "structure_table.h"
 #include "table_builder.h"
 #include "table_image.h"
@@ -35,6 +36,35 @@ void buildCompilation(StructureTable& t) {
     t.counters = KindCounters{2, 3, 4, 4, 3};
 }
 
+// Shapes that files hold and the window can make: item type 7 lists attribute 5 twice; item 10
+// holds a value past its type's attribute count; item 12 stands on page 3 with a type of page
+// 4, as the page builder fills it; item 14's value makes a backtracking expression give up.
+void buildOddShapes(StructureTable& t) {
+    addWithId(t, 1, StructKind::Compilation, 0, "Compilation");
+    addWithId(t, 2, StructKind::Site, 1, "A");
+    addWithId(t, 3, StructKind::Page, 2, "Home");
+    addWithId(t, 4, StructKind::Page, 2, "Other");
+    addWithId(t, 5, StructKind::Attribute, 3, "Title");
+    addWithId(t, 6, StructKind::Attribute, 3, "Text");
+    addItemType(t, 7, 3, {5, 5}, "Twice");
+    addItem(t, 8, 3, 7, {"foo", "foo bar"}, "Twice item");
+    addItemType(t, 9, 3, {6}, "Short");
+    addItem(t, 10, 3, 9, {"tea", "surplus tea"}, "Surplus item");
+    addItemType(t, 11, 4, {6}, "Elsewhere");
+    addItem(t, 12, 3, 11, {"cup here"}, "Foreign item");
+    addItem(t, 13, 4, 11, {"cup"}, "Other item");
+    addItem(t, 14, 4, 11, {QString(40, u'a') + u'b'}, "Backtracking item");
+    t.counters = KindCounters{1, 2, 7, 2, 3};
+}
+
+// The values of items 8, 10, 12 and 13, one list each joined by "|".
+QStringList oddValues(const StructureTable& t) {
+    QStringList values;
+    for (const qint32 item : {8, 10, 12, 13})
+        values.append(t.find(item)->Values.join(u'|'));
+    return values;
+}
+
 QString describe(const ValueMatch& m) {
     return QStringLiteral("%1/%2@%3").arg(m.where.itemId).arg(m.where.attributeId).arg(m.start);
 }
@@ -55,6 +85,10 @@ private slots:
     void replaceAcrossScopes();
     void invalidSearchIsAnError_data();
     void invalidSearchIsAnError();
+    void replacesOnlyTheMatchedValues_data();
+    void replacesOnlyTheMatchedValues();
+    void replaceStopsAndChangesNothing_data();
+    void replaceStopsAndChangesNothing();
     void contextShowsTheTextAroundTheMatch();
     void sameTextChangesNothing();
 };
@@ -218,6 +252,136 @@ void TestValueReplace::invalidSearchIsAnError() {
     QVERIFY(outcome.change.isEmpty());
     QCOMPARE(outcome.replacements, 0);
     QCOMPARE(ImageDifference(before, ImageOf(t)), QString());
+}
+
+void TestValueReplace::replacesOnlyTheMatchedValues_data() {
+    QTest::addColumn<int>("scopeKind");
+    QTest::addColumn<int>("scopeId");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("replacement");
+    // item@value position of each changed value, in visiting order
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<int>("replacements");
+    // the values of items 8, 10, 12 and 13 afterwards
+    QTest::addColumn<QStringList>("values");
+
+    const int plain = int(MatchMode::PlainText);
+    const int regex = int(MatchMode::RegularExpression);
+    const int compilation = int(ValueScope::Compilation);
+    QTest::newRow("an attribute listed twice: each value in its own place")
+        << compilation << 0 << "foo" << plain << "X" << QStringList{"8@0", "8@1"} << 2
+        << QStringList{"X|X bar", "tea|surplus tea", "cup here", "cup"};
+    QTest::newRow("a value past the type's count stays as it is")
+        << compilation << 0 << "tea" << plain << "T" << QStringList{"10@0"} << 1
+        << QStringList{"foo|foo bar", "T|surplus tea", "cup here", "cup"};
+    QTest::newRow("an item whose type belongs to another page")
+        << int(ValueScope::Page) << 3 << "cup" << plain << "mug" << QStringList{"12@0"} << 1
+        << QStringList{"foo|foo bar", "tea|surplus tea", "mug here", "cup"};
+    QTest::newRow("the other page keeps its own")
+        << int(ValueScope::Page) << 4 << "cup" << plain << "mug" << QStringList{"13@0"} << 1
+        << QStringList{"foo|foo bar", "tea|surplus tea", "cup here", "mug"};
+    QTest::newRow("a doubling regex")
+        << compilation << 0 << "(o)" << regex << "\\1\\1" << QStringList{"8@0", "8@1"} << 4
+        << QStringList{"foooo|foooo bar", "tea|surplus tea", "cup here", "cup"};
+    // With one group, "\\10" is group 1 and a "0", as QString::replace reads it.
+    QTest::newRow("a second digit past the groups is text")
+        << compilation << 0 << "(f)" << regex << "\\10" << QStringList{"8@0", "8@1"} << 2
+        << QStringList{"f0oo|f0oo bar", "tea|surplus tea", "cup here", "cup"};
+    QTest::newRow("a group that took no part gives nothing")
+        << compilation << 0 << "(z)?tea" << regex << "[\\1]" << QStringList{"10@0"} << 1
+        << QStringList{"foo|foo bar", "[]|surplus tea", "cup here", "cup"};
+}
+
+void TestValueReplace::replacesOnlyTheMatchedValues() {
+    QFETCH(int, scopeKind);
+    QFETCH(int, scopeId);
+    QFETCH(QString, find);
+    QFETCH(int, mode);
+    QFETCH(QString, replacement);
+    QFETCH(QStringList, changed);
+    QFETCH(int, replacements);
+    QFETCH(QStringList, values);
+
+    StructureTable t;
+    buildOddShapes(t);
+    const TableImage before = ImageOf(t);
+    const ValueScope scope{ValueScope::Kind(scopeKind), scopeId};
+    const ValueSearch search{find, MatchMode(mode), true};
+    ValueReplaceOutcome outcome = ReplaceAllValues(t, scope, search, replacement);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QStringList got;
+    for (const ChangedValue& v : outcome.changedValues)
+        got.append(QStringLiteral("%1@%2").arg(v.where.itemId).arg(v.where.valueIndex));
+    QCOMPARE(got, changed);
+    QCOMPARE(outcome.replacements, replacements);
+    QCOMPARE(oddValues(t), values);
+    // What the find lists is what the replace changed.
+    StructureTable again;
+    buildOddShapes(again);
+    QCOMPARE(FindValueMatches(again, scope, search).matches.size(), qsizetype(replacements));
+
+    const TableImage after = ImageOf(t);
+    outcome.change.undo(t);
+    QCOMPARE(ImageDifference(before, ImageOf(t)), QString());
+    outcome.change.redo(t);
+    QCOMPARE(ImageDifference(after, ImageOf(t)), QString());
+}
+
+void TestValueReplace::replaceStopsAndChangesNothing_data() {
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<qint64>("valueCharacters");
+    // over what the fixture's file takes now
+    QTest::addColumn<qint64>("spareFileBytes");
+    QTest::addColumn<QString>("errorPart");
+    // whether a find of the same text fails as well, or lists matches
+    QTest::addColumn<bool>("findFails");
+
+    const int plain = int(MatchMode::PlainText);
+    const int regex = int(MatchMode::RegularExpression);
+    QTest::newRow("a regex that multiplies a value")
+        << "(a)" << regex << QString("\\1").repeated(20) << qint64(100) << qint64(1 << 20)
+        << "past 100 characters" << false;
+    QTest::newRow("plain text that multiplies a value")
+        << "o" << plain << QString(10, u'o') << qint64(12) << qint64(1 << 20)
+        << "past 12 characters" << false;
+    QTest::newRow("a value that needs one record more than the file may grow")
+        << "cup here" << plain << QString(201, u'c') << qint64(1000) << qint64(221) << "larger than"
+        << false;
+    QTest::newRow("the expression engine gives up")
+        << "(a+)+$|b" << regex << "x" << qint64(1000) << qint64(1 << 20) << "gave up" << true;
+}
+
+void TestValueReplace::replaceStopsAndChangesNothing() {
+    QFETCH(QString, find);
+    QFETCH(int, mode);
+    QFETCH(QString, replacement);
+    QFETCH(qint64, valueCharacters);
+    QFETCH(qint64, spareFileBytes);
+    QFETCH(QString, errorPart);
+    QFETCH(bool, findFails);
+
+    StructureTable t;
+    buildOddShapes(t);
+    const TableImage before = ImageOf(t);
+    const ValueSearch search{find, MatchMode(mode), true};
+    const ValueReplaceLimits limits{valueCharacters, CompilationFileBytes(t) + spareFileBytes};
+    const ValueReplaceOutcome outcome =
+        ReplaceAllValues(t, ValueScope::compilation(), search, replacement, limits);
+    QVERIFY(!outcome.ok());
+    QVERIFY(outcome.stoppedAtValue);
+    QVERIFY2(outcome.error.contains(errorPart), qPrintable(outcome.error));
+    QVERIFY(outcome.change.isEmpty());
+    QCOMPARE(outcome.replacements, 0);
+    QCOMPARE(ImageDifference(before, ImageOf(t)), QString());
+
+    const ValueMatches found = FindValueMatches(t, ValueScope::compilation(), search);
+    QCOMPARE(!found.ok(), findFails);
+    QCOMPARE(found.matches.isEmpty(), findFails);
+    if (findFails)
+        QVERIFY2(found.error.contains(errorPart), qPrintable(found.error));
 }
 
 void TestValueReplace::contextShowsTheTextAroundTheMatch() {

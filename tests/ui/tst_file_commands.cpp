@@ -236,6 +236,8 @@ private slots:
     void passwordGoesToStoreNotFile();
     void passwordsNotKeptToldOnce_data();
     void passwordsNotKeptToldOnce();
+    void passwordInTheFileStaysWithoutStore_data();
+    void passwordInTheFileStaysWithoutStore();
     void progressTextsOnlyDuringReadAndWrite();
 
 private:
@@ -878,6 +880,50 @@ void TestFileCommands::passwordsNotKeptToldOnce() {
         QCOMPARE(messages.first().icon, Prompts::Icon::Information);
         QCOMPARE(messages.first().buttons, Prompts::Buttons::Ok);
         QVERIFY(messages.first().text.contains(QStringLiteral("passwords were not stored")));
+    }
+}
+
+void TestFileCommands::passwordInTheFileStaysWithoutStore_data() {
+    QTest::addColumn<StoreKind>("store");
+    QTest::addColumn<bool>("staysInFile");
+    QTest::newRow("secret service: moved there") << StoreKind::Persistent << false;
+    QTest::newRow("run-only store") << StoreKind::RunOnly << true;
+    QTest::newRow("service lost on first write") << StoreKind::FallingBack << true;
+    QTest::newRow("no store given") << StoreKind::None << true;
+}
+
+// An older file keeps the password in its site's record. Where no secret service can take it,
+// a save keeps it there, and says so once.
+void TestFileCommands::passwordInTheFileStaysWithoutStore() {
+    QFETCH(StoreKind, store);
+    QFETCH(bool, staysInFile);
+    QByteArray bytes = v12File();
+    const QByteArray emptyPassword = v12Record(11, SiteId, 1, 0, "", 0, 1);
+    QVERIFY(bytes.contains(emptyPassword));
+    bytes.replace(emptyPassword, v12Record(11, SiteId, 1, 0, "s3cret", 0, 1));
+    const QString path = writeFile("site.vl", bytes);
+    FileWindow f(store);
+    frmMain& window = f.create(path);
+    QCOMPARE(site(f.table).FtpPassword, QStringLiteral("s3cret"));
+
+    for (int save = 0; save < 2; ++save) {
+        site(f.table).Name = QStringLiteral("Edited %1").arg(save);
+        window.Modified = true;
+        window.mnuFileSave->trigger();
+        QVERIFY(!window.Modified);
+        QCOMPARE(readBack(path).find(SiteId)->FtpPassword,
+                 staysInFile ? QStringLiteral("s3cret") : QString());
+    }
+    const auto messages = f.messages();
+    QCOMPARE(messages.size(), staysInFile ? 1 : 0);
+    if (staysInFile) {
+        QCOMPARE(messages.first().icon, Prompts::Icon::Information);
+        QVERIFY2(messages.first().text.contains(QStringLiteral("stay in the compilation file")),
+                 qPrintable(messages.first().text));
+        QVERIFY(messages.first().text.contains(QStringLiteral("\"Edited 0\" (2)")));
+    } else {
+        QCOMPARE(f.store->read(PasswordKey(QFileInfo(path).canonicalFilePath(), SiteId)),
+                 std::optional<QString>(QStringLiteral("s3cret")));
     }
 }
 

@@ -54,6 +54,8 @@ private slots:
     void listsMatchesInTheScope();
     void replaceAllIsOneChange();
     void invalidPatternIsShown();
+    void eachValueOfAnAttributeListedTwice();
+    void anExpressionTheEngineGivesUpOnIsShown();
 };
 
 void TestFindReplaceDialog::listsMatchesInTheScope() {
@@ -145,6 +147,41 @@ void TestFindReplaceDialog::invalidPatternIsShown() {
     QVERIFY2(dialog.lblStatus->text().contains("not valid"), qPrintable(dialog.lblStatus->text()));
     QVERIFY(!dialog.ReplaceAll());
     QVERIFY(dialog.lblStatus->text().contains("not valid"));
+    QCOMPARE(ImageDifference(before, ImageOf(table)), QString());
+}
+
+// The window's Replace all is the model's: a type that lists its attribute twice gives each item
+// two values, each found and replaced in its own place, and counted as two.
+void TestFindReplaceDialog::eachValueOfAnAttributeListedTwice() {
+    StructureTable table;
+    buildCompilation(table);
+    table.findForEdit(31)->AttributeIds = {30, 30};
+    table.findForEdit(32)->Values = {"foo", "foo bar"};
+    frmFindReplace dialog(table, nullptr);
+    dialog.txtFind->setText("foo");
+    QVERIFY(dialog.FindAll());
+    QCOMPARE(dialog.lblStatus->text(),
+             QStringLiteral("2 matches in 2 values; double-click one to go to its value."));
+    dialog.txtReplace->setText("X");
+    QVERIFY(dialog.ReplaceAll());
+    QCOMPARE(dialog.lblStatus->text(), QStringLiteral("2 replacements in 2 values."));
+    QCOMPARE(table.find(32)->Values, (QStringList{"X", "X bar"}));
+}
+
+void TestFindReplaceDialog::anExpressionTheEngineGivesUpOnIsShown() {
+    StructureTable table;
+    buildCompilation(table);
+    table.findForEdit(42)->Values = {QString(40, u'a') + u'b'};
+    const TableImage before = ImageOf(table);
+    frmFindReplace dialog(table, nullptr);
+    dialog.cboMode->setCurrentIndex(dialog.cboMode->findData(int(MatchMode::RegularExpression)));
+    dialog.txtFind->setText("(a+)+$|b");
+    dialog.txtReplace->setText("x");
+    QVERIFY(!dialog.FindAll());
+    QVERIFY2(dialog.lblStatus->text().contains("gave up"), qPrintable(dialog.lblStatus->text()));
+    QCOMPARE(dialog.lstMatches->topLevelItemCount(), 0);
+    QVERIFY(!dialog.ReplaceAll());
+    QVERIFY(dialog.lblStatus->text().contains("Nothing was replaced"));
     QCOMPARE(ImageDifference(before, ImageOf(table)), QString());
 }
 

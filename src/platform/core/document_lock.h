@@ -7,10 +7,12 @@ class QLockFile;
 
 namespace vellaro {
 
-// A compilation open in one running Vellaro is marked by a lock file beside it, ".NAME.lock",
-// so that a second one can tell the user instead of letting two windows write over each other.
-// A lock whose process has ended is stale and taken over; a lock is never stale by its age, since
-// a window may keep its file open for days.
+// A compilation open in one running Vellaro, or being written by vellaro-cli, is marked by a lock
+// file beside it, ".NAME.lock", so that a second one can tell the user instead of letting two
+// writers write over each other. A lock nobody holds any more is stale and taken over: its
+// process has ended, or it was left by a program that crashed (empty or unreadable contents), or
+// it came along with the file from another computer. A lock is never stale by its age, since a
+// window may keep its file open for days.
 struct DocumentLock {
     enum class State {
         Held,          // this run now holds the lock
@@ -24,9 +26,14 @@ struct DocumentLock {
     DocumentLock(DocumentLock&&) noexcept;
     DocumentLock& operator=(DocumentLock&&) noexcept;
     qint64 holderPid = 0; // when HeldElsewhere, if known
+    QString holderHost;   // when HeldElsewhere, if known
 };
 
 QString DocumentLockPath(const QString& documentPath);
 DocumentLock LockDocument(const QString& documentPath);
+
+// The lock a write of the document takes for as long as it checks the file and replaces it, so
+// that two writers' checks and writes cannot interleave.
+QString DocumentWriteLockPath(const QString& documentPath);
 
 } // namespace vellaro

@@ -138,9 +138,10 @@ bool frmFindReplace::FindAll() {
         return false;
     }
     matches_ = found.matches;
-    QSet<QPair<qint32, qint32>> values;
+    // By position: a type that lists an attribute twice gives an item two values of it.
+    QSet<QPair<qint32, int>> values;
     for (const ValueMatch& m : matches_) {
-        values.insert({m.where.itemId, m.where.attributeId});
+        values.insert({m.where.itemId, m.where.valueIndex});
         auto* entry =
             new QTreeWidgetItem(lstMatches, {nameOf(m.where.pageId), nameOf(m.where.itemId),
                                              nameOf(m.where.attributeId), m.context});

@@ -1,5 +1,6 @@
 #include "compilation_document.h"
 
+#include "document_lock.h"
 #include "structure_table.h"
 #include "table_change.h"
 #include "table_change_command.h"
@@ -61,6 +62,7 @@ void CompilationDocument::adopt(StructureTable&& table, Origin origin, const QSt
     const int root = table_.FindRoot();
     rootId = root > 0 ? table_.record(root).Id : 0;
     compilationPath = file;
+    passwordsInFile.clear();
     file_ = file;
     diskStamp_ = stamp;
     restoredOverOriginal_ = origin == Origin::Restored && !file.isEmpty();
@@ -178,7 +180,7 @@ bool CompilationDocument::writeGuarded(const QString& path,
         // Another instance saving the same file waits until this write has ended, so the check
         // and the write cannot interleave with its own. Without a lock (a folder we cannot write
         // to) the write goes on and reports its own failure.
-        QLockFile lock(path + QStringLiteral(".lock"));
+        QLockFile lock(DocumentWriteLockPath(path));
         lock.tryLock(WriteLockWaitMs);
         // Changed again while the user was answering: ask about the newer state.
         if (samePath(path, file_)) {

@@ -5,6 +5,7 @@
 #include "view_state.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     QString compilationPath;
     qint32 rootId = 0;
     bool modified = false;
+    // The sites whose password the file itself holds (older files kept them there): a save keeps
+    // them there when no secret service can take them.
+    QSet<qint32> passwordsInFile;
 
     // Takes table over as the open compilation. file is where it came from (for restored work,
     // its original) and stamp how that file looked then. The history is cleared.

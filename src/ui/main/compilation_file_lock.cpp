@@ -50,13 +50,8 @@ void CompilationFileLock::release() {
 bool CompilationFileLock::heldByAnother(const QString& path) const {
     if (holds(path))
         return false;
-    QLockFile probe(DocumentLockPath(path));
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return false;
-    }
-    return probe.error() == QLockFile::LockFailedError;
+    // Taken and let go at once: a lock nobody holds any more is cleared on the way.
+    return LockDocument(path).state == DocumentLock::State::HeldElsewhere;
 }
 
 void CompilationFileLock::lockSaved(const QString& path) {

@@ -40,6 +40,10 @@ const QString PasswordsNotKeptNotice = QStringLiteral(
     "No secret service could be reached, so the FTP passwords were not stored. They are kept "
     "only until Vellaro is closed; after that, enter them again in the site properties.");
 
+const QString PasswordsStayInFileNotice = QStringLiteral(
+    "No secret service could be reached, so the FTP passwords of %% stay in the compilation "
+    "file, where they were.");
+
 const QString OpenElsewhereQuestion =
     QStringLiteral("%% is open in another Vellaro window. Changes saved there and here would "
                    "overwrite each other.\n\nDo you want to open it read-only?");
@@ -81,12 +85,15 @@ bool FileCommands::open(const QString& path) {
     // open file, so the file is read aside and taken over only when it was read whole.
     StructureTable loaded;
     QString error;
-    const bool ok = LoadCompilation(loaded, chosen, format, &document_.passwordStore(), &error);
+    QSet<qint32> passwordsInFile;
+    const bool ok = LoadCompilation(loaded, chosen, format, &document_.passwordStore(), &error,
+                                    &passwordsInFile);
     if (ok) {
         // Taken before the views refill: the caption says whether the file is read-only.
         lock_.adopt(chosen, lock);
         document_.adopt(std::move(loaded), CompilationDocument::Origin::Opened, chosen,
                         FileStamp::of(chosen));
+        document_.passwordsInFile = passwordsInFile;
         emit fileUsed(chosen);
     }
     emit progress(QString());
@@ -186,6 +193,19 @@ bool FileCommands::writeTo(const QString& path) {
         emit tableSettled();
     }
 
+    // The passwords find their place before the file is written, so that the user hears first
+    // where they stay. Handing them to the store is part of saving, and may take as long.
+    emit progress(QStringLiteral("Saving..."));
+    const QSet<qint32> keptInFile = PlacePasswords(
+        document_.table(), path, &document_.passwordStore(), document_.passwordsInFile);
+    emit progress(QString());
+    if (!keptInFile.isEmpty() && !toldPasswordsStayInFile_) {
+        toldPasswordsStayInFile_ = true;
+        prompts_.message(
+            window_, QString::fromLatin1(ProductName),
+            FormatText(PasswordsStayInFileNotice, {SitesNamed(document_.table(), keptInFile)}),
+            Prompts::Icon::Information, Prompts::Buttons::Ok);
+    }
     QString error;
     bool failed = false;
     const auto confirm = [this](const QString& target, CompilationDocument::Overwrite reason) {
@@ -193,7 +213,8 @@ bool FileCommands::writeTo(const QString& path) {
     };
     const bool written = document_.writeGuarded(path, confirm, [&] {
         emit progress(QStringLiteral("Saving..."));
-        failed = !SaveCompilation(document_.table(), path, &document_.passwordStore(), &error);
+        failed = !SaveCompilation(document_.table(), path, &document_.passwordStore(), &error,
+                                  &keptInFile);
         emit progress(QString());
         return !failed;
     });
@@ -206,6 +227,7 @@ bool FileCommands::writeTo(const QString& path) {
     if (!written)
         return false;
     lock_.lockSaved(path);
+    document_.passwordsInFile = keptInFile;
     tellIfPasswordsNotKept();
     emit fileUsed(path);
     return true;
@@ -228,8 +250,15 @@ bool FileCommands::confirmOverwrite(const QString& path, CompilationDocument::Ov
 
 void FileCommands::tellIfPasswordsNotKept() {
     // Asked only when a password was handed to the store, so the notice comes the first time
-    // one could not be kept, and once per run.
-    if (!HoldsSitePassword(document_.table()) || !document_.passwordStore().takeUnavailableNotice())
+    // one could not be kept, and once per run. Those that stayed in the file are kept.
+    bool handedToStore = false;
+    const StructureTable& table = document_.table();
+    for (int p = 1; p <= table.StructureCount() && !handedToStore; ++p) {
+        const StructRecord& site = table.record(p);
+        handedToStore = site.Kind == StructKind::Site && !site.FtpPassword.isEmpty() &&
+                        !document_.passwordsInFile.contains(site.Id);
+    }
+    if (!handedToStore || !document_.passwordStore().takeUnavailableNotice())
         return;
     prompts_.message(window_, QString::fromLatin1(ProductName), PasswordsNotKeptNotice,
                      Prompts::Icon::Information, Prompts::Buttons::Ok);

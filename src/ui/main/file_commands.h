@@ -62,6 +62,7 @@ private:
     QWidget* window_;
     // The changed-on-disk question was answered with Reload.
     bool reloadAsked_ = false;
+    bool toldPasswordsStayInFile_ = false;
 };
 
 } // namespace vellaro
