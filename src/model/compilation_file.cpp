@@ -5,6 +5,7 @@
 #include "compilation_writer.h"
 #include "safe_file_writer.h"
 #include "text_helpers.h"
+#include "unencodable_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,9 @@ QString PasswordKey(const QString& canonicalPath, qint32 siteId) {
 }
 
 bool LoadCompilation(StructureTable& table, const QString& path, int format, SecretStore* secrets,
-                     QString* errorMessage) {
+                     QString* errorMessage, bool* heldCharacterReferences) {
+    if (heldCharacterReferences)
+        *heldCharacterReferences = false;
     setMessage(errorMessage, {});
     table.ClearStructures();
     if (format != FormatV12 && format != FormatV11)
@@ -112,6 +115,9 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
     }
     if (secrets)
         takePasswordsFromStore(table, outcome.storedPasswordSites, path, *secrets);
+    const bool decoded = DecodeValueCharacterReferences(table);
+    if (heldCharacterReferences)
+        *heldCharacterReferences = decoded;
     return true;
 }
 

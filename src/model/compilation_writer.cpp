@@ -4,6 +4,7 @@
 #include "file_record.h"
 #include "record_groups.h"
 #include "text_helpers.h"
+#include "unencodable_texts.h"
 
 #include <algorithm>
 
@@ -65,7 +66,12 @@ void writeValue(GroupWriter& out, const StructRecord& item, const QString& value
     piece.Order = position;
     QByteArray& bytes = out.scratch();
     bytes.resize(value.size());
-    bytes.resize(EncodeWindows1252Into(value, bytes.data()));
+    bool lossless = true;
+    bytes.resize(EncodeWindows1252Into(value, bytes.data(), &lossless));
+    // Characters the code page lacks stay in the value as character references, which the
+    // reader turns back into the characters.
+    if (!lossless)
+        bytes = EncodeWindows1252(WithCharacterReferences(value));
     // An empty value still takes one record.
     qsizetype at = 0;
     do {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace vellaro::test {
@@ -24,9 +25,13 @@ public:
         QString filter;
         QString initialFolder;
         QString proposedName;
+        // The captions of a question whose buttons name their actions (empty for message()).
+        QStringList choices;
     };
 
     QQueue<Answer> messageAnswers;
+    // Answers of choose(), by caption; with nothing queued the last button (Cancel) is chosen.
+    QQueue<QString> choiceAnswers;
     QQueue<OpenResult> openResults;
     QQueue<QString> savePaths;
     QList<Asked> asked;
@@ -35,6 +40,7 @@ public:
     std::function<void(const Asked&)> whileAsking;
 
     void queueMessage(Answer answer) { messageAnswers.enqueue(answer); }
+    void queueChoice(const QString& caption) { choiceAnswers.enqueue(caption); }
     void queueOpen(const QString& path, int filterIndex = 1) {
         openResults.enqueue(OpenResult{path, filterIndex});
     }
@@ -50,18 +56,40 @@ public:
 
     Answer message(QWidget*, const QString& title, const QString& text, Icon icon,
                    Buttons buttons) override {
+        Asked entry = question(title, text, icon);
+        entry.buttons = buttons;
+        ask(entry);
+        return messageAnswers.isEmpty() ? Answer::Cancel : messageAnswers.dequeue();
+    }
+
+    int choose(QWidget*, const QString& title, const QString& text, Icon icon,
+               const QStringList& buttons) override {
+        Asked entry = question(title, text, icon);
+        entry.choices = buttons;
+        ask(entry);
+        if (choiceAnswers.isEmpty())
+            return int(buttons.size()) - 1;
+        // A caption the question does not offer is a fault of the test: it picks nothing known.
+        return int(buttons.indexOf(choiceAnswers.dequeue()));
+    }
+
+private:
+    static Asked question(const QString& title, const QString& text, Icon icon) {
         Asked entry;
         entry.kind = Kind::Message;
         entry.title = title;
         entry.text = text;
         entry.icon = icon;
-        entry.buttons = buttons;
+        return entry;
+    }
+
+    void ask(const Asked& entry) {
         asked << entry;
         if (whileAsking)
             whileAsking(entry);
-        return messageAnswers.isEmpty() ? Answer::Cancel : messageAnswers.dequeue();
     }
 
+public:
     OpenResult openFile(QWidget*, const QString& title, const QString& filter,
                         const QString& initialFolder) override {
         Asked entry;

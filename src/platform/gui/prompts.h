@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -23,6 +24,10 @@ public:
 
     virtual Answer message(QWidget* parent, const QString& title, const QString& text, Icon icon,
                            Buttons buttons) = 0;
+    // A question whose buttons name what they do; the first is the default, the last is what
+    // Escape or closing the box chooses. Returns the index of the button chosen.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text, Icon icon,
+                       const QStringList& buttons) = 0;
     // Filters come as "Label|*.vl|Label 2|*.vl"; an empty filter offers all files.
     virtual OpenResult openFile(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& initialFolder) = 0;

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <algorithm>
 
 namespace vellaro {
@@ -80,6 +81,27 @@ Prompts::Answer WidgetPrompts::message(QWidget* parent, const QString& title, co
     default:
         return Answer::Cancel;
     }
+}
+
+int WidgetPrompts::choose(QWidget* parent, const QString& title, const QString& text, Icon icon,
+                          const QStringList& buttons) {
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const bool last = i + 1 == buttons.size();
+        // The text is the caption as it stands: "&" in it is no shortcut mark.
+        QString caption = buttons.at(i);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        added << box.addButton(caption, last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (added.isEmpty())
+        return -1;
+    box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+    box.setEscapeButton(added.last());
+    box.exec();
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return int(chosen < 0 ? added.size() - 1 : chosen);
 }
 
 Prompts::OpenResult WidgetPrompts::openFile(QWidget* parent, const QString& title,

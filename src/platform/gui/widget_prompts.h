@@ -16,6 +16,8 @@ class WidgetPrompts : public Prompts {
 public:
     Answer message(QWidget* parent, const QString& title, const QString& text, Icon icon,
                    Buttons buttons) override;
+    int choose(QWidget* parent, const QString& title, const QString& text, Icon icon,
+               const QStringList& buttons) override;
     OpenResult openFile(QWidget* parent, const QString& title, const QString& filter,
                         const QString& initialFolder) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,

@@ -70,12 +70,15 @@ bool FileCommands::open(const QString& path) {
     // open file, so the file is read aside and taken over only when it was read whole.
     StructureTable loaded;
     QString error;
-    const bool ok = LoadCompilation(loaded, chosen, format, &document_.passwordStore(), &error);
+    bool heldReferences = false;
+    const bool ok = LoadCompilation(loaded, chosen, format, &document_.passwordStore(), &error,
+                                    &heldReferences);
     if (ok) {
         // Taken before the views refill: the caption says whether the file is read-only.
         lock_.adopt(chosen, lock);
         document_.adopt(std::move(loaded), CompilationDocument::Origin::Opened, chosen,
                         FileStamp::of(chosen));
+        document_.referencesAccepted = heldReferences;
         emit fileUsed(chosen);
     }
     emit progress(QString());
@@ -147,25 +150,8 @@ QString FileCommands::askToSave(const QString& initialFolder, const QString& pro
 }
 
 bool FileCommands::writeTo(const QString& path) {
-    // A character that Windows-1252 lacks would be written as '?'; the user decides. Either
-    // way the table is changed first to what the file will hold, so that the window shows what
-    // was saved (and the change can be undone).
-    const QList<UnencodableText> unencodable = FindUnencodableTexts(document_.table());
-    if (!unencodable.isEmpty()) {
-        const Prompts::Answer answer =
-            prompts_.message(window_, QString::fromLatin1(ProductName),
-                             UnencodableTextChoice(document_.table(), unencodable),
-                             Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
-        if (answer != Prompts::Answer::Yes && answer != Prompts::Answer::No)
-            return false;
-        const bool references = answer == Prompts::Answer::Yes;
-        document_.record([&] {
-            SettleUnencodableTexts(document_.table(), unencodable, references);
-            return references ? QStringLiteral("Store characters as references")
-                              : QStringLiteral("Store characters as \"?\"");
-        });
-        emit tableSettled();
-    }
+    if (!settleUnencodableTexts())
+        return false;
 
     QString error;
     bool failed = false;
@@ -189,6 +175,39 @@ bool FileCommands::writeTo(const QString& path) {
     lock_.lockSaved(path);
     tellIfPasswordsNotKept();
     emit fileUsed(path);
+    return true;
+}
+
+bool FileCommands::settleUnencodableTexts() {
+    // Item values keep such characters as character references once the user agreed to that;
+    // names, file names and tags can only hold "?", which the user decides on every time.
+    QList<UnencodableText> unencodable = FindUnencodableTexts(document_.table());
+    if (document_.referencesAccepted)
+        unencodable.removeIf(
+            [](const UnencodableText& text) { return text.Field == QLatin1String("Values"); });
+    if (unencodable.isEmpty())
+        return true;
+    QStringList buttons{QString::fromLatin1(ReplaceWithQuestionMarkButton),
+                        QString::fromLatin1(CancelButton)};
+    const bool offersReferences = HoldsUnencodableValue(unencodable);
+    if (offersReferences)
+        buttons.prepend(QString::fromLatin1(StoreAsReferencesButton));
+    const int chosen = prompts_.choose(window_, QString::fromLatin1(ProductName),
+                                       UnencodableTextChoice(document_.table(), unencodable),
+                                       Prompts::Icon::Question, buttons);
+    if (chosen < 0 || chosen >= buttons.size() - 1)
+        return false;
+    const bool references = offersReferences && chosen == 0;
+    if (references)
+        document_.referencesAccepted = true;
+    // What becomes "?" is changed in the table before the write, so that the window shows what
+    // was saved (and the change can be undone).
+    const bool changed = document_.record([&] {
+        SettleUnencodableTexts(document_.table(), unencodable, references);
+        return QStringLiteral("Store characters as \"?\"");
+    });
+    if (changed)
+        emit tableSettled();
     return true;
 }
 
