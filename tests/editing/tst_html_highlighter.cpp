@@ -5,6 +5,7 @@
 #include "spell_checker.h"
 
 #include <QApplication>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -188,7 +189,9 @@ void TestHtmlHighlighter::misspelledWordsUnderlined() {
 void TestHtmlHighlighter::longTextIsColouredToTheEnd() {
     // Megabytes of HTML are coloured partly at once and the rest soon after, in order, so that a
     // comment opened at the top still colours the lines it spans far below.
+    // Laid out as the value box lays out its text.
     QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
     HtmlHighlighter highlighter(&document);
     QString text = QStringLiteral("<!-- opened\n");
     const QString line = QStringLiteral("<p class=\"x\">Fish &amp; chips</p>\n");

@@ -422,7 +422,8 @@ void TestEverydayEditing::checkPageSelectsThePlace() {
     QCOMPARE(window.GridColumnId(window.lv->currentColumn()), TitleId);
 
     // One finding is one, not "1 findings".
-    window.table().findForEdit(ThirdId)->Values[0] = "Plums";
+    // Typed over the marker in the value box, which holds the value being edited.
+    window.tb->setPlainText(QStringLiteral("Plums"));
     window.mnuPageCheck->trigger();
     QCOMPARE(check->lstFindings->count(), 1);
     QCOMPARE(check->lblSummary->text(),

@@ -143,6 +143,9 @@ bool frmFindReplace::FindAll() {
                                              nameOf(m.where.attributeId), m.context});
         entry->setToolTip(3, m.context);
     }
+    // Page, item and attribute in full: the text takes what is left.
+    for (int column = 0; column < 3; ++column)
+        lstMatches->resizeColumnToContents(column);
     lblStatus->setText(matches_.isEmpty()
                            ? QStringLiteral("Nothing matched.")
                            : CountedWords(int(matches_.size()), "match", "matches") +
