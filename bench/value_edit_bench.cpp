@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -25,7 +26,7 @@ using namespace vellaro;
 namespace {
 
 constexpr qsizetype ValueBytes = 2 * 1024 * 1024;
-constexpr int Repetitions = 3;
+constexpr int Repetitions = 5;
 
 QString largeValue() {
     const QString paragraph = QStringLiteral(
@@ -64,20 +65,42 @@ qint32 fillTable(StructureTable& table, qint32 rootId, const QString& large) {
     return page;
 }
 
+// The processor time of this thread, which other processes on a busy machine do not inflate.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct StepTime {
+    double wall = 0;
+    double processor = 0;
+};
+
 // Runs step and then every event it caused (painting, timers that fire at once).
-double millisecondsOf(const std::function<void()>& step) {
+StepTime timeOf(const std::function<void()>& step) {
     QElapsedTimer timer;
+    const double before = threadMilliseconds();
     timer.start();
     step();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, threadMilliseconds() - before};
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+// The medians of the wall and processor times, as text.
+QString medians(std::vector<StepTime> times) {
+    std::vector<double> wall, processor;
+    for (const StepTime& t : times) {
+        wall.push_back(t.wall);
+        processor.push_back(t.processor);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(processor.begin(), processor.end());
+    return QStringLiteral("%1 ms (processor %2 ms)")
+        .arg(wall[wall.size() / 2], 0, 'f', 1)
+        .arg(processor[processor.size() / 2], 0, 'f', 1);
 }
 
 } // namespace
@@ -110,12 +133,12 @@ int main(int argc, char** argv) {
     window.FillGrid(page);
     QCoreApplication::processEvents();
 
-    std::vector<double> enter, store, leave;
+    std::vector<StepTime> enter, store, leave;
     for (int r = 0; r < Repetitions; ++r) {
         window.lv->setCurrentCell(1, 1);
         QCoreApplication::processEvents();
         // Entering the cell loads the value into the box.
-        enter.push_back(millisecondsOf([&] { window.lv->setCurrentCell(2, 1); }));
+        enter.push_back(timeOf([&] { window.lv->setCurrentCell(2, 1); }));
         if (window.tb->toPlainText().size() < ValueBytes / 2) {
             std::fprintf(stderr, "the value box does not hold the value\n");
             return 1;
@@ -126,7 +149,7 @@ int main(int argc, char** argv) {
         window.tb->setTextCursor(cursor);
         window.tb->insertPlainText(QStringLiteral("x"));
         QCoreApplication::processEvents();
-        store.push_back(millisecondsOf([&] { window.lv->setCurrentCell(3, 1); }));
+        store.push_back(timeOf([&] { window.lv->setCurrentCell(3, 1); }));
         QString stored;
         table.GetItemValue(window.GridRowId(2), window.lv->gridModel()->attributeId(1), stored);
         if (stored.size() != large.size() + 1 + r) {
@@ -136,10 +159,11 @@ int main(int argc, char** argv) {
         // Entering it again and leaving it unchanged.
         window.lv->setCurrentCell(2, 1);
         QCoreApplication::processEvents();
-        leave.push_back(millisecondsOf([&] { window.lv->setCurrentCell(1, 1); }));
+        leave.push_back(timeOf([&] { window.lv->setCurrentCell(1, 1); }));
     }
-    std::printf("2 MB value: enter the cell %.1f ms, store a change %.1f ms, leave it unchanged "
-                "%.1f ms (medians of %d)\n",
-                median(enter), median(store), median(leave), Repetitions);
+    std::printf("2 MB value: enter the cell %s, store a change %s, leave it unchanged %s "
+                "(medians of %d)\n",
+                qPrintable(medians(enter)), qPrintable(medians(store)), qPrintable(medians(leave)),
+                Repetitions);
     return 0;
 }
