@@ -185,7 +185,6 @@ void TestHtmlHighlighter::misspelledWordsUnderlined() {
     QVERIFY(!underlined(wrong));
 }
 
-
 void TestHtmlHighlighter::longTextIsColouredToTheEnd() {
     // Megabytes of HTML are coloured partly at once and the rest soon after, in order, so that a
     // comment opened at the top still colours the lines it spans far below.

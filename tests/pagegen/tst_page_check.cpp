@@ -254,7 +254,8 @@ void TestPageCheck::missingFiles_data() {
                            " is neither a page of the site nor a file in its static files folder."};
     QTest::newRow("relative to the page's folder")
         << "news/index.html"
-        << "<img src=\"../images/rye.jpg\"><img src=\"images/rye.jpg\"><a href=\"../../up.html\">up</a>"
+        << "<img src=\"../images/rye.jpg\"><img src=\"images/rye.jpg\"><a "
+           "href=\"../../up.html\">up</a>"
         << QStringList{"The picture \"images/rye.jpg\"" + in +
                            " is not in the site's static files folder.",
                        "The link \"../../up.html\"" + in + " leads outside the site."};
