@@ -2,6 +2,7 @@
 
 #include "compilation_reader.h"
 #include "compilation_writer.h"
+#include "unencodable_texts.h"
 
 #include <QBuffer>
 #include <cstdlib>
@@ -21,7 +22,10 @@ inline ReadOutcome readV12(const QByteArray& bytes, StructureTable& table) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ReadCompilationV12(buffer, table);
+    const ReadOutcome outcome = ReadCompilationV12(buffer, table);
+    // As opening a file does: the references the writer makes become characters again.
+    DecodeValueCharacterReferences(table);
+    return outcome;
 }
 
 // Writing a table and reading it back normalises it (texts cut to 200 characters, fields the

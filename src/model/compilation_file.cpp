@@ -5,6 +5,7 @@
 #include "compilation_writer.h"
 #include "safe_file_writer.h"
 #include "text_helpers.h"
+#include "unencodable_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,7 +114,10 @@ QString SitesNamed(const StructureTable& table, const QSet<qint32>& sites) {
 }
 
 bool LoadCompilation(StructureTable& table, const QString& path, int format, SecretStore* secrets,
-                     QString* errorMessage, QSet<qint32>* passwordsInFile) {
+                     QString* errorMessage, QSet<qint32>* passwordsInFile,
+                     bool* heldCharacterReferences) {
+    if (heldCharacterReferences)
+        *heldCharacterReferences = false;
     setMessage(errorMessage, {});
     if (passwordsInFile)
         passwordsInFile->clear();
@@ -167,6 +171,9 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
     }
     if (secrets)
         takePasswordsFromStore(table, outcome.storedPasswordSites, path, *secrets);
+    const bool decoded = DecodeValueCharacterReferences(table);
+    if (heldCharacterReferences)
+        *heldCharacterReferences = decoded;
     return true;
 }
 

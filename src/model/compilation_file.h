@@ -16,9 +16,12 @@ inline constexpr int FormatV11 = 2;
 // Empties the table and reads path into it. On failure *errorMessage gets the text to show
 // the user (empty for a format number other than FormatV12 or FormatV11). Site passwords that
 // the file does not hold are looked up in secrets (may be null); the sites whose password the
-// file itself holds (older files kept them there) go to *passwordsInFile (may be null).
+// file itself holds (older files kept them there) go to *passwordsInFile (may be null). Item
+// values come with the characters that the file holds as character references (the writer's own
+// form); *heldCharacterReferences (when given) tells whether there were any.
 bool LoadCompilation(StructureTable& table, const QString& path, int format, SecretStore* secrets,
-                     QString* errorMessage, QSet<qint32>* passwordsInFile = nullptr);
+                     QString* errorMessage, QSet<qint32>* passwordsInFile = nullptr,
+                     bool* heldCharacterReferences = nullptr);
 
 // Hands the sites' passwords to secrets before the file at path is written, so that the user
 // can be told first where they will be. A password that the file held (passwordsInFile) stays in
@@ -27,7 +30,8 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
 QSet<qint32> PlacePasswords(const StructureTable& table, const QString& path, SecretStore* secrets,
                             const QSet<qint32>& passwordsInFile);
 
-// Writes the table to path in format v1.2. The previous file at path survives a failed write,
+// Writes the table to path in format v1.2; characters of item values that Windows-1252 lacks are
+// written as HTML character references. The previous file at path survives a failed write,
 // and *errorMessage then names the path and the reason. Passwords go to secrets (may be null),
 // never into the file, unless placed (PlacePasswords' result): then those sites keep their
 // password in the file and the others are already in the store. A table the readers would

@@ -4,6 +4,7 @@
 #include "file_record.h"
 #include "record_groups.h"
 #include "text_helpers.h"
+#include "unencodable_texts.h"
 
 #include <algorithm>
 
@@ -65,7 +66,12 @@ void writeValue(GroupWriter& out, const StructRecord& item, const QString& value
     piece.Order = position;
     QByteArray& bytes = out.scratch();
     bytes.resize(value.size());
-    bytes.resize(EncodeWindows1252Into(value, bytes.data()));
+    bool lossless = true;
+    bytes.resize(EncodeWindows1252Into(value, bytes.data(), &lossless));
+    // Characters the code page lacks stay in the value as character references, which the
+    // reader turns back into the characters.
+    if (!lossless)
+        bytes = EncodeWindows1252(WithCharacterReferences(value));
     // An empty value still takes one record.
     qsizetype at = 0;
     do {
@@ -127,6 +133,10 @@ void writeGroup(GroupWriter& out, const StructRecord& record, const QSet<qint32>
         }
     }
 }
+// The characters a value takes in the file, where what the code page lacks is a reference.
+qsizetype storedValueSize(const QString& value) {
+    return FitsWindows1252(value) ? value.size() : WithCharacterReferences(value).size();
+}
 } // namespace
 
 qint64 ValueFileRecords(qsizetype size) {
@@ -146,7 +156,7 @@ qint64 CompilationFileBytes(const StructureTable& table) {
             records += setting.isEmpty() ? 0 : 1;
         if (record.Kind == StructKind::Item)
             for (const QString& value : record.Values)
-                records += ValueFileRecords(value.size());
+                records += ValueFileRecords(storedValueSize(value));
         else if (record.Kind == StructKind::ItemType)
             records += record.AttributeIds.size();
     }

@@ -5,7 +5,6 @@
 #include "file_record.h"
 #include "item_creation.h"
 #include "text_helpers.h"
-#include "unencodable_texts.h"
 #include "value_line_breaks.h"
 
 #include <QFile>
@@ -277,13 +276,12 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
 QString ApplyUnencodableChoice(const QString& text, UnencodableChoice choice) {
     switch (choice) {
     case UnencodableChoice::Keep:
+    case UnencodableChoice::References:
         break;
     case UnencodableChoice::Replace:
         if (!FitsWindows1252(text))
             return DecodeWindows1252(EncodeWindows1252(text));
         break;
-    case UnencodableChoice::References:
-        return WithCharacterReferences(text);
     }
     return text;
 }

@@ -84,9 +84,10 @@ ItemImportPlan PlanItemImport(const StructureTable& table, qint32 pageId, qint32
 
 // What to do with characters Windows-1252 cannot hold.
 enum class UnencodableChoice {
-    Keep,       // as they are (a save asks, and writes "?")
+    Keep,       // as they are; a save asks what the file gets
     Replace,    // "?" now, as the file will hold them
-    References, // HTML numeric character references, which the built page shows as they were
+    References, // as they are, the user having agreed that the file holds them as HTML numeric
+                // character references, which the window and the built page show as they were
 };
 
 // Appends one new item per row, numbered from the item counter like added items, with the

@@ -1,13 +1,14 @@
 #include "item_order.h"
 
+#include "entry_date.h"
 #include "item_creation.h"
 
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace vellaro {
 
@@ -25,68 +26,77 @@ std::optional<double> numberOf(const QString& value) {
     return std::nullopt;
 }
 
-int monthOf(const QString& name) {
-    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun",
-                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-    static const QStringList full = {"january",   "february", "march",    "april",
-                                     "may",       "june",     "july",     "august",
-                                     "september", "october",  "november", "december"};
-    const QString lower = name.toLower();
-    for (int m = 0; m < 12; ++m)
-        if (lower == months.at(m) || lower == full.at(m) || (m == 8 && lower == u"sept"))
-            return m + 1;
-    return 0;
+// A comparable number for a date, read as the feeds read it.
+std::optional<qint64> dateOf(const QString& value, const QDate& today) {
+    const QDate date = ReadEntryDate(value, today);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toJulianDay();
 }
 
-// A comparable number for a date: year, month and day as yyyymmdd (year 0 when not given).
-std::optional<qint64> dateOf(const QString& value) {
-    static const QRegularExpression dayMonth(
-        QStringLiteral(R"(^(\d{1,2})\.?\s+([A-Za-z]+)\.?(?:,?\s+(\d{1,4}))?$)"));
-    static const QRegularExpression monthDay(
-        QStringLiteral(R"(^([A-Za-z]+)\.?\s+(\d{1,2})(?:st|nd|rd|th)?(?:,?\s+(\d{1,4}))?$)"));
-    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
-    const QString text = value.trimmed();
-    int day = 0, month = 0, year = 0;
-    if (const auto isoMatch = iso.match(text); isoMatch.hasMatch()) {
-        year = isoMatch.captured(1).toInt();
-        month = isoMatch.captured(2).toInt();
-        day = isoMatch.captured(3).toInt();
-    } else if (const auto dayFirst = dayMonth.match(text); dayFirst.hasMatch()) {
-        day = dayFirst.captured(1).toInt();
-        month = monthOf(dayFirst.captured(2));
-        year = dayFirst.captured(3).toInt();
-    } else if (const auto monthFirst = monthDay.match(text); monthFirst.hasMatch()) {
-        month = monthOf(monthFirst.captured(1));
-        day = monthFirst.captured(2).toInt();
-        year = monthFirst.captured(3).toInt();
-    } else {
-        return std::nullopt;
-    }
-    if (month < 1 || month > 12 || day < 1 || day > 31)
-        return std::nullopt;
-    return qint64(year) * 10000 + month * 100 + day;
+bool isEmptyKey(const QString& value) {
+    return value.trimmed().isEmpty();
 }
 
-template <typename Parse> bool allParse(const QStringList& values, Parse parse) {
-    bool any = false;
-    for (const QString& value : values) {
-        if (value.trimmed().isEmpty())
+// How the values read: all as numbers, all as dates, else as text with the first value that
+// spoils the kind most of them read as.
+SortReport readKeys(const QStringList& values, const QDate& today) {
+    SortReport report;
+    int numbers = 0, dates = 0, filled = 0;
+    qsizetype firstNotNumber = -1, firstNotDate = -1;
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const QString& value = values.at(k);
+        if (isEmptyKey(value))
             continue;
-        if (!parse(value))
-            return false;
-        any = true;
+        ++filled;
+        if (numberOf(value))
+            ++numbers;
+        else if (firstNotNumber < 0)
+            firstNotNumber = k;
+        if (dateOf(value, today))
+            ++dates;
+        else if (firstNotDate < 0)
+            firstNotDate = k;
     }
-    return any;
+    if (filled > 0 && numbers == filled) {
+        report.kind = SortKeyKind::Number;
+    } else if (filled > 0 && dates == filled) {
+        report.kind = SortKeyKind::Date;
+    } else if (numbers > 0 || dates > 0) {
+        report.nearly = dates >= numbers ? SortKeyKind::Date : SortKeyKind::Number;
+        const qsizetype unread = report.nearly == SortKeyKind::Date ? firstNotDate : firstNotNumber;
+        report.unreadValue = values.at(unread);
+        report.unreadRow = int(unread + 1);
+    }
+    return report;
 }
 
 } // namespace
 
-SortKeyKind SortKeyKindOf(const QStringList& values) {
-    if (allParse(values, numberOf))
-        return SortKeyKind::Number;
-    if (allParse(values, dateOf))
-        return SortKeyKind::Date;
-    return SortKeyKind::Text;
+SortKeyKind SortKeyKindOf(const QStringList& values, const QDate& today) {
+    return readKeys(values, today).kind;
+}
+
+QString SortReportText(const SortReport& report, const QString& attributeName) {
+    const QString by = QStringLiteral("Sorted by \"") + attributeName + QStringLiteral("\" ");
+    switch (report.kind) {
+    case SortKeyKind::Number:
+        return by + QStringLiteral("as numbers.");
+    case SortKeyKind::Date:
+        return by + QStringLiteral("by date.");
+    case SortKeyKind::Text:
+        break;
+    }
+    if (report.unreadValue.isEmpty())
+        return by + QStringLiteral("alphabetically.");
+    // Quoted plainly: a value may hold "%%".
+    QString value = report.unreadValue.simplified();
+    if (value.size() > 40)
+        value = value.left(40) + QStringLiteral("...");
+    return by + QStringLiteral("alphabetically: \"") + value + QStringLiteral("\" in row ") +
+           QString::number(report.unreadRow) +
+           (report.nearly == SortKeyKind::Date ? QStringLiteral(" is not a date.")
+                                               : QStringLiteral(" is not a number."));
 }
 
 QList<qint32> PageItemIds(const StructureTable& table, qint32 pageId) {
@@ -119,42 +129,58 @@ void ArrangePageItems(StructureTable& table, qint32 pageId, const QList<qint32>&
 }
 
 QList<qint32> SortPageItems(StructureTable& table, qint32 pageId, qint32 attributeId,
-                            bool descending) {
+                            bool descending, SortReport* report, const QDate& today) {
     const QList<qint32> before = PageItemIds(table, pageId);
+    // The items that have the attribute, by their place among the page's items.
+    QList<qsizetype> places;
     QStringList values;
-    for (const qint32 id : before) {
+    QStringList keyValues;
+    for (qsizetype k = 0; k < before.size(); ++k) {
         QString value;
-        table.GetItemValue(id, attributeId, value);
+        const bool has = table.GetItemValue(before.at(k), attributeId, value);
         values.append(value);
+        if (!has)
+            continue;
+        places.append(k);
+        keyValues.append(value);
     }
-    const SortKeyKind kind = SortKeyKindOf(values);
+    // Rows are counted over the whole page, as the grid counts them.
+    SortReport read = readKeys(keyValues, today);
+    if (read.unreadRow > 0)
+        read.unreadRow = int(places.at(read.unreadRow - 1) + 1);
+    if (report)
+        *report = read;
+    const SortKeyKind kind = read.kind;
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
-    // Compares two values; empty ones come first.
-    const auto less = [&](const QString& a, const QString& b) {
-        const bool aEmpty = a.trimmed().isEmpty(), bEmpty = b.trimmed().isEmpty();
+    // Numbers and dates are read once, not at every comparison.
+    std::vector<double> keys(size_t(values.size()), 0.0);
+    for (const qsizetype k : places) {
+        const QString& value = values.at(k);
+        if (isEmptyKey(value))
+            continue;
+        if (kind == SortKeyKind::Number)
+            keys[size_t(k)] = *numberOf(value);
+        else if (kind == SortKeyKind::Date)
+            keys[size_t(k)] = double(*dateOf(value, today));
+    }
+    // Compares two items' values; empty ones come first.
+    const auto less = [&](qsizetype a, qsizetype b) {
+        const bool aEmpty = isEmptyKey(values.at(a)), bEmpty = isEmptyKey(values.at(b));
         if (aEmpty || bEmpty)
             return aEmpty && !bEmpty;
-        switch (kind) {
-        case SortKeyKind::Number:
-            return *numberOf(a) < *numberOf(b);
-        case SortKeyKind::Date:
-            return *dateOf(a) < *dateOf(b);
-        case SortKeyKind::Text:
-            break;
-        }
-        return collator.compare(a, b) < 0;
+        if (kind != SortKeyKind::Text)
+            return keys[size_t(a)] < keys[size_t(b)];
+        return collator.compare(values.at(a), values.at(b)) < 0;
     };
-    QList<qsizetype> indexes(before.size());
-    for (qsizetype k = 0; k < indexes.size(); ++k)
-        indexes[k] = k;
+    QList<qsizetype> indexes = places;
     std::stable_sort(indexes.begin(), indexes.end(), [&](qsizetype a, qsizetype b) {
-        return descending ? less(values.at(b), values.at(a)) : less(values.at(a), values.at(b));
+        return descending ? less(b, a) : less(a, b);
     });
-    QList<qint32> sorted;
-    for (const qsizetype k : indexes)
-        sorted.append(before.at(k));
+    QList<qint32> sorted = before;
+    for (qsizetype j = 0; j < places.size(); ++j)
+        sorted[places.at(j)] = before.at(indexes.at(j));
     if (sorted == before)
         return {};
     ArrangePageItems(table, pageId, sorted);

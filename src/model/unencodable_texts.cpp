@@ -127,20 +127,6 @@ QString UnencodableTextPlace(const StructureTable& table, const UnencodableText&
            kindWord(text.Kind) + QStringLiteral(" ") + quoted(text.Name);
 }
 
-QString UnencodableTextQuestion(const StructureTable& table, const QList<UnencodableText>& texts) {
-    if (texts.isEmpty())
-        return {};
-    QString question = QStringLiteral(
-        "These texts hold characters that a compilation file cannot store; they would be saved "
-        "as \"?\":");
-    for (qsizetype i = 0; i < texts.size() && i < MaxPlacesListed; ++i)
-        question += QStringLiteral("\n- ") + UnencodableTextPlace(table, texts.at(i));
-    if (texts.size() > MaxPlacesListed)
-        question += QStringLiteral("\n- and ") + QString::number(texts.size() - MaxPlacesListed) +
-                    QStringLiteral(" more");
-    return question + QStringLiteral("\n\nDo you want to save anyway?");
-}
-
 QString AsStoredInFile(QStringView text) {
     return FitsWindows1252(text) ? text.toString() : DecodeWindows1252(EncodeWindows1252(text));
 }
@@ -155,8 +141,10 @@ void SettleUnencodableTexts(StructureTable& table, const QList<UnencodableText>&
         if (text.Field == QLatin1String("Values")) {
             if (text.ValueNumber < 1 || text.ValueNumber > record->Values.size())
                 continue;
-            QString& value = record->Values[text.ValueNumber - 1];
-            value = referencesInValues ? WithCharacterReferences(value) : AsStoredInFile(value);
+            if (!referencesInValues) {
+                QString& value = record->Values[text.ValueNumber - 1];
+                value = AsStoredInFile(value);
+            }
             continue;
         }
         if (text.Field == QLatin1String("Name"))
@@ -174,14 +162,35 @@ void SettleUnencodableTexts(StructureTable& table, const QList<UnencodableText>&
     }
 }
 
+bool HoldsUnencodableValue(const QList<UnencodableText>& texts) {
+    for (const UnencodableText& text : texts)
+        if (text.Field == QLatin1String("Values"))
+            return true;
+    return false;
+}
+
 QString UnencodableTextChoice(const StructureTable& table, const QList<UnencodableText>& texts) {
-    QString question = UnencodableTextQuestion(table, texts);
-    if (question.isEmpty())
-        return question;
-    return question +
-           QStringLiteral("\n\nYes stores them in item values as HTML character references "
-                          "(&#x3B1;), which the built pages show as they are, and elsewhere as "
-                          "\"?\". No saves them all as \"?\". Cancel saves nothing.");
+    if (texts.isEmpty())
+        return {};
+    QString question = QStringLiteral(
+        "These texts hold characters that a compilation file cannot store as they are:");
+    // Joined plainly: names may hold "%%", which a pattern would take as a slot.
+    for (qsizetype i = 0; i < texts.size() && i < MaxPlacesListed; ++i)
+        question += QStringLiteral("\n- ") + UnencodableTextPlace(table, texts.at(i));
+    if (texts.size() > MaxPlacesListed)
+        question += QStringLiteral("\n- and ") + QString::number(texts.size() - MaxPlacesListed) +
+                    QStringLiteral(" more");
+    const QString replace = QString::fromLatin1(ReplaceWithQuestionMarkButton);
+    if (!HoldsUnencodableValue(texts))
+        return question +
+               QStringLiteral("\n\nNames, file names and tags can hold them only as "
+                              "\"?\". \"") +
+               replace + QStringLiteral("\" saves them so; Cancel saves nothing.");
+    return question + QStringLiteral("\n\n\"") + QString::fromLatin1(StoreAsReferencesButton) +
+           QStringLiteral("\" keeps them in item values, where the file holds them as HTML "
+                          "character references (&#x3B1;) and the window and the built pages "
+                          "show the characters; names, file names and tags get \"?\". \"") +
+           replace + QStringLiteral("\" saves \"?\" for each of them. Cancel saves nothing.");
 }
 
 QString WithCharacterReferences(QStringView text) {
@@ -208,6 +217,66 @@ QString WithCharacterReferences(QStringView text) {
         i += units - 1;
     }
     return out;
+}
+
+QString WithoutCharacterReferences(const QString& text) {
+    const QStringView prefix = u"&#x";
+    qsizetype at = text.indexOf(prefix);
+    if (at < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    while (at >= 0) {
+        // At most six digits: U+10FFFF is the last character.
+        qsizetype end = at + prefix.size();
+        char32_t codePoint = 0;
+        while (end < text.size() && end - at - prefix.size() < 6) {
+            const char16_t c = text.at(end).unicode();
+            const int digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                       : -1;
+            if (digit < 0)
+                break;
+            codePoint = codePoint * 16 + char32_t(digit);
+            ++end;
+        }
+        const bool digits = end > at + prefix.size() && text.at(at + prefix.size()) != u'0';
+        const bool character = codePoint <= 0x10FFFF && !QChar::isSurrogate(codePoint);
+        const bool closed = end < text.size() && text.at(end) == u';';
+        const char32_t one[1] = {codePoint};
+        const QString decoded = QString::fromUcs4(one, 1);
+        if (digits && closed && character && !FitsWindows1252(decoded)) {
+            out += QStringView(text).mid(copied, at - copied);
+            out += decoded;
+            copied = end + 1;
+            at = text.indexOf(prefix, copied);
+        } else {
+            at = text.indexOf(prefix, at + prefix.size());
+        }
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+bool DecodeValueCharacterReferences(StructureTable& table) {
+    bool any = false;
+    for (int p = 1; p <= table.StructureCount(); ++p) {
+        const StructRecord& record = table.record(p);
+        if (record.Kind != StructKind::Item)
+            continue;
+        for (qsizetype k = 0; k < record.Values.size(); ++k) {
+            const QString& value = record.Values.at(k);
+            if (!value.contains(u"&#x"))
+                continue;
+            QString decoded = WithoutCharacterReferences(value);
+            if (decoded.size() == value.size())
+                continue;
+            table.edit(p).Values[k] = std::move(decoded);
+            any = true;
+        }
+    }
+    return any;
 }
 
 } // namespace vellaro

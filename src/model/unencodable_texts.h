@@ -29,22 +29,40 @@ QList<UnencodableText> FindUnencodableTexts(const StructureTable& table);
 QString UnencodableTextPlace(const StructureTable& table, const UnencodableText& text);
 
 // The text with each character Windows-1252 cannot hold written as an HTML numeric character
-// reference ("&#x3B1;"), which a page shows as the character itself.
+// reference ("&#x3B1;"), which a page shows as the character itself. Item values are written to
+// the file so.
 QString WithCharacterReferences(QStringView text);
+
+// Undoes WithCharacterReferences: each reference written exactly as it writes one (upper-case
+// hexadecimal digits, no leading zero) for a character Windows-1252 cannot hold becomes that
+// character. Every other reference ("&amp;", "&#60;", "&#x3b1;") is left as it is, so a value
+// read and written again keeps its bytes.
+QString WithoutCharacterReferences(const QString& text);
+
+// Turns the character references of every item value into their characters, as
+// WithoutCharacterReferences does; returns whether any value held one.
+bool DecodeValueCharacterReferences(StructureTable& table);
 
 // The text as a compilation file will hold it: each character Windows-1252 lacks as "?".
 QString AsStoredInFile(QStringView text);
 
-// Changes each text in the table to what the file can hold: item values with HTML character
-// references when referencesInValues, everything else (names, paths, tags) with "?".
+// Changes each text in the table to what the file will hold: names, paths and tags get "?" for
+// each such character; so do item values unless referencesInValues, in which case they keep
+// their characters (the file holds them as character references).
 void SettleUnencodableTexts(StructureTable& table, const QList<UnencodableText>& texts,
                             bool referencesInValues);
 
-// The question before saving such texts: the places, then the three choices (Yes: references
-// in values, No: save anyway with "?", Cancel: do not save).
-QString UnencodableTextChoice(const StructureTable& table, const QList<UnencodableText>& texts);
+// Whether one of the texts is an item value, which can keep its characters as references.
+bool HoldsUnencodableValue(const QList<UnencodableText>& texts);
 
-// A question for the user that names each such place and asks whether to save anyway.
-QString UnencodableTextQuestion(const StructureTable& table, const QList<UnencodableText>& texts);
+// The buttons of the question before saving such texts, in this order; the last is Cancel.
+inline constexpr const char* StoreAsReferencesButton = "Store as character references";
+inline constexpr const char* ReplaceWithQuestionMarkButton = "Replace with ?";
+inline constexpr const char* CancelButton = "Cancel";
+
+// The question before saving such texts: the places, then what each button does. With an item
+// value among them the choices are StoreAsReferencesButton, ReplaceWithQuestionMarkButton and
+// CancelButton, else the last two.
+QString UnencodableTextChoice(const StructureTable& table, const QList<UnencodableText>& texts);
 
 } // namespace vellaro

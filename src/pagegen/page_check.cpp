@@ -2,14 +2,17 @@
 
 #include "clselement.h"
 #include "feed_entries.h"
+#include "file_references.h"
 #include "generator_banner.h"
 #include "html_tag_check.h"
+#include "item_caption.h"
 #include "record_settings.h"
 #include "text_helpers.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 
 namespace vellaro {
 
@@ -41,7 +44,7 @@ QString shownTag(const QString& tag) {
 }
 
 // What keeps the page's feed from being made as meant, and each entry whose date cannot be read.
-void checkFeed(const StructureTable& table, const StructRecord& page,
+void checkFeed(const StructureTable& table, const StructRecord& page, ItemCaptions& captions,
                QList<PageFinding>& findings) {
     const FeedSettings feed = FeedSettingsOf(page);
     if (!feed.any())
@@ -71,17 +74,48 @@ void checkFeed(const StructureTable& table, const StructRecord& page,
     for (const FeedEntry& entry : CollectFeedEntries(table, page, feed, today)) {
         if (entry.date.isValid())
             continue;
-        const StructRecord* item = table.find(entry.itemId);
+        const QString item = captions.caption(entry.itemId);
         const QString text =
             entry.dateText.isEmpty()
-                ? FormatText(QStringLiteral("The feed entry of item %% (row %%) has no date: it "
-                                            "is dated when it first appeared."),
-                             {item->Name, entry.row})
-                : FormatText(QStringLiteral("The date \"%%\" of the feed entry of item %% (row "
-                                            "%%) cannot be read: it is dated when it first "
-                                            "appeared."),
-                             {entry.dateText, item->Name, entry.row});
+                ? FormatText(QStringLiteral("The feed entry of %% has no date: it is dated when "
+                                            "it first appeared."),
+                             {item})
+                : FormatText(QStringLiteral("The date \"%%\" of the feed entry of %% cannot be "
+                                            "read: it is dated when it first appeared."),
+                             {entry.dateText, item});
         findings.append({PageFinding::FeedEntryDate, text, entry.itemId, parts.date, QString(), 0});
+    }
+}
+
+// Pictures and links in html that name a file the site does not publish: neither a page nor a
+// file in its static files folder. place says where html
+// is ("the value of Text in row 3"); the finding's place fields come from at.
+void checkFileReferences(const QString& html, const QString& pageUploadName, const SiteFiles& files,
+                         const std::function<QString(int line)>& place, const PageFinding& at,
+                         QList<PageFinding>& findings) {
+    // Without a static files folder the site's files may come from anywhere: nothing to check.
+    if (!files.hasStaticFolder())
+        return;
+    for (const FileReference& reference : SiteFileReferences(html)) {
+        bool outside = false;
+        const QString path = SitePathOf(pageUploadName, reference.address, &outside);
+        if (!outside && (path.isEmpty() || files.has(path)))
+            continue;
+        const QString what =
+            FormatText(reference.picture ? QStringLiteral("The picture \"%%\" in %%")
+                                         : QStringLiteral("The link \"%%\" in %%"),
+                       {reference.address, place(reference.line)});
+        const QString why = outside ? QStringLiteral(" leads outside the site.")
+                            : reference.picture
+                                ? QStringLiteral(" is not in the site's static files folder.")
+                                : QStringLiteral(" is neither a page of the site nor a file in "
+                                                 "its static files folder.");
+        PageFinding finding = at;
+        finding.kind = PageFinding::MissingFile;
+        finding.text = what + why;
+        if (!finding.templatePath.isEmpty())
+            finding.line = reference.line;
+        findings.append(finding);
     }
 }
 
@@ -106,6 +140,9 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
         findings.append(finding);
     };
 
+    ItemCaptions captions(table);
+    const SiteFiles files(table, page->ParentId);
+    const QString pageUpload = page->FtpTarget.trimmed();
     clsElement pageTemplate;
     const QString pageOwner = FormatText(QStringLiteral("page %%"), {page->Name});
     if (!pageTemplate.setFileName(page->Template)) {
@@ -129,6 +166,13 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
                              shownTag(BodyTag) + QStringLiteral(" and ") + shownTag(FeedLinksTag)}),
                  pageId, 0, page->Template, marker.line});
         }
+        checkFileReferences(
+            pageTemplate.Source(), pageUpload, files,
+            [&](int line) {
+                return FormatText(QStringLiteral("the page template %%, line %%,"),
+                                  {page->Template, line});
+            },
+            {PageFinding::MissingFile, QString(), pageId, 0, page->Template, 0}, findings);
         if (!hasBody)
             findings.append({PageFinding::UnfilledMarker,
                              FormatText(QStringLiteral("The page template %% has no %%, so no "
@@ -152,6 +196,13 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
         for (const qint32 id : type->AttributeIds)
             if (const StructRecord* attribute = table.find(id))
                 filled.insert(attribute->Tag);
+        checkFileReferences(
+            itemTemplate.Source(), pageUpload, files,
+            [&](int line) {
+                return FormatText(QStringLiteral("the template %% of item type %%, line %%,"),
+                                  {type->Template, type->Name, line});
+            },
+            {PageFinding::MissingFile, QString(), typeId, 0, type->Template, 0}, findings);
         QSet<QString>& used = tagsOfType[typeId];
         for (const TemplateMarker& marker : markersIn(itemTemplate)) {
             used.insert(marker.tag);
@@ -193,30 +244,38 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
     }
 
     const StructureTable::Children items = table.ListChildren(StructKind::Item, pageId);
-    for (qsizetype row = 0; row < items.ids.size(); ++row) {
-        const StructRecord* item = table.find(items.ids.at(row));
+    for (const qint32 itemId : items.ids) {
+        const StructRecord* item = table.find(itemId);
         const StructRecord* type = table.find(item->TypeId);
         if (!type)
             continue;
         for (qsizetype k = 0; k < type->AttributeIds.size() && k < item->Values.size(); ++k) {
-            const StructRecord* attribute = table.find(type->AttributeIds.at(k));
-            for (const TagProblem& problem : CheckHtmlTags(item->Values.at(k)))
+            const qint32 attributeId = type->AttributeIds.at(k);
+            const StructRecord* attribute = table.find(attributeId);
+            const QString& value = item->Values.at(k);
+            const QString where =
+                FormatText(QStringLiteral("the value of %% in %%"),
+                           {attribute ? attribute->Name : QString(), captions.caption(itemId)});
+            const auto capitalized = [](QString text) {
+                text[0] = text.at(0).toUpper();
+                return text;
+            };
+            for (const TagProblem& problem : CheckHtmlTags(value))
                 findings.append(
                     {PageFinding::UnbalancedTag,
-                     FormatText(QStringLiteral("The value of %% in item %% (row %%): %%"),
-                                {attribute ? attribute->Name : QString(), item->Name, int(row + 1),
-                                 problem.text}),
-                     item->Id, type->AttributeIds.at(k), QString(), 0});
-            if (!item->Values.at(k).contains(QStringLiteral("<!--VLRO:")))
-                continue;
-            findings.append(
-                {PageFinding::ValueHoldsMarker,
-                 FormatText(QStringLiteral("The value of %% in item %% (row %%) holds a marker."),
-                            {attribute ? attribute->Name : QString(), item->Name, int(row + 1)}),
-                 item->Id, type->AttributeIds.at(k), QString(), 0});
+                     FormatText(QStringLiteral("%%: %%"), {capitalized(where), problem.text}),
+                     itemId, attributeId, QString(), 0});
+            if (value.contains(QStringLiteral("<!--VLRO:")))
+                findings.append(
+                    {PageFinding::ValueHoldsMarker,
+                     FormatText(QStringLiteral("%% holds a marker."), {capitalized(where)}), itemId,
+                     attributeId, QString(), 0});
+            checkFileReferences(
+                value, pageUpload, files, [&](int) { return where; },
+                {PageFinding::MissingFile, QString(), itemId, attributeId, QString(), 0}, findings);
         }
     }
-    checkFeed(table, *page, findings);
+    checkFeed(table, *page, captions, findings);
     return findings;
 }
 

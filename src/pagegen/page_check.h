@@ -18,6 +18,7 @@ struct PageFinding {
         FeedSetup,        // a feed that cannot be made as the page is set up
         FeedEntryDate,    // a feed entry whose date cannot be read
         UnbalancedTag,    // an item value whose tags do not open and close in pairs
+        MissingFile,      // a picture or link to a file that the site does not have
     };
     Kind kind = UnfilledMarker;
     // What and where, in words.

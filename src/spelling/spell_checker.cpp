@@ -46,6 +46,7 @@ QString SpellChecker::systemDefaultLanguage(const QString& folder) {
 bool SpellChecker::loadLanguage(const QString& language, const QString& folder) {
     if (language.isEmpty()) {
         hunspell_.reset();
+        verdicts_.clear();
         language_.clear();
         return true;
     }
@@ -56,6 +57,7 @@ bool SpellChecker::loadLanguage(const QString& language, const QString& folder) 
 
 bool SpellChecker::loadFiles(const QString& affPath, const QString& dicPath) {
     hunspell_.reset();
+    verdicts_.clear();
     language_.clear();
     // Hunspell reports a missing file only on standard error, so look first.
     if (!QFileInfo(affPath).isFile() || !QFileInfo(dicPath).isFile())
@@ -94,9 +96,16 @@ QString SpellChecker::decoded(const std::string& word) const {
 bool SpellChecker::isCorrect(const QString& word) const {
     if (!hunspell_ || word.isEmpty() || personal_.contains(word))
         return true;
+    // A long text repeats its words: each is asked of the dictionary once.
+    if (const auto known = verdicts_.constFind(word); known != verdicts_.cend())
+        return *known;
     bool ok = false;
     const std::string bytes = encoded(word, &ok);
-    return ok && hunspell_->spell(bytes);
+    const bool correct = ok && hunspell_->spell(bytes);
+    if (verdicts_.size() >= MostVerdictsKept)
+        verdicts_.clear();
+    verdicts_.insert(word, correct);
+    return correct;
 }
 
 QStringList SpellChecker::suggestions(const QString& word) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,9 @@ private:
     QString personalPath_;
     QStringList personalWords_;
     QSet<QString> personal_;
+    // The dictionary's verdicts on words already asked about; emptied with a new dictionary.
+    static constexpr qsizetype MostVerdictsKept = 100000;
+    mutable QHash<QString, bool> verdicts_;
 };
 
 } // namespace vellaro

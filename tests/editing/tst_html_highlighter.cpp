@@ -5,6 +5,7 @@
 #include "spell_checker.h"
 
 #include <QApplication>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -44,6 +45,7 @@ private slots:
     void partsDifferFromEachOther();
     void darkPaletteGetsLightColours();
     void misspelledWordsUnderlined();
+    void longTextIsColouredToTheEnd();
 };
 
 void TestHtmlHighlighter::parts_data() {
@@ -181,6 +183,37 @@ void TestHtmlHighlighter::misspelledWordsUnderlined() {
 
     highlighter.setSpellChecker(nullptr);
     QVERIFY(!underlined(wrong));
+}
+
+void TestHtmlHighlighter::longTextIsColouredToTheEnd() {
+    // Megabytes of HTML are coloured partly at once and the rest soon after, in order, so that a
+    // comment opened at the top still colours the lines it spans far below.
+    // Laid out as the value box lays out its text.
+    QTextDocument document;
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    HtmlHighlighter highlighter(&document);
+    QString text = QStringLiteral("<!-- opened\n");
+    const QString line = QStringLiteral("<p class=\"x\">Fish &amp; chips</p>\n");
+    for (int k = 0; k < 20000; ++k)
+        text += k == 10000 ? QStringLiteral("closed -->\n") : line;
+    text += QStringLiteral("<b>last</b>");
+    document.setPlainText(text);
+    const int last = int(text.size()) - 3;
+    QTRY_COMPARE_WITH_TIMEOUT(formatAt(document, last).foreground(),
+                              highlighter.format(HtmlHighlighter::Tag).foreground(), 20000);
+    const int inComment = int(text.indexOf(line)) + 1;
+    QCOMPARE(formatAt(document, inComment).foreground(),
+             highlighter.format(HtmlHighlighter::Comment).foreground());
+    const int afterComment = int(text.indexOf(QStringLiteral("closed -->"))) + 12;
+    QCOMPARE(formatAt(document, afterComment).foreground(),
+             highlighter.format(HtmlHighlighter::Tag).foreground());
+
+    // A change at the top that opens no comment any more colours the lines below again.
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 4);
+    cursor.insertText(QStringLiteral("<i>"));
+    QTRY_COMPARE_WITH_TIMEOUT(formatAt(document, inComment - 1).foreground(),
+                              highlighter.format(HtmlHighlighter::Tag).foreground(), 20000);
 }
 
 QTEST_MAIN(TestHtmlHighlighter)

@@ -140,10 +140,11 @@ void TestCliImport::unencodableCharacters_data() {
     QTest::addColumn<QStringList>("values");
     QTest::newRow("refused") << QStringList{} << 1 << QStringList{};
     QTest::newRow("replaced") << QStringList{"--replace-unencodable"} << 0
-                              << QStringList{"plain", "? ? ????"};
+                              << QStringList{"plain", QString::fromUtf8("? ? ???€")};
+    // Read back, the references are the characters again.
     QTest::newRow("as character references")
         << QStringList{"--encode-unencodable"} << 0
-        << QStringList{"plain", "&#x3B1; &#x1F600; &#x65E5;&#x672C;&#x8A9E;&#x20AC;"};
+        << QStringList{"plain", QString::fromUtf8("α 😀 日本語€")};
     QTest::newRow("both options") << QStringList{"--encode-unencodable", "--replace-unencodable"}
                                   << 2 << QStringList{};
 }
@@ -177,11 +178,10 @@ void TestCliImport::unencodableCharacters() {
     const QList<qint32> items = table.ListChildren(StructKind::Item, PageId).ids;
     QCOMPARE(items.size(), 2);
     QCOMPARE(table.find(items.at(0))->Values.first(), values.at(0));
-    QString second = values.at(1);
-    second.replace(QStringLiteral("&#x20AC;"), QString::fromUtf8("€"));
-    if (options.contains(QStringLiteral("--replace-unencodable")))
-        second = QString::fromUtf8("? ? ???€");
-    QCOMPARE(table.find(items.at(1))->Values.first(), second);
+    QCOMPARE(table.find(items.at(1))->Values.first(), values.at(1));
+    // The file itself holds only what Windows-1252 can.
+    if (options.contains(QStringLiteral("--encode-unencodable")))
+        QVERIFY(FileBytes(vl).contains("&#x3B1; &#x1F600; &#x65E5;&#x672C;&#x8A9E;\x80"));
 }
 
 void TestCliImport::unknownColumnsAreNamed() {

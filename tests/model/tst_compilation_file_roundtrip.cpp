@@ -73,6 +73,9 @@ private slots:
     void emptyPasswordRemovesTheStoredOne();
     void passwordKeysJoinPathAndIdLiterally();
     void everyWindows1252ByteRoundTrips();
+    void valueReferencesReadAsCharacters_data();
+    void valueReferencesReadAsCharacters();
+    void valueCharactersTravelAsReferences();
     void failedSaveKeepsThePreviousFile_data();
     void failedSaveKeepsThePreviousFile();
     void headerOnlyFileIsAnEmptyCompilation();
@@ -184,6 +187,73 @@ void TestCompilationFileRoundTrip::everyWindows1252ByteRoundTrips() {
     const QString out = dir_.filePath(QStringLiteral("bytes-out.vl"));
     QVERIFY(SaveCompilation(table, out, nullptr, &message));
     QCOMPARE(readBytes(out), bytes);
+}
+
+void TestCompilationFileRoundTrip::valueReferencesReadAsCharacters_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Greek") << QByteArray("&#x39A;&#x3B1;&#x3BB;&#x3B7;") << QStringLiteral("Καλη");
+    QTest::newRow("beyond U+FFFF") << QByteArray("a&#x1F600;b") << QStringLiteral("a\U0001F600b");
+    QTest::newRow("beside text and tags")
+        << QByteArray("<b>&#x65E5;</b>&#x672C;x") << QStringLiteral("<b>日</b>本x");
+    // What the user typed on purpose, or what Windows-1252 holds anyway, stays as written.
+    QTest::newRow("named reference")
+        << QByteArray("Tarts &amp; buns") << QStringLiteral("Tarts &amp; buns");
+    QTest::newRow("decimal reference")
+        << QByteArray("&#60;&#945;") << QStringLiteral("&#60;&#945;");
+    QTest::newRow("lower-case digits") << QByteArray("&#x3b1;") << QStringLiteral("&#x3b1;");
+    QTest::newRow("leading zero") << QByteArray("&#x03B1;") << QStringLiteral("&#x03B1;");
+    QTest::newRow("character the code page holds")
+        << QByteArray("&#xE9;&#x20AC;") << QStringLiteral("&#xE9;&#x20AC;");
+    QTest::newRow("no semicolon") << QByteArray("&#x3B1 x") << QStringLiteral("&#x3B1 x");
+    QTest::newRow("no character") << QByteArray("&#xD800;&#x110000;&#x0;")
+                                  << QStringLiteral("&#xD800;&#x110000;&#x0;");
+    QTest::newRow("seven digits") << QByteArray("&#x10FFFF0;") << QStringLiteral("&#x10FFFF0;");
+    QTest::newRow("prefix alone at the end") << QByteArray("x &#x") << QStringLiteral("x &#x");
+}
+
+void TestCompilationFileRoundTrip::valueReferencesReadAsCharacters() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    // Cut into two records inside the reference, as a long value is.
+    const QByteArray value = QByteArray(197, 'v') + stored;
+    const QByteArray bytes = v12Header("VLRO,0,0,0,0,0") + v12Record(3, 1, 0, 0, "it", 0, 0) +
+                             v12Record(7, 1, 0, 0, value.left(200), 0, 1) +
+                             v12Record(7, 1, 0, 0, value.mid(200), -1, 1);
+    const QString in = dir_.filePath(QStringLiteral("references-in.vl"));
+    QVERIFY(writeBytes(in, bytes));
+
+    StructureTable table;
+    QString message;
+    bool held = true;
+    QVERIFY2(LoadCompilation(table, in, FormatV12, nullptr, &message, &held), qPrintable(message));
+    QCOMPARE(table.record(1).Values, QStringList{QString(197, u'v') + shown});
+    QCOMPARE(held, shown != QString::fromLatin1(stored));
+
+    // Written again, the file keeps its bytes.
+    const QString out = dir_.filePath(QStringLiteral("references-out.vl"));
+    QVERIFY(SaveCompilation(table, out, nullptr, &message));
+    QCOMPARE(readBytes(out), bytes);
+}
+
+void TestCompilationFileRoundTrip::valueCharactersTravelAsReferences() {
+    StructureTable table;
+    addWithId(table, 1, StructKind::Compilation, 0, QStringLiteral("C"));
+    const QString greek = QStringLiteral("Ψωμί με προζύμι \U0001F35E, 3.80 €");
+    addItem(table, 2, 1, 0, {greek, QString(300, u'\u03B1')}, QStringLiteral("it"));
+    const QString path = dir_.filePath(QStringLiteral("greek.vl"));
+    QString message;
+    QVERIFY2(SaveCompilation(table, path, nullptr, &message), qPrintable(message));
+    const QByteArray bytes = readBytes(path);
+    QVERIFY(bytes.contains("&#x3A8;&#x3C9;&#x3BC;&#x3AF;"));
+    QVERIFY(bytes.contains("&#x1F35E;, 3.80 \x80"));
+    QVERIFY(!bytes.contains('?'));
+
+    StructureTable read;
+    bool held = false;
+    QVERIFY2(LoadCompilation(read, path, FormatV12, nullptr, &message, &held), qPrintable(message));
+    QVERIFY(held);
+    QCOMPARE(read.record(2).Values, (QStringList{greek, QString(300, u'\u03B1')}));
 }
 
 void TestCompilationFileRoundTrip::failedSaveKeepsThePreviousFile_data() {

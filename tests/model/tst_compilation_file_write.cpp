@@ -18,7 +18,7 @@ private slots:
     void valuesAreSplitInto200CharacterRecords_data();
     void valuesAreSplitInto200CharacterRecords();
     void longTextsAreCut();
-    void unencodableCharactersAreFoundAndWrittenAsQuestionMarks();
+    void unencodableCharactersAreFoundAndWrittenAsQuestionMarksOrReferences();
     void questionNamesEachPlaceAsTheWindowShowsIt();
     void questionCountsWhatItDoesNotList();
     void charactersAboveFfffCountAsOne_data();
@@ -144,7 +144,8 @@ void TestCompilationFileWrite::longTextsAreCut() {
     QCOMPARE(saved(table), expected);
 }
 
-void TestCompilationFileWrite::unencodableCharactersAreFoundAndWrittenAsQuestionMarks() {
+void TestCompilationFileWrite::
+    unencodableCharactersAreFoundAndWrittenAsQuestionMarksOrReferences() {
     StructureTable table;
     addWithId(table, 1, StructKind::Compilation, 0, QStringLiteral("Caf\u00e9 \u20ac"));
     addWithId(table, 2, StructKind::Page, 1, QStringLiteral("P"));
@@ -167,7 +168,8 @@ void TestCompilationFileWrite::unencodableCharactersAreFoundAndWrittenAsQuestion
     const QByteArray bytes = saved(table);
     QCOMPARE(bytes.mid(222 + 16, 6), QByteArray("Caf\xe9 \x80"));
     QCOMPARE(bytes.mid(4 * 222 + 16, 10), QByteArray("?t?p.html "));
-    QCOMPARE(bytes.mid(7 * 222 + 16, 4), QByteArray("x?y "));
+    // A value keeps the character as a reference; a file name can only hold "?".
+    QCOMPARE(bytes.mid(7 * 222 + 16, 12), QByteArray("x&#x4E2D;y  "));
 }
 
 void TestCompilationFileWrite::questionNamesEachPlaceAsTheWindowShowsIt() {
@@ -186,20 +188,32 @@ void TestCompilationFileWrite::questionNamesEachPlaceAsTheWindowShowsIt() {
     addItem(table, 8, 3, 6, {QStringLiteral("2"), QStringLiteral("\u4e2d")},
             QStringLiteral("N\u4e2d"));
 
-    const QList<UnencodableText> found = FindUnencodableTexts(table);
+    QList<UnencodableText> found = FindUnencodableTexts(table);
     QCOMPARE(found.size(), 6);
-    QCOMPARE(UnencodableTextQuestion(table, found),
-             QStringLiteral("These texts hold characters that a compilation file cannot store; "
-                            "they would be saved as \"?\":\n"
+    QCOMPARE(UnencodableTextChoice(table, found),
+             QStringLiteral("These texts hold characters that a compilation file cannot store "
+                            "as they are:\n"
                             "- the name of site \"\u4e2d\"\n"
                             "- the User name of site \"\u4e2d\"\n"
                             "- the Page template filename of page \"Home\"\n"
                             "- the Tag of attribute \"Price\"\n"
                             "- the item in row 2 of page \"Home\"\n"
                             "- the value in column \"Title\", row 2 of page \"Home\"\n\n"
-                            "Do you want to save anyway?"));
-    QVERIFY(!UnencodableTextQuestion(table, found).contains(QStringLiteral("N\u4e2d")));
-    QVERIFY(UnencodableTextQuestion(table, {}).isEmpty());
+                            "\"Store as character references\" keeps them in item values, where "
+                            "the file holds them as HTML character references (&#x3B1;) and the "
+                            "window and the built pages show the characters; names, file names "
+                            "and tags get \"?\". \"Replace with ?\" saves \"?\" for each of "
+                            "them. Cancel saves nothing."));
+    QVERIFY(!UnencodableTextChoice(table, found).contains(QStringLiteral("N\u4e2d")));
+    QVERIFY(UnencodableTextChoice(table, {}).isEmpty());
+    // Without a value among them, "?" is all the file can hold.
+    found.removeLast();
+    QVERIFY(!HoldsUnencodableValue(found));
+    const QString namesOnly = UnencodableTextChoice(table, found);
+    QVERIFY2(namesOnly.endsWith(QStringLiteral("\n\nNames, file names and tags can hold them "
+                                               "only as \"?\". \"Replace with ?\" saves them "
+                                               "so; Cancel saves nothing.")),
+             qPrintable(namesOnly));
     QVERIFY(FindUnencodableTexts(StructureTable()).isEmpty());
 }
 
@@ -216,11 +230,16 @@ void TestCompilationFileWrite::charactersAboveFfffCountAsOne_data() {
     QTest::newRow("name, 201st") << false << a199 + "b" + grin << QList<QByteArray>{b199 + "b"};
     QTest::newRow("lone surrogate")
         << false << QString(QChar(0xD800)) + "x" << QList<QByteArray>{"?x"};
-    QTest::newRow("value of 200") << true << grin + a199 << QList<QByteArray>{"?" + b199};
+    // A value keeps the character as a reference and is cut into records after that.
+    const QByteArray grinReference = "&#x1F600;";
+    const QByteArray b191(191, 'a');
+    QTest::newRow("value of 200") << true << grin + a199
+                                  << QList<QByteArray>{grinReference + b191, QByteArray(8, 'a')};
     QTest::newRow("value of 201") << true << grin + a199 + grin
-                                  << QList<QByteArray>{"?" + b199, "?"};
-    QTest::newRow("value of 400") << true << (grin + a199).repeated(2)
-                                  << QList<QByteArray>{"?" + b199, "?" + b199};
+                                  << QList<QByteArray>{grinReference + b191,
+                                                       QByteArray(8, 'a') + grinReference};
+    QTest::newRow("lone surrogate in a value")
+        << true << QString(QChar(0xD800)) + "x" << QList<QByteArray>{"&#xD800;x"};
 }
 
 void TestCompilationFileWrite::charactersAboveFfffCountAsOne() {
@@ -246,7 +265,7 @@ void TestCompilationFileWrite::questionCountsWhatItDoesNotList() {
     addWithId(table, 1, StructKind::Compilation, 0, QStringLiteral("C"));
     for (qint32 id = 2; id < 15; ++id)
         addWithId(table, id, StructKind::Site, 1, QStringLiteral("S%1\u4e2d").arg(id));
-    const QString question = UnencodableTextQuestion(table, FindUnencodableTexts(table));
+    const QString question = UnencodableTextChoice(table, FindUnencodableTexts(table));
     QCOMPARE(question.count(QStringLiteral("\n- the name of site")), 10);
     QVERIFY2(question.contains(QStringLiteral("\n- and 3 more\n")), qPrintable(question));
     QVERIFY(!question.contains(QStringLiteral("S12")));

@@ -261,8 +261,8 @@ void TestItemImport::unencodableCellsAreFoundAndStoredAsChosen_data() {
     QTest::addColumn<QString>("stored");
     QTest::newRow("kept") << UnencodableChoice::Keep << QString::fromUtf8("α é 😀 日");
     QTest::newRow("replaced") << UnencodableChoice::Replace << QString::fromUtf8("? é ? ?");
-    QTest::newRow("references") << UnencodableChoice::References
-                                << QString::fromUtf8("&#x3B1; é &#x1F600; &#x65E5;");
+    // The characters themselves: the file writes them as character references.
+    QTest::newRow("references") << UnencodableChoice::References << QString::fromUtf8("α é 😀 日");
 }
 
 void TestItemImport::unencodableCellsAreFoundAndStoredAsChosen() {

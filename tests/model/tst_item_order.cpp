@@ -57,6 +57,8 @@ class TestItemOrder : public QObject {
 private slots:
     void sorts_data();
     void sorts();
+    void sortSaysWhichOrderItUsed_data();
+    void sortSaysWhichOrderItUsed();
     void sortKeepsOtherRecordsInPlace();
     void sortAlreadyInOrderChangesNothing();
     void arrangeRestoresAnOrder();
@@ -86,6 +88,15 @@ void TestItemOrder::sorts_data() {
     QTest::newRow("dates with years and other forms")
         << QStringList{"May 3, 2026", "2025-12-31", "1 Jan 2026"} << false
         << QStringList{"2025-12-31", "1 Jan 2026", "May 3, 2026"} << int(SortKeyKind::Date);
+    // As the feeds read them: day first with dots, weekdays, tags.
+    QTest::newRow("dates as feeds read them")
+        << QStringList{"12.05.2026", "<b>3 May 2026</b>", "Mon, 4 May 2026", "1.5.2026"} << false
+        << QStringList{"1.5.2026", "<b>3 May 2026</b>", "Mon, 4 May 2026", "12.05.2026"}
+        << int(SortKeyKind::Date);
+    // Without a year, the latest year that is not after today (1 June 2026 here).
+    QTest::newRow("dates without a year are recent ones")
+        << QStringList{"3 May", "20 Dec", "1 Jun"} << false
+        << QStringList{"20 Dec", "3 May", "1 Jun"} << int(SortKeyKind::Date);
     QTest::newRow("one text makes all text")
         << QStringList{"10", "9", "n/a", "100"} << false << QStringList{"10", "100", "9", "n/a"}
         << int(SortKeyKind::Text);
@@ -102,19 +113,53 @@ void TestItemOrder::sorts() {
     QFETCH(bool, descending);
     QFETCH(QStringList, sorted);
     QFETCH(int, kind);
-    QCOMPARE(int(SortKeyKindOf(values)), kind);
+    const QDate today(2026, 6, 1);
+    QCOMPARE(int(SortKeyKindOf(values, today)), kind);
     StructureTable table;
     addPage(table);
     addItems(table, values);
-    SortPageItems(table, PageId, WhenId, descending);
+    SortReport report;
+    SortPageItems(table, PageId, WhenId, descending, &report, today);
     QCOMPARE(whensInOrder(table), sorted);
+    QCOMPARE(int(report.kind), kind);
+}
+
+void TestItemOrder::sortSaysWhichOrderItUsed_data() {
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("dates") << QStringList{"3 May 2026", "", "12.05.2026"}
+                           << "Sorted by \"When\" by date.";
+    QTest::newRow("numbers") << QStringList{"3", "1.5", "-2"} << "Sorted by \"When\" as numbers.";
+    QTest::newRow("text") << QStringList{"pear", "apple"} << "Sorted by \"When\" alphabetically.";
+    // The value that kept the dates from counting is named, with its row as the grid shows it:
+    // the intro stands in row 1.
+    QTest::newRow("one value is no date")
+        << QStringList{"3 May 2026", "4 May 2026", "soon", "5 May 2026"}
+        << "Sorted by \"When\" alphabetically: \"soon\" in row 4 is not a date.";
+    QTest::newRow("one value is no number")
+        << QStringList{"3", "4", "5", "n/a"}
+        << "Sorted by \"When\" alphabetically: \"n/a\" in row 5 is not a number.";
+}
+
+void TestItemOrder::sortSaysWhichOrderItUsed() {
+    QFETCH(QStringList, values);
+    QFETCH(QString, said);
+    StructureTable table;
+    addPage(table);
+    // An item of a type without When stands first; it keeps its place.
+    addItem(table, 30, PageId, ShortTypeId, {"intro"});
+    addItems(table, values);
+    SortReport report;
+    SortPageItems(table, PageId, WhenId, true, &report, QDate(2026, 6, 1));
+    QCOMPARE(SortReportText(report, QStringLiteral("When")), said);
+    QCOMPARE(PageItemIds(table, PageId).first(), 30);
 }
 
 void TestItemOrder::sortKeepsOtherRecordsInPlace() {
     StructureTable table;
     addPage(table);
     addItems(table, {"c", "a", "d", "b"});
-    // An item of the short type has no When: it counts as empty.
+    // An item of the short type has no When: it keeps its place (the last).
     addItem(table, 30, PageId, ShortTypeId, {"short"});
     QList<qint32> ids = idsInOrder(table);
     const QList<int> itemPositions = {9, 10, 13, 14, 15};
@@ -126,7 +171,7 @@ void TestItemOrder::sortKeepsOtherRecordsInPlace() {
 
     const QList<qint32> before = SortPageItems(table, PageId, WhenId, false);
     QCOMPARE(before, QList<qint32>({20, 21, 22, 23, 30}));
-    QCOMPARE(PageItemIds(table, PageId), QList<qint32>({30, 21, 23, 20, 22}));
+    QCOMPARE(PageItemIds(table, PageId), QList<qint32>({21, 23, 20, 22, 30}));
     // Every other record is where it was; the items took the positions the items held.
     const QList<qint32> after = idsInOrder(table);
     for (int p = 1; p <= table.StructureCount(); ++p) {

@@ -1,9 +1,11 @@
 // Check page: each kind of template mistake with where it is, and a clean page that gives none.
 #include "file_bytes.h"
+#include "item_caption.h"
 #include "page_check.h"
 #include "record_settings.h"
 #include "table_builder.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +30,10 @@ private slots:
     void feedEntriesWithUnreadableDatesAreNamed();
     void feedThatCannotBeMade_data();
     void feedThatCannotBeMade();
+    void missingFiles_data();
+    void missingFiles();
+    void filesAreNotCheckedWithoutAStaticFolder();
+    void itemsAreNamedAsTheGridShowsThem();
 
 private:
     // A page whose templates and tags fit: page.htm with the body marker, item.htm with the
@@ -106,7 +112,7 @@ void TestPageCheck::findsEachMistake() {
     QCOMPARE(at(5).kind, PageFinding::ValueHoldsMarker);
     QCOMPARE(at(5).recordId, ItemId);
     QCOMPARE(at(5).attributeId, TextId);
-    QCOMPARE(at(5).text, QStringLiteral("The value of Text in item First (row 1) holds a marker."));
+    QCOMPARE(at(5).text, QStringLiteral("The value of Text in row 1 (\"Hello\") holds a marker."));
 }
 
 void TestPageCheck::unreadableTemplates() {
@@ -138,15 +144,15 @@ void TestPageCheck::unbalancedTagsInValues() {
     QCOMPARE(findings.at(0).recordId, ItemId);
     QCOMPARE(findings.at(0).attributeId, TextId);
     QCOMPARE(findings.at(0).text,
-             QStringLiteral("The value of Text in item First (row 1): </p> (line 1) comes before "
+             QStringLiteral("The value of Text in row 1 (\"Hello\"): </p> (line 1) comes before "
                             "the end of the <strong> of line 1: the tags are misnested."));
     QCOMPARE(findings.at(1).recordId, ItemId);
     QCOMPARE(findings.at(1).attributeId, TextId);
-    QCOMPARE(findings.at(1).text, QStringLiteral("The value of Text in item First (row 1): "
+    QCOMPARE(findings.at(1).text, QStringLiteral("The value of Text in row 1 (\"Hello\"): "
                                                  "<strong> (line 1) is never closed."));
     QCOMPARE(findings.at(2).recordId, 8);
     QCOMPARE(findings.at(2).attributeId, TitleId);
-    QCOMPARE(findings.at(2).text, QStringLiteral("The value of Title in item Second (row 2): <a> "
+    QCOMPARE(findings.at(2).text, QStringLiteral("The value of Title in row 2 (\"link\"): <a> "
                                                  "(line 1) is never closed."));
 }
 
@@ -180,11 +186,11 @@ void TestPageCheck::feedEntriesWithUnreadableDatesAreNamed() {
     QCOMPARE(findings.at(0).recordId, 9);
     QCOMPARE(findings.at(0).attributeId, 8);
     QCOMPARE(findings.at(0).text,
-             QStringLiteral("The date \"next Tuesday\" of the feed entry of item Second (row 2) "
+             QStringLiteral("The date \"next Tuesday\" of the feed entry of row 2 (\"Second\") "
                             "cannot be read: it is dated when it first appeared."));
     QCOMPARE(findings.at(1).recordId, 10);
     QCOMPARE(findings.at(1).text,
-             QStringLiteral("The feed entry of item Third (row 3) has no date: it is dated when "
+             QStringLiteral("The feed entry of row 3 (\"Third\") has no date: it is dated when "
                             "it first appeared."));
 }
 
@@ -221,6 +227,111 @@ void TestPageCheck::feedThatCannotBeMade() {
         texts << finding.text;
     }
     QVERIFY2(texts.contains(expected), qPrintable(texts.join('\n')));
+}
+
+void TestPageCheck::missingFiles_data() {
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("found");
+    const QString in = QStringLiteral(" in the value of Text in row 1 (\"Hello\")");
+    QTest::newRow("pictures and files that are there")
+        << "index.html"
+        << "<img src=\"images/rye.jpg\" alt=\"\"><a href=\"price list.pdf\">x</a>"
+           "<A HREF='/images/rye.jpg?v=2#top'>y</A><a href=\"about.html\">z</a>"
+        << QStringList{};
+    QTest::newRow("addresses that name no file of the site")
+        << "index.html"
+        << "<a href=\"https://example.org/a.jpg\">a</a><a href=\"mailto:a@b.example\">b</a>"
+           "<a href=\"#top\">c</a><img src=\"//cdn.example/x.png\"><a href=\"news/\">d</a>"
+           "<img src=\"data:image/png;base64,AAAA\">"
+        << QStringList{};
+    QTest::newRow("a missing picture and a missing file")
+        << "index.html"
+        << "<p><img src=\"images/wheat.jpg\"></p>\n<a href=\"menu.pdf\">menu</a>"
+        << QStringList{"The picture \"images/wheat.jpg\"" + in +
+                           " is not in the site's static files folder.",
+                       "The link \"menu.pdf\"" + in +
+                           " is neither a page of the site nor a file in its static files folder."};
+    QTest::newRow("relative to the page's folder")
+        << "news/index.html"
+        << "<img src=\"../images/rye.jpg\"><img src=\"images/rye.jpg\"><a "
+           "href=\"../../up.html\">up</a>"
+        << QStringList{"The picture \"images/rye.jpg\"" + in +
+                           " is not in the site's static files folder.",
+                       "The link \"../../up.html\"" + in + " leads outside the site."};
+    QTest::newRow("escaped and encoded names")
+        << "index.html"
+        << "<img src=\"price%20list.pdf\"><a href=\"a.pdf?x=1&amp;y=2\">x</a>"
+        << QStringList{"The link \"a.pdf?x=1&y=2\"" + in +
+                       " is neither a page of the site nor a file in its static files folder."};
+}
+
+void TestPageCheck::missingFiles() {
+    QFETCH(QString, upload);
+    QFETCH(QString, value);
+    QFETCH(QStringList, found);
+    StructureTable table;
+    addCleanPage(table);
+    QVERIFY(QDir(dir_->path()).mkpath("static/images"));
+    WriteFixture(path("static/images/rye.jpg"), "jpeg");
+    WriteFixture(path("static/price list.pdf"), "pdf");
+    table.findForEdit(SiteId)->Template = path("static");
+    table.findForEdit(PageId)->FtpTarget = upload;
+    addWithId(table, 20, StructKind::Page, SiteId, "About");
+    table.findForEdit(20)->FtpTarget = "about.html";
+    table.findForEdit(ItemId)->Values[1] = value;
+    QStringList texts;
+    for (const PageFinding& finding : CheckPage(table, PageId)) {
+        QCOMPARE(finding.kind, PageFinding::MissingFile);
+        QCOMPARE(finding.recordId, ItemId);
+        QCOMPARE(finding.attributeId, TextId);
+        texts << finding.text;
+    }
+    QCOMPARE(texts, found);
+}
+
+void TestPageCheck::filesAreNotCheckedWithoutAStaticFolder() {
+    // Such a site's files may be uploaded by other means; templates are checked as values are.
+    StructureTable table;
+    addCleanPage(table);
+    table.findForEdit(ItemId)->Values[1] = "<img src=\"images/wheat.jpg\">";
+    QVERIFY(CheckPage(table, PageId).isEmpty());
+
+    QVERIFY(QDir(dir_->path()).mkpath("static"));
+    table.findForEdit(SiteId)->Template = path("static");
+    WriteFixture(path("page.htm"),
+                 "<html>\r\n<img src=\"logo.png\">\r\n<!--VLRO:BODY-->\r\n</html>\r\n");
+    const QList<PageFinding> findings = CheckPage(table, PageId);
+    QCOMPARE(findings.size(), 2);
+    QCOMPARE(findings.at(0).kind, PageFinding::MissingFile);
+    QCOMPARE(findings.at(0).recordId, PageId);
+    QCOMPARE(findings.at(0).templatePath, path("page.htm"));
+    QCOMPARE(findings.at(0).line, 2);
+    QCOMPARE(findings.at(0).text, "The picture \"logo.png\" in the page template " +
+                                      path("page.htm") +
+                                      ", line 2, is not in the site's static files folder.");
+    QCOMPARE(findings.at(1).recordId, ItemId);
+}
+
+void TestPageCheck::itemsAreNamedAsTheGridShowsThem() {
+    StructureTable table;
+    addCleanPage(table);
+    // The internal name ("Item 9") is never shown; the row and the first value that holds text
+    // are, plain and cut short.
+    addItem(table, 9, PageId, TypeId,
+            {"<b> </b>", "<em>A very long first paragraph of the news</em> <!--VLRO:title-->"},
+            "Item 9");
+    addItem(table, 10, PageId, TypeId, {"", ""}, "Item 10");
+    ItemCaptions captions(table);
+    QCOMPARE(captions.caption(ItemId), QStringLiteral("row 1 (\"Hello\")"));
+    QCOMPARE(captions.caption(9), QStringLiteral("row 2 (\"A very long first paragraph of...\")"));
+    QCOMPARE(captions.caption(10), QStringLiteral("row 3"));
+    QCOMPARE(captions.caption(TypeId), QString());
+    const QList<PageFinding> findings = CheckPage(table, PageId);
+    QCOMPARE(findings.size(), 1);
+    QCOMPARE(findings.first().text,
+             QStringLiteral("The value of Text in row 2 (\"A very long first paragraph of...\") "
+                            "holds a marker."));
 }
 
 QTEST_GUILESS_MAIN(TestPageCheck)

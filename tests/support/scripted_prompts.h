@@ -32,9 +32,14 @@ public:
     QQueue<Answer> messageAnswers;
     QQueue<OpenResult> openResults;
     QQueue<QString> savePaths;
-    // Answers to choose(), by button index. With none queued, a queued message answer stands in:
-    // Yes takes the first button, anything else the last (the one that changes nothing).
-    QQueue<int> choiceAnswers;
+    // Answers to choose(), by button index or by caption. With none queued, a queued message
+    // answer stands in: Yes takes the first button, anything else the last (the one that changes
+    // nothing).
+    struct Choice {
+        int index = -1;
+        QString caption;
+    };
+    QQueue<Choice> choiceAnswers;
     // Answers to askSecret(); with none queued the question is cancelled.
     QQueue<std::optional<QString>> secretAnswers;
     QList<Asked> asked;
@@ -47,7 +52,8 @@ public:
         openResults.enqueue(OpenResult{path, filterIndex});
     }
     void queueSave(const QString& path) { savePaths.enqueue(path); }
-    void queueChoice(int index) { choiceAnswers.enqueue(index); }
+    void queueChoice(int index) { choiceAnswers.enqueue(Choice{index, {}}); }
+    void queueChoice(const QString& caption) { choiceAnswers.enqueue(Choice{-1, caption}); }
     void queueSecret(const std::optional<QString>& secret) { secretAnswers.enqueue(secret); }
 
     QList<Asked> askedOfKind(Kind kind) const {
@@ -73,8 +79,12 @@ public:
         entry.choices = buttons;
         recordMessage(entry, title, text, icon);
         const int last = static_cast<int>(buttons.size()) - 1;
-        if (!choiceAnswers.isEmpty())
-            return choiceAnswers.dequeue();
+        if (!choiceAnswers.isEmpty()) {
+            const Choice choice = choiceAnswers.dequeue();
+            // A caption the question does not offer is a fault of the test: it picks nothing.
+            return choice.caption.isEmpty() ? choice.index
+                                            : static_cast<int>(buttons.indexOf(choice.caption));
+        }
         if (!messageAnswers.isEmpty())
             return messageAnswers.dequeue() == Answer::Yes ? 0 : last;
         return last;

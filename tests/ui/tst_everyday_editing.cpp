@@ -157,6 +157,19 @@ void TestEverydayEditing::duplicateItem() {
 
 void TestEverydayEditing::sortItems() {
     frmMain& window = openHome();
+    // Dates as the feeds read them, with years, so the order does not hang on today's date; and
+    // an intro of a type without a date between the first and second item.
+    StructureTable& table = fixture_->table;
+    table.findForEdit(FirstId)->Values[1] = QStringLiteral("3 May 2026");
+    table.findForEdit(SecondId)->Values[1] = QStringLiteral("12.01.2026");
+    table.findForEdit(ThirdId)->Values[1] = QStringLiteral("28 Feb 2026");
+    addItemType(table, 40, HomeId, {TitleId}, "Intro");
+    addItem(table, 41, HomeId, 40, {"Welcome"}, "New Item3");
+    table.MoveLastTo(table.FindRecord(SecondId));
+    window.RefreshAll();
+    window.SelectListEntry(window.lb[2], 0);
+    QCOMPARE(column(window, 1), QStringList({"Apples", "Welcome", "Pears", "Plums"}));
+
     window.lv->setCurrentCell(1, 2);
     auto ran = OnNextModal<frmSortItems>(this, [](frmSortItems* dialog) {
         // The current column's attribute is offered first.
@@ -166,10 +179,14 @@ void TestEverydayEditing::sortItems() {
     });
     window.mnuItemSort->trigger();
     QVERIFY(*ran);
-    QCOMPARE(column(window, 2), QStringList({"3 May", "28 Feb", "12 January"}));
+    // The intro keeps its row; the dated items take the others.
+    QCOMPARE(column(window, 1), QStringList({"Apples", "Welcome", "Plums", "Pears"}));
+    QCOMPARE(window.statusPanelText(2), QStringLiteral("Sorted by \"Date\" by date."));
     // The item that was current stays current.
     QCOMPARE(window.GridRowId(window.lv->currentRow()), FirstId);
-    undoRestoresTheHomePage(window);
+    QVERIFY(window.HasUnsavedChanges());
+    window.mnuEditUndo->trigger();
+    QCOMPARE(column(window, 1), QStringList({"Apples", "Welcome", "Pears", "Plums"}));
 }
 
 void TestEverydayEditing::importShowsThePlanFirst() {
@@ -250,25 +267,27 @@ void TestEverydayEditing::importPreviewChoices() {
 
 void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable_data() {
     QTest::addColumn<bool>("paste");
-    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("stored");
     for (const bool paste : {true, false}) {
         const char* how = paste ? "paste" : "import";
+        // Kept as characters: the file holds them as references, the window shows them.
         QTest::addRow("%s, references", how)
-            << paste << Prompts::Answer::Yes << QStringLiteral("&#x3B1;&#x3B2; caf\u00e9");
+            << paste << QStringLiteral("Store as character references")
+            << QStringLiteral("\u03B1\u03B2 caf\u00e9");
         QTest::addRow("%s, question marks", how)
-            << paste << Prompts::Answer::No << QStringLiteral("?? caf\u00e9");
-        QTest::addRow("%s, cancelled", how) << paste << Prompts::Answer::Cancel << QString();
+            << paste << QStringLiteral("Replace with ?") << QStringLiteral("?? caf\u00e9");
+        QTest::addRow("%s, cancelled", how) << paste << QStringLiteral("Cancel") << QString();
     }
 }
 
 void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
     QFETCH(bool, paste);
-    QFETCH(Prompts::Answer, answer);
+    QFETCH(QString, choice);
     QFETCH(QString, stored);
     frmMain& window = openHome();
     const QString greek = QStringLiteral("\u03B1\u03B2 caf\u00e9");
-    fixture_->prompts.queueMessage(answer);
+    fixture_->prompts.queueChoice(choice);
     if (paste) {
         window.lv->setCurrentCell(2, 1);
         window.grid().pasteCells(greek + QStringLiteral("\r\n"));
@@ -281,7 +300,8 @@ void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
     }
     const auto asked = fixture_->prompts.askedOfKind(ScriptedPrompts::Kind::Message);
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked.first().buttons, Prompts::Buttons::YesNoCancel);
+    QCOMPARE(asked.first().choices,
+             QStringList({"Store as character references", "Replace with ?", "Cancel"}));
     QVERIFY2(asked.first().text.contains(QStringLiteral("HTML character references")),
              qPrintable(asked.first().text));
     QStringList titles = column(window, 1);
@@ -293,8 +313,8 @@ void TestEverydayEditing::unencodableTextIsSettledBeforeItEntersTheTable() {
         QCOMPARE(titles, QStringList({"Apples", stored, "Plums"}));
     else
         QCOMPARE(titles, QStringList({"Apples", "Pears", "Plums", stored}));
-    // Nothing is left for a save to turn into "?".
-    QVERIFY(FindUnencodableTexts(fixture_->table).isEmpty());
+    // What was chosen is not asked again when the compilation is saved.
+    QCOMPARE(window.document().referencesAccepted, choice.startsWith(QStringLiteral("Store")));
 }
 
 void TestEverydayEditing::pasteAndCopyCells() {
@@ -385,6 +405,11 @@ void TestEverydayEditing::checkPageSelectsThePlace() {
     auto* check = window.findChild<frmCheckPage*>("frmCheckPage");
     QVERIFY(check && check->isVisible());
     QCOMPARE(check->lstFindings->count(), 2);
+    QCOMPARE(check->lblSummary->text(),
+             QStringLiteral("2 findings; double-click one to go to its place."));
+    // The item is named by its row, as the grid shows it, not by its internal name.
+    QCOMPARE(check->lstFindings->item(1)->text(),
+             QStringLiteral("The value of Title in row 3 (\"28 Feb\") holds a marker."));
     QCOMPARE(check->lstFindings->item(0)->text(),
              QStringLiteral("The tag nowhere of the attribute Unused is used by no item template "
                             "of its item types."));
@@ -395,6 +420,14 @@ void TestEverydayEditing::checkPageSelectsThePlace() {
     check->SelectEntry(1);
     QCOMPARE(window.GridRowId(window.lv->currentRow()), ThirdId);
     QCOMPARE(window.GridColumnId(window.lv->currentColumn()), TitleId);
+
+    // One finding is one, not "1 findings".
+    // Typed over the marker in the value box, which holds the value being edited.
+    window.tb->setPlainText(QStringLiteral("Plums"));
+    window.mnuPageCheck->trigger();
+    QCOMPARE(check->lstFindings->count(), 1);
+    QCOMPARE(check->lblSummary->text(),
+             QStringLiteral("1 finding; double-click one to go to its place."));
 }
 
 void TestEverydayEditing::pageTabFollowsChanges() {

@@ -106,6 +106,16 @@ StructRecord& site(StructureTable& table) {
 }
 
 // What the file at path holds, read by the program's reader.
+// Item 50 of the site, with one value.
+void addValueItem(StructureTable& table, const QString& value) {
+    StructRecord item;
+    item.Id = 50;
+    item.Kind = StructKind::Item;
+    item.ParentId = SiteId;
+    item.Values = {value};
+    table.AppendRecord(std::move(item));
+}
+
 StructureTable readBack(const QString& path) {
     StructureTable table;
     QString error;
@@ -232,6 +242,7 @@ private slots:
     void failedSaveTellsAndKeepsOpenFile();
     void unencodableTextAsksBeforeWriting_data();
     void unencodableTextAsksBeforeWriting();
+    void openedReferencesAreCharactersAndSaveAsksNothing();
     void passwordGoesToStoreNotFile_data();
     void passwordGoesToStoreNotFile();
     void passwordsNotKeptToldOnce_data();
@@ -761,61 +772,100 @@ void TestFileCommands::failedSaveTellsAndKeepsOpenFile() {
 }
 
 void TestFileCommands::unencodableTextAsksBeforeWriting_data() {
-    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("value");
-    // The first choice keeps item values exact on the built page; names are no HTML.
-    QTest::newRow("Yes stores references in values")
-        << Answer::Yes << true << QStringLiteral("&#x3B1; caf\u00e9 &#x1F600;");
-    QTest::newRow("No writes '?'") << Answer::No << true << QStringLiteral("? caf\u00e9 ?");
+    QTest::addColumn<QByteArray>("valueInFile");
+    const QString greek = QStringLiteral("\u03B1 caf\u00e9 \U0001F600");
+    // The first choice keeps item values exact in the window and on the built page; names are
+    // no HTML.
+    QTest::newRow("references") << QStringLiteral("Store as character references") << true << greek
+                                << QByteArray("&#x3B1; caf\xe9 &#x1F600;");
+    QTest::newRow("question marks") << QStringLiteral("Replace with ?") << true
+                                    << QStringLiteral("? caf\u00e9 ?") << QByteArray("? caf\xe9 ?");
     QTest::newRow("Cancel writes nothing")
-        << Answer::Cancel << false << QStringLiteral("\u03B1 caf\u00e9 \U0001F600");
+        << QStringLiteral("Cancel") << false << greek << QByteArray();
 }
 
 void TestFileCommands::unencodableTextAsksBeforeWriting() {
-    QFETCH(Answer, answer);
+    QFETCH(QString, choice);
     QFETCH(bool, written);
     QFETCH(QString, value);
+    QFETCH(QByteArray, valueInFile);
     const QString path = writeFile("site.vl", v12File());
     const QByteArray original = readBytes(path);
     FileWindow f;
     frmMain& window = f.create(path);
     site(f.table).Name = QStringLiteral("\u03A9mega");
-    StructRecord item;
-    item.Id = 50;
-    item.Kind = StructKind::Item;
-    item.ParentId = SiteId;
-    item.Values = {QStringLiteral("\u03B1 caf\u00e9 \U0001F600")};
-    f.table.AppendRecord(std::move(item));
+    addValueItem(f.table, QStringLiteral("\u03B1 caf\u00e9 \U0001F600"));
     window.Modified = true;
-    f.prompts.queueMessage(answer);
+    f.prompts.queueChoice(choice);
     window.mnuFileSave->trigger();
 
     const auto messages = f.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().title, Title);
     QCOMPARE(messages.first().icon, Prompts::Icon::Question);
-    QCOMPARE(messages.first().buttons, Prompts::Buttons::YesNoCancel);
+    // The buttons say what they do: no "No" that quietly turns text into "?".
+    QCOMPARE(messages.first().choices,
+             QStringList({"Store as character references", "Replace with ?", "Cancel"}));
     QVERIFY2(messages.first().text.contains(QStringLiteral("site \"\u03A9mega\"")),
              qPrintable(messages.first().text));
     QVERIFY2(messages.first().text.contains(QStringLiteral("HTML character references")),
              qPrintable(messages.first().text));
-    if (written) {
-        const StructureTable saved = readBack(path);
-        QCOMPARE(siteNames(saved), QStringList{"?mega"});
-        QCOMPARE(saved.find(50)->Values, QStringList{value});
-        QVERIFY(!window.Modified);
-        // The window shows what was saved.
-        QCOMPARE(site(f.table).Name, QStringLiteral("?mega"));
-        QCOMPARE(f.table.find(50)->Values, QStringList{value});
-        QVERIFY(!window.HasUnsavedChanges());
-    } else {
+    if (!written) {
         QCOMPARE(readBytes(path), original);
         QVERIFY(window.Modified);
         QCOMPARE(window.statusPanelText(1), QStringLiteral("Modified"));
         QCOMPARE(site(f.table).Name, QStringLiteral("\u03A9mega"));
         QCOMPARE(f.table.find(50)->Values, QStringList{value});
+        return;
     }
+    QVERIFY2(readBytes(path).contains(valueInFile), readBytes(path).constData());
+    const StructureTable saved = readBack(path);
+    QCOMPARE(siteNames(saved), QStringList{"?mega"});
+    QCOMPARE(saved.find(50)->Values, QStringList{value});
+    QVERIFY(!window.Modified);
+    // The window shows what was saved, with its characters.
+    QCOMPARE(site(f.table).Name, QStringLiteral("?mega"));
+    QCOMPARE(f.table.find(50)->Values, QStringList{value});
+    QVERIFY(!window.HasUnsavedChanges());
+
+    // The answer holds for the compilation: another save asks nothing.
+    f.table.findForEdit(50)->Values = {QStringLiteral("\u03B2")};
+    window.Modified = true;
+    window.mnuFileSave->trigger();
+    if (choice.startsWith(QStringLiteral("Store"))) {
+        QCOMPARE(f.messages().size(), 1);
+        QVERIFY(readBytes(path).contains("&#x3B2;"));
+    } else {
+        QCOMPARE(f.messages().size(), 2);
+    }
+}
+
+void TestFileCommands::openedReferencesAreCharactersAndSaveAsksNothing() {
+    const QString path = writeFile("site.vl", v12File());
+    {
+        FileWindow f;
+        frmMain& window = f.create(path);
+        addValueItem(f.table, QStringLiteral("\u039A\u03B1\u03BB\u03B7 &amp; &#945;"));
+        window.Modified = true;
+        f.prompts.queueChoice(QStringLiteral("Store as character references"));
+        window.mnuFileSave->trigger();
+        QCOMPARE(f.messages().size(), 1);
+    }
+    // What the user typed as a reference stays one; the characters become references.
+    const QByteArray saved = readBytes(path);
+    QVERIFY2(saved.contains("&#x39A;&#x3B1;&#x3BB;&#x3B7; &amp; &#945;"), saved.constData());
+
+    FileWindow again;
+    frmMain& reopened = again.create(path);
+    QCOMPARE(again.table.find(50)->Values,
+             QStringList{QStringLiteral("\u039A\u03B1\u03BB\u03B7 &amp; &#945;")});
+    reopened.Modified = true;
+    reopened.mnuFileSave->trigger();
+    QCOMPARE(again.messages().size(), 0);
+    QCOMPARE(readBytes(path), saved);
 }
 
 void TestFileCommands::passwordGoesToStoreNotFile_data() {

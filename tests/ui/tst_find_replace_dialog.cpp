@@ -66,9 +66,11 @@ void TestFindReplaceDialog::listsMatchesInTheScope() {
     dialog.txtFind->setText("555-1234");
     QTest::mouseClick(dialog.cmdFind, Qt::LeftButton);
     QCOMPARE(rowsOf(dialog.lstMatches),
-             (QStringList{"Home|Welcome|Text|Call 555-1234 now",
-                          "Contact|Office|Body|Phone 555-1234, fax 555-1234",
-                          "Contact|Office|Body|Phone 555-1234, fax 555-1234"}));
+             (QStringList{"Home|row 1 (\"Call 555-1234 now\")|Text|Call 555-1234 now",
+                          "Contact|row 1 (\"Phone 555-1234, fax 555-1234\")|Body|"
+                          "Phone 555-1234, fax 555-1234",
+                          "Contact|row 1 (\"Phone 555-1234, fax 555-1234\")|Body|"
+                          "Phone 555-1234, fax 555-1234"}));
     QCOMPARE(dialog.lblStatus->text(),
              QStringLiteral("3 matches in 2 values; double-click one to go to its value."));
 
@@ -81,7 +83,11 @@ void TestFindReplaceDialog::listsMatchesInTheScope() {
     QCOMPARE(dialog.lblStatus->text(), QStringLiteral("Nothing matched."));
     dialog.chkMatchCase->setChecked(false);
     QVERIFY(dialog.FindAll());
-    QCOMPARE(rowsOf(dialog.lstMatches), QStringList{"Home|Welcome|Text|Call 555-1234 now"});
+    QCOMPARE(rowsOf(dialog.lstMatches),
+             QStringList{"Home|row 1 (\"Call 555-1234 now\")|Text|Call 555-1234 now"});
+    // One match in one value, in the singular.
+    QCOMPARE(dialog.lblStatus->text(),
+             QStringLiteral("1 match in 1 value; double-click one to go to its value."));
 
     QSignalSpy activated(&dialog, &frmFindReplace::matchActivated);
     dialog.SelectMatch(0);

@@ -70,6 +70,7 @@ private slots:
     void headerRow();
     void typeColumn();
     void valueCells();
+    void longValuesAreShownCut();
     void missingValues();
     void lastMissingCell_data();
     void lastMissingCell();
@@ -126,6 +127,19 @@ void TestItemGridModel::valueCells() {
         QVERIFY(!at(f.model, 1, column, Qt::FontRole).isValid());
         QVERIFY(!at(f.model, 1, column, ItemGridModel::IdRole).isValid());
     }
+}
+
+void TestItemGridModel::longValuesAreShownCut() {
+    Filled f;
+    // A value of megabytes would be laid out whole in its cell at every paint.
+    const QString large = QString(ItemGridModel::MostCharactersShown, u'a') + QStringLiteral("b");
+    f.table.findForEdit(FirstId)->Values[1] = large;
+    const QString shown = at(f.model, 1, 2).toString();
+    QCOMPARE(shown, QString(ItemGridModel::MostCharactersShown, u'a') + QChar(0x2026));
+    QCOMPARE(at(f.model, 1, 2, Qt::EditRole).toString(), large);
+    // A value of the length shown is shown whole.
+    f.table.findForEdit(FirstId)->Values[1].chop(1);
+    QCOMPARE(at(f.model, 1, 2).toString(), f.table.find(FirstId)->Values[1]);
 }
 
 void TestItemGridModel::missingValues() {

@@ -25,8 +25,8 @@ public:
 
     virtual Answer message(QWidget* parent, const QString& title, const QString& text, Icon icon,
                            Buttons buttons) = 0;
-    // A question whose buttons are named after what they do, in the order given; the last one is
-    // also what Escape and closing the box choose. Returns the index of the button chosen.
+    // A question whose buttons name what they do, in the order given; the first is the default,
+    // the last is what Escape or closing the box chooses. Returns the index of the button chosen.
     virtual int choose(QWidget* parent, const QString& title, const QString& text, Icon icon,
                        const QStringList& buttons) = 0;
     // Asks for a secret (a password), hidden as it is typed. Nothing when the user cancels.

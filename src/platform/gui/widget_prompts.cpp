@@ -93,8 +93,10 @@ int WidgetPrompts::choose(QWidget* parent, const QString& title, const QString& 
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         // The last choice is the one that changes nothing; the first is the default.
         const bool last = i + 1 == buttons.size();
-        added << box.addButton(buttons.at(i),
-                               last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        // The text is the caption as it stands: "&" in it is no shortcut mark.
+        QString caption = buttons.at(i);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        added << box.addButton(caption, last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
     }
     if (added.isEmpty())
         return -1;

@@ -1,5 +1,6 @@
 #include "frmCheckPage.h"
 
+#include "counted_words.h"
 #include "text_helpers.h"
 
 #include <QDialogButtonBox>
@@ -32,11 +33,10 @@ frmCheckPage::frmCheckPage(PlaceSelector selectPlace, QWidget* parent)
 void frmCheckPage::ShowFindings(const QString& pageName, const QList<PageFinding>& findings) {
     findings_ = findings;
     setWindowTitle(FormatText(QStringLiteral("Check page %%"), {pageName}));
-    lblSummary->setText(
-        findings.isEmpty()
-            ? QStringLiteral("No mistakes were found.")
-            : FormatText(QStringLiteral("%% findings; double-click one to go to its place."),
-                         {int(findings.size())}));
+    lblSummary->setText(findings.isEmpty()
+                            ? QStringLiteral("No mistakes were found.")
+                            : CountedWords(findings.size(), "finding", "findings") +
+                                  QStringLiteral("; double-click one to go to its place."));
     lstFindings->clear();
     for (const PageFinding& finding : findings)
         lstFindings->addItem(finding.text);

@@ -1,5 +1,8 @@
 #include "frmFindReplace.h"
 
+#include "counted_words.h"
+#include "item_caption.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,14 +19,6 @@
 #include <QVBoxLayout>
 
 namespace vellaro {
-
-namespace {
-
-QString counted(int n, const char* one, const char* many) {
-    return QString::number(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
-}
-
-} // namespace
 
 frmFindReplace::frmFindReplace(StructureTable& table, ChangeRecorder record, QWidget* parent)
     : QDialog(parent), table_(table), record_(std::move(record)) {
@@ -140,18 +135,23 @@ bool frmFindReplace::FindAll() {
     matches_ = found.matches;
     // By position: a type that lists an attribute twice gives an item two values of it.
     QSet<QPair<qint32, int>> values;
+    // Items by their rows, as the grid shows them; they have no name the user sees.
+    ItemCaptions items(table_);
     for (const ValueMatch& m : matches_) {
         values.insert({m.where.itemId, m.where.valueIndex});
         auto* entry =
-            new QTreeWidgetItem(lstMatches, {nameOf(m.where.pageId), nameOf(m.where.itemId),
+            new QTreeWidgetItem(lstMatches, {nameOf(m.where.pageId), items.caption(m.where.itemId),
                                              nameOf(m.where.attributeId), m.context});
         entry->setToolTip(3, m.context);
     }
+    // Page, item and attribute in full: the text takes what is left.
+    for (int column = 0; column < 3; ++column)
+        lstMatches->resizeColumnToContents(column);
     lblStatus->setText(matches_.isEmpty()
                            ? QStringLiteral("Nothing matched.")
-                           : counted(int(matches_.size()), "match", "matches") +
+                           : CountedWords(int(matches_.size()), "match", "matches") +
                                  QStringLiteral(" in ") +
-                                 counted(int(values.size()), "value", "values") +
+                                 CountedWords(int(values.size()), "value", "values") +
                                  QStringLiteral("; double-click one to go to its value."));
     return true;
 }
@@ -180,9 +180,9 @@ bool frmFindReplace::ReplaceAll() {
     }
     FindAll();
     lblStatus->setText(values == 0 ? QStringLiteral("Nothing matched; nothing was replaced.")
-                                   : counted(replacements, "replacement", "replacements") +
+                                   : CountedWords(replacements, "replacement", "replacements") +
                                          QStringLiteral(" in ") +
-                                         counted(values, "value", "values") + u'.');
+                                         CountedWords(values, "value", "values") + u'.');
     if (values > 0)
         emit replaced(replacements, values);
     return true;

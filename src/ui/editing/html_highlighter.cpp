@@ -3,9 +3,18 @@
 #include "html_words.h"
 #include "spell_checker.h"
 
+#include <QTextDocument>
+#include <QTimer>
+
 namespace vellaro {
 
 namespace {
+
+// A text shorter than this is always coloured at once.
+constexpr int LongTextCharacters = 100000;
+// How long one change colours before the rest waits, and how long each background step runs.
+constexpr qint64 ColourAtOnceMilliseconds = 20;
+constexpr qint64 BackgroundStepMilliseconds = 10;
 
 // Where a block ends, for the next one: HTML tags and comments may run over several lines.
 enum State {
@@ -27,12 +36,63 @@ bool startsTag(const QString& text, qsizetype k) {
 } // namespace
 
 HtmlHighlighter::HtmlHighlighter(QTextDocument* document, const QPalette& palette)
-    : QSyntaxHighlighter(document) {
+    : QSyntaxHighlighter(document), catchUpTimer_(new QTimer(this)) {
     dark_ = palette.color(QPalette::Base).lightness() < 128;
+    makeFormats();
+    catchUpTimer_->setSingleShot(true);
+    catchUpTimer_->setInterval(0);
+    connect(catchUpTimer_, &QTimer::timeout, this, &HtmlHighlighter::catchUp);
+}
+
+bool HtmlHighlighter::deferred() {
+    if (!document() || document()->characterCount() < LongTextCharacters)
+        return false;
+    if (catchingUp_) {
+        if (stepTime_.elapsed() < BackgroundStepMilliseconds)
+            return false;
+    } else {
+        // One change colours its blocks one after the other in one go; its clock runs from the
+        // first.
+        if (!changeOpen_) {
+            changeOpen_ = true;
+            changeTime_.start();
+            QTimer::singleShot(0, this, [this] { changeOpen_ = false; });
+        }
+        if (changeTime_.elapsed() < ColourAtOnceMilliseconds)
+            return false;
+    }
+    const int block = currentBlock().blockNumber();
+    if (waitingFrom_ < 0 || block < waitingFrom_)
+        waitingFrom_ = block;
+    catchUpTimer_->start();
+    return true;
+}
+
+void HtmlHighlighter::catchUp() {
+    stepTime_.start();
+    catchingUp_ = true;
+    while (waitingFrom_ >= 0 && stepTime_.elapsed() < BackgroundStepMilliseconds) {
+        const QTextBlock block = document()->findBlockByNumber(waitingFrom_);
+        if (!block.isValid()) {
+            waitingFrom_ = -1;
+            break;
+        }
+        const int next = block.next().isValid() ? waitingFrom_ + 1 : -1;
+        waitingFrom_ = -1;
+        // Goes on into the next blocks while the state a block ends in changes; a block it
+        // leaves for the next step is noted again.
+        rehighlightBlock(block);
+        if (waitingFrom_ < 0)
+            waitingFrom_ = next;
+    }
+    catchingUp_ = false;
+    if (waitingFrom_ >= 0)
+        catchUpTimer_->start();
 }
 
 void HtmlHighlighter::setPalette(const QPalette& palette) {
     dark_ = palette.color(QPalette::Base).lightness() < 128;
+    makeFormats();
     rehighlight();
 }
 
@@ -42,6 +102,15 @@ void HtmlHighlighter::setSpellChecker(const SpellChecker* checker) {
 }
 
 QTextCharFormat HtmlHighlighter::format(Part part) const {
+    return formats_[part];
+}
+
+void HtmlHighlighter::makeFormats() {
+    for (int part = Tag; part <= Misspelled; ++part)
+        formats_[part] = madeFormat(Part(part));
+}
+
+QTextCharFormat HtmlHighlighter::madeFormat(Part part) const {
     // Light: dark colours on white; dark: light ones on a dark base. Each pair keeps at least
     // the contrast of ordinary text for its background.
     struct Colours {
@@ -78,6 +147,9 @@ QTextCharFormat HtmlHighlighter::format(Part part) const {
 }
 
 void HtmlHighlighter::highlightBlock(const QString& text) {
+    // The block keeps its state until the background pass comes to it.
+    if (deferred())
+        return;
     int state = previousBlockState();
     if (state < InComment || state > InSingleQuoted)
         state = InText;
@@ -89,7 +161,7 @@ void HtmlHighlighter::highlightBlock(const QString& text) {
     qsizetype spanStart = 0;
     const auto colour = [&](qsizetype from, qsizetype to, Part part) {
         if (to > from)
-            setFormat(int(from), int(to - from), format(part));
+            setFormat(int(from), int(to - from), formats_[part]);
     };
     while (k < text.size()) {
         switch (state) {
@@ -187,7 +259,7 @@ void HtmlHighlighter::highlightBlock(const QString& text) {
     for (const WordRange& word : MisspelledWords(readable, *spelling_)) {
         for (int j = word.start; j < word.start + word.length; ++j) {
             QTextCharFormat f = QSyntaxHighlighter::format(j);
-            f.merge(format(Misspelled));
+            f.merge(formats_[Misspelled]);
             setFormat(j, 1, f);
         }
     }

@@ -65,6 +65,7 @@ void CompilationDocument::adopt(StructureTable&& table, Origin origin, const QSt
     passwordsInFile.clear();
     file_ = file;
     diskStamp_ = stamp;
+    referencesAccepted = false;
     restoredOverOriginal_ = origin == Origin::Restored && !file.isEmpty();
     undoStack_->clear();
     if (origin == Origin::Restored)

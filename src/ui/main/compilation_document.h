@@ -54,6 +54,9 @@ public:
     // The sites whose password the file itself holds (older files kept them there): a save keeps
     // them there when no secret service can take them.
     QSet<qint32> passwordsInFile;
+    // The user agreed that item values keep characters Windows-1252 lacks as HTML character
+    // references in the file (or the file held them so already): saving does not ask again.
+    bool referencesAccepted = false;
 
     // Takes table over as the open compilation. file is where it came from (for restored work,
     // its original) and stamp how that file looked then. The history is cleared.

@@ -86,14 +86,16 @@ bool FileCommands::open(const QString& path) {
     StructureTable loaded;
     QString error;
     QSet<qint32> passwordsInFile;
+    bool heldReferences = false;
     const bool ok = LoadCompilation(loaded, chosen, format, &document_.passwordStore(), &error,
-                                    &passwordsInFile);
+                                    &passwordsInFile, &heldReferences);
     if (ok) {
         // Taken before the views refill: the caption says whether the file is read-only.
         lock_.adopt(chosen, lock);
         document_.adopt(std::move(loaded), CompilationDocument::Origin::Opened, chosen,
                         FileStamp::of(chosen));
         document_.passwordsInFile = passwordsInFile;
+        document_.referencesAccepted = heldReferences;
         emit fileUsed(chosen);
     }
     emit progress(QString());
@@ -173,25 +175,8 @@ QString FileCommands::askToSave(const QString& initialFolder, const QString& pro
 }
 
 bool FileCommands::writeTo(const QString& path) {
-    // A character that Windows-1252 lacks would be written as '?'; the user decides. Either
-    // way the table is changed first to what the file will hold, so that the window shows what
-    // was saved (and the change can be undone).
-    const QList<UnencodableText> unencodable = FindUnencodableTexts(document_.table());
-    if (!unencodable.isEmpty()) {
-        const Prompts::Answer answer =
-            prompts_.message(window_, QString::fromLatin1(ProductName),
-                             UnencodableTextChoice(document_.table(), unencodable),
-                             Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
-        if (answer != Prompts::Answer::Yes && answer != Prompts::Answer::No)
-            return false;
-        const bool references = answer == Prompts::Answer::Yes;
-        document_.record([&] {
-            SettleUnencodableTexts(document_.table(), unencodable, references);
-            return references ? QStringLiteral("Store characters as references")
-                              : QStringLiteral("Store characters as \"?\"");
-        });
-        emit tableSettled();
-    }
+    if (!settleUnencodableTexts())
+        return false;
 
     // The passwords find their place before the file is written, so that the user hears first
     // where they stay. Handing them to the store is part of saving, and may take as long.
@@ -230,6 +215,39 @@ bool FileCommands::writeTo(const QString& path) {
     document_.passwordsInFile = keptInFile;
     tellIfPasswordsNotKept();
     emit fileUsed(path);
+    return true;
+}
+
+bool FileCommands::settleUnencodableTexts() {
+    // Item values keep such characters as character references once the user agreed to that;
+    // names, file names and tags can only hold "?", which the user decides on every time.
+    QList<UnencodableText> unencodable = FindUnencodableTexts(document_.table());
+    if (document_.referencesAccepted)
+        unencodable.removeIf(
+            [](const UnencodableText& text) { return text.Field == QLatin1String("Values"); });
+    if (unencodable.isEmpty())
+        return true;
+    QStringList buttons{QString::fromLatin1(ReplaceWithQuestionMarkButton),
+                        QString::fromLatin1(CancelButton)};
+    const bool offersReferences = HoldsUnencodableValue(unencodable);
+    if (offersReferences)
+        buttons.prepend(QString::fromLatin1(StoreAsReferencesButton));
+    const int chosen = prompts_.choose(window_, QString::fromLatin1(ProductName),
+                                       UnencodableTextChoice(document_.table(), unencodable),
+                                       Prompts::Icon::Question, buttons);
+    if (chosen < 0 || chosen >= buttons.size() - 1)
+        return false;
+    const bool references = offersReferences && chosen == 0;
+    if (references)
+        document_.referencesAccepted = true;
+    // What becomes "?" is changed in the table before the write, so that the window shows what
+    // was saved (and the change can be undone).
+    const bool changed = document_.record([&] {
+        SettleUnencodableTexts(document_.table(), unencodable, references);
+        return QStringLiteral("Store characters as \"?\"");
+    });
+    if (changed)
+        emit tableSettled();
     return true;
 }
 

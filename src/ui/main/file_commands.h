@@ -51,6 +51,8 @@ signals:
 
 private:
     bool writeTo(const QString& path);
+    // Asks what becomes of characters the file cannot hold; false when the user cancelled.
+    bool settleUnencodableTexts();
     void tellIfPasswordsNotKept();
     // Save refuses a file another Vellaro has open and offers another name; empty when the
     // user gives up.

@@ -205,7 +205,13 @@ QVariant ItemGridModel::valueCell(int row, int column, int role) const {
         return k < 0 ? QVariant(QBrush(MissingValueBack)) : QVariant();
     // The values may be shorter than the type's list until a lookup aligns them; the value
     // of a place not yet there is empty.
-    return k < 0 ? MissingValue : item->Values.value(k);
+    if (k < 0)
+        return MissingValue;
+    const QString value = item->Values.value(k);
+    // A cell shows a line or two: laying out a value of megabytes there would take seconds.
+    if (role == Qt::DisplayRole && value.size() > MostCharactersShown)
+        return value.left(MostCharactersShown) + QChar(0x2026);
+    return value;
 }
 
 QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -30,6 +30,8 @@ public:
     static const QColor TypeNameBack;
     static const QColor MissingValueBack;
     static const QString MissingValue;
+    // A value cell shows no more of its value than this (then "…"); the edit role gives it all.
+    static constexpr qsizetype MostCharactersShown = 500;
     static const QString TypeColumnTitle;
 
     explicit ItemGridModel(QObject* parent = nullptr);

@@ -84,7 +84,8 @@ QVariant ItemGridWidget::cellData(int row, int column, int role) const {
 }
 
 QString ItemGridWidget::cellText(int row, int column) const {
-    return cellData(row, column, Qt::DisplayRole).toString();
+    // The whole value: a long one is shown cut.
+    return cellData(row, column, Qt::EditRole).toString();
 }
 
 QBrush ItemGridWidget::cellBackground(int row, int column) const {

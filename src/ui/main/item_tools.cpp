@@ -1,6 +1,7 @@
 // Item tools: duplicate the current item, sort the page's items, import items from a CSV file.
 // The work is the model's; these commands ask, call it and refresh.
 #include "compilation_document.h"
+#include "counted_words.h"
 #include "frmImportItems.h"
 #include "frmSortItems.h"
 #include "item_creation.h"
@@ -15,6 +16,7 @@
 #include "structure_commands.h"
 #include "structure_table.h"
 #include "text_helpers.h"
+#include "unencodable_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,33 +91,43 @@ void StructureCommands::sortItemsBy(qint32 attributeId, bool descending) {
     const qint32 current = grid_.rowId(grid->currentRow());
     const int column = grid->currentColumn();
     bool moved = false;
+    SortReport report;
     // Sorting moves records as the move commands do, and is saved with the compilation.
     document_.record([&] {
-        moved = !SortPageItems(document_.table(), page, attributeId, descending).isEmpty();
+        moved = !SortPageItems(document_.table(), page, attributeId, descending, &report).isEmpty();
         return QStringLiteral("Sort items");
     });
-    if (!moved)
-        return;
-    emit captionChanged();
-    showItemAfterFill(page, current, column);
+    if (moved) {
+        emit captionChanged();
+        showItemAfterFill(page, current, column);
+    }
+    // Said also when the items were in order already: the user learns how they were compared.
+    const StructRecord* attribute = document_.table().find(attributeId);
+    emit statusMessage(SortReportText(report, attribute ? attribute->Name : QString()));
 }
 
 bool StructureCommands::askUnencodableChoice(const QString& places, UnencodableChoice& choice,
                                              const QString& title) {
-    const Prompts::Answer answer = prompts_.message(
+    const QString references = QString::fromLatin1(StoreAsReferencesButton);
+    const QString replace = QString::fromLatin1(ReplaceWithQuestionMarkButton);
+    const int chosen = prompts_.choose(
         window_, title.isEmpty() ? ImportTitle : title,
         FormatText(QStringLiteral("These values hold characters that a compilation file cannot "
-                                  "store: %%.\n\nYes stores them as HTML character references "
-                                  "(&#x3B1;), which the built pages show as they are. No stores "
-                                  "them as \"?\". Cancel changes nothing."),
-                   {places}),
-        Prompts::Icon::Question, Prompts::Buttons::YesNoCancel);
-    if (answer == Prompts::Answer::Yes)
+                                  "store as they are: %%.\n\n\"%%\" keeps them; the file holds "
+                                  "them as HTML character references (&#x3B1;), and the window "
+                                  "and the built pages show the characters. \"%%\" stores \"?\" "
+                                  "for each of them. Cancel changes nothing."),
+                   {places, references, replace}),
+        Prompts::Icon::Question, {references, replace, QString::fromLatin1(CancelButton)});
+    if (chosen == 0) {
         choice = UnencodableChoice::References;
-    else if (answer == Prompts::Answer::No)
+        // Asked here, so a save does not ask again.
+        document_.referencesAccepted = true;
+    } else if (chosen == 1) {
         choice = UnencodableChoice::Replace;
-    else
+    } else {
         return false;
+    }
     return true;
 }
 
@@ -166,10 +178,7 @@ void StructureCommands::importItemsFrom(const QString& csvPath) {
         return;
     emit captionChanged();
     grid_.fill(page);
-    emit statusMessage(FormatText(
-        QStringLiteral("%% imported"),
-        {added.size() == 1 ? QStringLiteral("1 item")
-                           : FormatText(QStringLiteral("%% items"), {int(added.size())})}));
+    emit statusMessage(CountedWords(added.size(), "item", "items") + QStringLiteral(" imported"));
 }
 
 } // namespace vellaro
