@@ -292,11 +292,16 @@ void TestSiteFeeds::feedNameTakenByAPageFails() {
 void TestSiteFeeds::feedLinksArePercentEncoded_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("href");
-    QTest::newRow("hash") << "x#y.xml" << "x%23y.xml";
-    QTest::newRow("percent and question mark") << "p%41?.xml" << "p%2541%3F.xml";
-    QTest::newRow("space and ampersand") << "a b&c.xml" << "a%20b%26c.xml";
-    QTest::newRow("colon, not a scheme") << "rss:1.xml" << "rss%3A1.xml";
-    QTest::newRow("in a folder") << "feeds/new #1.xml" << "feeds/new%20%231.xml";
+    QTest::newRow("hash") << "x#y.xml"
+                          << "x%23y.xml";
+    QTest::newRow("percent and question mark") << "p%41?.xml"
+                                               << "p%2541%3F.xml";
+    QTest::newRow("space and ampersand") << "a b&c.xml"
+                                         << "a%20b%26c.xml";
+    QTest::newRow("colon, not a scheme") << "rss:1.xml"
+                                         << "rss%3A1.xml";
+    QTest::newRow("in a folder") << "feeds/new #1.xml"
+                                 << "feeds/new%20%231.xml";
 }
 
 // The link in the page leads to the feed's own file, whatever its name holds, as the address
