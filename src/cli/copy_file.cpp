@@ -4,25 +4,71 @@
 #include "safe_file_writer.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellaro::cli {
 
-bool CopyFileTo(const QString& from, const QString& to, QString& reason) {
+namespace {
+
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Makes the folders of relativePath below folder that are missing, one at a time and without
+// following any link, so that nothing is written outside folder through a link placed in it.
+bool makeFoldersWithin(const QString& folder, const QString& relativePath, QString& reason) {
+    // The folder itself is the user's choice, links and all.
+    if (!QDir().mkpath(folder)) {
+        reason =
+            QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    const QStringList parts = relativePath.split(u'/', Qt::SkipEmptyParts);
+    QString path = folder;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += u'/' + parts.at(i);
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0) {
+            if (errno == ENOENT && ::mkdir(name.constData(), 0777) == 0)
+                continue;
+            reason = QStringLiteral("cannot create the folder %1: %2")
+                         .arg(QDir::toNativeSeparators(path), systemText(errno));
+            return false;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            reason = QStringLiteral("%1 is a symbolic link; links inside the output folder are "
+                                    "not followed")
+                         .arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            reason = QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CopyFileInto(const QString& from, const QString& folder, const QString& relativePath,
+                  QString& reason) {
     // Only a regular file is copied, in pieces: a device or a FIFO would never end. Checked
     // before anything is made at the target; the reader checks again on what it opens.
     const int fd = OpenRegularFile(from, &reason);
     if (fd < 0)
         return false;
     ::close(fd);
-    const QString folder = QFileInfo(to).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        reason =
-            QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+    if (!makeFoldersWithin(folder, relativePath, reason))
         return false;
-    }
-    SafeFileWriter target(to);
+    WriteOptions options;
+    options.replaceLinks = true;
+    SafeFileWriter target(QDir(folder).filePath(relativePath), options);
     if (!target.open(QIODevice::WriteOnly)) {
         reason = target.errorString();
         return false;
@@ -43,6 +89,15 @@ bool CopyFileTo(const QString& from, const QString& to, QString& reason) {
         return false;
     }
     return true;
+}
+
+bool HoldsDigest(const QString& folder, const QString& relativePath, const QString& digest) {
+    const QString path = QDir(folder).filePath(relativePath);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const std::optional<QString> held = RegularFileDigest(path, nullptr);
+    return held && *held == digest;
 }
 
 } // namespace vellaro::cli

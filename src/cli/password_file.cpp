@@ -1,32 +1,39 @@
 #include "password_file.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "regular_file.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellaro::cli {
 
+namespace {
+// A password is one line; anything near this is not a password file.
+constexpr qint64 MaxPasswordFileBytes = qint64(64) << 10;
+} // namespace
+
 std::optional<QString> ReadPasswordFile(const QString& path, QString* reason) {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
+    // Owner and access are checked on what was read, so a name swapped in between changes
+    // nothing; a password that failed the check is dropped unused.
+    const WholeFile file = ReadWholeRegularFile(path, MaxPasswordFileBytes);
+    if (file.failure == ReadFailure::Missing) {
         *reason = QStringLiteral("the password file %1 does not exist").arg(path);
         return std::nullopt;
     }
-    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    if (info.ownerId() != ::geteuid() || (info.permissions() & others)) {
+    if (!file.read()) {
+        *reason = QStringLiteral("cannot read the password file %1: %2").arg(path, file.reason);
+        return std::nullopt;
+    }
+    constexpr uint others = S_IRWXG | S_IRWXO;
+    if (file.ownerId != ::geteuid() || (file.mode & others)) {
         *reason = QStringLiteral("the password file %1 must belong to you and be readable by "
                                  "you alone (chmod 600); it was not used")
                       .arg(path);
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    QByteArray line = file.bytes.left(file.bytes.indexOf('\n') < 0 ? file.bytes.size()
+                                                                   : file.bytes.indexOf('\n'));
+    while (line.endsWith('\r'))
         line.chop(1);
     return QString::fromUtf8(line);
 }

@@ -1,21 +1,11 @@
 #include "cli_commands.h"
 #include "copy_file.h"
-#include "publish_digest.h"
 #include "site_build.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTextStream>
 
 namespace vellaro::cli {
-
-namespace {
-// Whether the file at path holds bytes of that digest already.
-bool holdsDigest(const QString& path, const QString& digest) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && FileDigest(file.readAll()) == digest;
-}
-} // namespace
 
 int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir,
                   const SiteFilesOptions& options) {
@@ -39,12 +29,12 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
         const QString destination = target.filePath(file.remotePath);
         // The sitemap and the feeds keep their files (and times) while nothing in them changed.
         if (reason.isEmpty() && build.producedFiles.contains(file.remotePath) &&
-            holdsDigest(destination, file.digest)) {
+            HoldsDigest(outputDir, file.remotePath, file.digest)) {
             ++unchanged;
             out << "unchanged " << file.remotePath << "\n";
             continue;
         }
-        if (reason.isEmpty() && !CopyFileTo(file.localPath, destination, reason))
+        if (reason.isEmpty() && !CopyFileInto(file.localPath, outputDir, file.remotePath, reason))
             reason = QStringLiteral("cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(destination), reason);
         if (reason.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "image_placement.h"
 
 #include "html_formatting.h"
+#include "regular_file.h"
 #include "safe_file_writer.h"
 
 #include <QCryptographicHash>
@@ -17,41 +18,33 @@ namespace {
 
 const QString ImagesFolder = QStringLiteral("images");
 
-QByteArray digestOf(const QString& path, bool* ok) {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    *ok = file.open(QIODevice::ReadOnly) && hash.addData(&file);
-    return hash.result();
-}
-
+// Only regular files are compared: whatever else lies under a name (a FIFO would never end) is
+// not the same picture.
 bool sameBytes(const QString& a, const QString& b) {
     if (QFileInfo(a).size() != QFileInfo(b).size())
         return false;
-    bool okA = false;
-    bool okB = false;
-    const QByteArray digestA = digestOf(a, &okA);
-    const QByteArray digestB = digestOf(b, &okB);
-    return okA && okB && digestA == digestB;
+    const std::optional<QString> digestA = RegularFileDigest(a, nullptr);
+    const std::optional<QString> digestB = RegularFileDigest(b, nullptr);
+    return digestA && digestB && *digestA == *digestB;
 }
 
 // Copies in pieces through SafeFileWriter, so that a failed copy never leaves half a picture
 // where a whole one was.
 bool copyFile(const QString& from, const QString& to, QString* error) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(from, in.errorString());
-        return false;
-    }
     SafeFileWriter out(to);
     if (!out.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("%1: %2").arg(to, out.errorString());
         return false;
     }
-    QByteArray piece;
-    while (!(piece = in.read(1 << 20)).isEmpty())
-        out.write(piece);
-    if (in.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("%1: %2").arg(from, in.errorString());
+    QString reason;
+    const bool read = ReadRegularFileInPieces(
+        from,
+        [&out](QByteArrayView piece) {
+            return out.write(piece.data(), piece.size()) == piece.size();
+        },
+        &reason);
+    if (!read) {
+        *error = reason.isEmpty() ? QStringLiteral("%1: %2").arg(to, out.errorString()) : reason;
         return false;
     }
     if (!out.commit()) {
@@ -98,14 +91,27 @@ ImagePlacement PlaceImage(const QString& picture, const QString& staticFolder,
                           NameConflict conflict) {
     ImagePlacement placement;
     const QFileInfo pictureInfo(picture);
-    QImageReader reader(picture);
+    // Its type is checked before anything reads it: a FIFO named like a picture would keep the
+    // reader waiting for ever. The picture is then read from what was checked.
+    QString unreadable;
+    const int fd = OpenRegularFile(picture, &unreadable);
+    if (fd < 0) {
+        placement.status = ImagePlacement::NotAPicture;
+        placement.error = QStringLiteral("%1 cannot be read as a picture: %2")
+                              .arg(QDir::toNativeSeparators(picture), unreadable);
+        return placement;
+    }
+    QFile checked;
+    checked.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    QImageReader reader(&checked);
     placement.size = reader.size();
-    if (!pictureInfo.isFile() || !reader.canRead() || !placement.size.isValid()) {
+    if (!reader.canRead() || !placement.size.isValid()) {
         placement.status = ImagePlacement::NotAPicture;
         placement.error = QStringLiteral("%1 cannot be read as a picture: %2")
                               .arg(QDir::toNativeSeparators(picture), reader.errorString());
         return placement;
     }
+    checked.close();
     if (staticFolder.isEmpty() || !QFileInfo(staticFolder).isDir()) {
         placement.status = ImagePlacement::NeedsStaticFolder;
         return placement;

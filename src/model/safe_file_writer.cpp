@@ -161,6 +161,9 @@ bool SafeFileWriter::open(OpenMode mode) {
                 return fail(errno);
             break;
         }
+        // The link goes with the rename; the new file is made as any new file is.
+        if (S_ISLNK(status.st_mode) && options_.replaceLinks)
+            break;
         if (!S_ISLNK(status.st_mode)) {
             exists = true;
             break;

@@ -25,6 +25,9 @@ struct WriteOptions {
     QFileDevice::Permissions newFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                   QFileDevice::ReadOther | QFileDevice::WriteOther;
+    // With WriteMode::Replace: a symbolic link at the path is itself replaced by the new file
+    // instead of written through, so nothing outside the path's own folder is touched.
+    bool replaceLinks = false;
 };
 
 // The one way the program writes a file: every write, the sync to disk, the close and the rename

@@ -1,6 +1,7 @@
 #include "clselement.h"
 
 #include "page_writer.h"
+#include "regular_file.h"
 #include "safe_file_writer.h"
 #include "text_helpers.h"
 
@@ -50,28 +51,19 @@ TemplateFile ReadTemplateFile(const QString& path) {
         result.error = QStringLiteral("No file name specified");
         return result;
     }
-    // A compilation file may name a device or a pipe, which could feed a template without end.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        result.error = QStringLiteral("Not a regular file");
+    // A compilation file may name a device, a pipe or a file of any size: only a regular file
+    // that fits in a page is read at all.
+    const WholeFile file = ReadWholeRegularFile(path, MaxTemplateBytes);
+    if (!file.read()) {
+        result.error = file.failure == ReadFailure::TooLarge
+                           ? FormatText(QStringLiteral("The template is larger than %% MiB, more "
+                                                       "than a page may hold."),
+                                        {int(MaxTemplateBytes >> 20)})
+                           : file.reason;
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    const bool failed = file.error() != QFileDevice::NoError;
+    const QByteArray& bytes = file.bytes;
     const DecodedTemplate decoded = DecodeTemplate(bytes);
-    if (failed) {
-        // What was read before the failure stays, up to the last complete line.
-        result.error = file.errorString();
-        const qsizetype lastBreak = decoded.text.lastIndexOf(u'\r');
-        if (lastBreak >= 0)
-            result.lines = splitLines(decoded.text.left(lastBreak + 1));
-        return result;
-    }
     result.lines = splitLines(decoded.text);
     result.encoding = decoded.encoding;
     // Valid UTF-8 of one character per byte is ASCII (a byte order mark takes three bytes).

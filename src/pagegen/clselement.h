@@ -9,8 +9,7 @@
 
 namespace vellaro {
 
-// What reading one template file gave: its lines (those before a failure, when it failed), and
-// the reason of a failure.
+// What reading one template file gave: its lines, and the reason of a failure.
 struct TemplateFile {
     QStringList lines;
     TemplateEncoding encoding = TemplateEncoding::Utf8;
@@ -27,6 +26,9 @@ TemplateFile ReadTemplateFile(const QString& path);
 // values filled again by later attributes can multiply a page's size with every attribute, and
 // no real page comes near this.
 inline constexpr qsizetype MaxPageCharacters = qsizetype(64) << 20;
+// A template holds at least one byte per character, so one larger than this can only make a
+// page past the limit; it is refused before it is read.
+inline constexpr qint64 MaxTemplateBytes = MaxPageCharacters;
 
 // Replaces every occurrence of marker in text, from the left and without overlap, never searching
 // the inserted text again; an empty marker changes nothing. Linear in the text and its result.

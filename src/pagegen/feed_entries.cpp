@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 
 namespace vellaro {
 
@@ -130,9 +131,13 @@ QString FeedLinkLines(const StructRecord& page) {
     const QString title = htmlAttribute(page.Name);
     QStringList lines;
     // The feeds lie beside the page, so a relative address finds them on every copy of the site.
+    // Each part of it is percent-encoded: a '#', '?' or '%' in a name is part of the name.
     const auto line = [&](const QString& path, const char* type) {
+        QStringList parts = path.mid(folder.size()).split(u'/');
+        for (QString& part : parts)
+            part = QString::fromLatin1(QUrl::toPercentEncoding(part));
         lines << QStringLiteral("<link rel=\"alternate\" type=\"%1\" title=\"%2\" href=\"%3\">")
-                     .arg(QString::fromLatin1(type), title, htmlAttribute(path.mid(folder.size())));
+                     .arg(QString::fromLatin1(type), title, htmlAttribute(parts.join(u'/')));
     };
     if (feed.rss)
         line(RssRemotePath(page, feed), "application/rss+xml");

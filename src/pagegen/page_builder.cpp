@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace vellaro {
 
@@ -112,51 +114,194 @@ bool closedToMarkers(QStringView text) {
     return true;
 }
 
-// An item template with its markers found once: each line a sequence of template text and
-// places for value j. Filling an item then copies pieces instead of searching its lines once per
-// attribute. This gives what the substitutions give only as long as no marker can be found
-// across a piece's border or inside a value, which the fill checks: at every step the template
-// text before each place (closed), and every value, must be unable to begin a marker; otherwise
-// the item is filled by the substitutions themselves.
-struct FillPlan {
+// The markers of one item type, for telling whether a text could hold the start of one of them
+// at its very end: a marker found there would reach into whatever text follows.
+class MarkerStarts {
+public:
+    explicit MarkerStarts(const QList<std::pair<qsizetype, QString>>& markers) {
+        for (const auto& marker : markers) {
+            markers_.append(marker.second);
+            longest_ = std::max(longest_, marker.second.size());
+        }
+        std::sort(markers_.begin(), markers_.end());
+        markers_.erase(std::unique(markers_.begin(), markers_.end()), markers_.end());
+    }
+
+    // Whether a tail of text is a proper beginning of a marker.
+    bool openAtEnd(QStringView text) const {
+        const qsizetype from = std::max<qsizetype>(0, text.size() - longest_ + 1);
+        for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+            const QStringView tail = text.mid(at);
+            auto it = std::lower_bound(markers_.cbegin(), markers_.cend(), tail,
+                                       [](const QString& marker, QStringView wanted) {
+                                           return QStringView(marker) < wanted;
+                                       });
+            for (; it != markers_.cend() && QStringView(*it).startsWith(tail); ++it)
+                if (it->size() > tail.size())
+                    return true;
+        }
+        return false;
+    }
+
+private:
+    QStringList markers_;
+    qsizetype longest_ = 0;
+};
+
+// Text split at the markers of the steps from `first` on, in their order: pieces of the text
+// itself and places for the value of a step. Text put in for a step is never searched again by
+// that step; what a later step finds in it belongs to that value's own pieces. closed is false
+// when a marker could be found across a piece's border (a text piece ending in the start of a
+// marker), where the pieces no longer give what the substitutions give.
+struct StepPieces {
     struct Piece {
         QString text;
-        qsizetype value = -1; // a place for value `value`, or template text
+        qsizetype step = -1; // a place for the value of this step, or text
     };
-    QList<QList<Piece>> lines;
+    QList<Piece> pieces;
     bool closed = true;
 
-    FillPlan(const QStringList& templateLines,
-             const QList<std::pair<qsizetype, QString>>& markers) {
-        for (const QString& line : templateLines) {
-            QList<Piece> pieces{{line, -1}};
-            // The substitutions in their order; text put in for a value is never searched.
-            for (const auto& [j, marker] : markers) {
-                QList<Piece> split;
-                for (const Piece& piece : pieces) {
-                    if (piece.value >= 0) {
-                        split.append(piece);
-                        continue;
-                    }
-                    qsizetype from = 0;
-                    for (qsizetype at; (at = FindMarker(piece.text, marker, from)) >= 0;
-                         from = at + marker.size()) {
-                        split.append({piece.text.mid(from, at - from), -1});
-                        split.append({QString(), j});
-                    }
-                    split.append({piece.text.mid(from), -1});
+    StepPieces(const QString& text, const QList<std::pair<qsizetype, QString>>& markers,
+               qsizetype first, const MarkerStarts& starts) {
+        pieces = {{text, -1}};
+        for (qsizetype step = first; step < markers.size(); ++step) {
+            const QString& marker = markers.at(step).second;
+            QList<Piece> split;
+            for (const Piece& piece : std::as_const(pieces)) {
+                if (piece.step >= 0) {
+                    split.append(piece);
+                    continue;
                 }
-                pieces = split;
-                // Checked after every substitution, since a later one searches this text as it
-                // stands now.
-                for (qsizetype k = 0; k + 1 < pieces.size(); ++k)
-                    if (pieces.at(k).value < 0 && pieces.at(k + 1).value >= 0 &&
-                        !closedToMarkers(pieces.at(k).text))
-                        closed = false;
+                qsizetype from = 0;
+                for (qsizetype at; (at = FindMarker(piece.text, marker, from)) >= 0;
+                     from = at + marker.size()) {
+                    split.append({piece.text.mid(from, at - from), -1});
+                    split.append({QString(), step});
+                }
+                split.append({from == 0 ? piece.text : piece.text.mid(from), -1});
             }
-            lines.append(pieces);
+            pieces = std::move(split);
+        }
+        // A piece's end that could begin a marker, with text to follow: checked on the pieces as
+        // they end up, whose ends are the ends they had at every step.
+        for (qsizetype k = 0; k + 1 < pieces.size(); ++k)
+            if (pieces.at(k).step < 0 && starts.openAtEnd(pieces.at(k).text))
+                closed = false;
+    }
+};
+
+// An item template with its markers found once: each line as pieces of template text and
+// places for the value of a step. Filling an item then copies pieces instead of searching its
+// lines once per attribute.
+struct FillPlan {
+    QList<StepPieces> lines;
+    bool closed = true;
+
+    FillPlan(const QStringList& templateLines, const QList<std::pair<qsizetype, QString>>& markers,
+             const MarkerStarts& starts) {
+        for (const QString& line : templateLines) {
+            lines.append(StepPieces(line, markers, 0, starts));
+            closed = closed && lines.last().closed;
         }
     }
+};
+
+// The values of one item as the steps put them in: a value that could hold a marker is split at
+// the markers of the steps after its own, since those steps search the text it brought. Every
+// value's size in the finished page is known before anything is made, so a value that multiplies
+// by holding later markers twice costs nothing when a later value is empty.
+class ItemValues {
+public:
+    ItemValues(const StructRecord& item, const QList<std::pair<qsizetype, QString>>& markers,
+               const MarkerStarts& starts, qsizetype limit)
+        : steps_(markers.size()) {
+        for (qsizetype step = 0; step < markers.size(); ++step) {
+            const QString& value = item.Values.at(markers.at(step).first);
+            // No marker can begin in it: no later step finds anything in it, and nothing found
+            // reaches into it.
+            if (closedToMarkers(value)) {
+                steps_[step].text = value;
+                continue;
+            }
+            steps_[step].pieces = StepPieces(value, markers, step + 1, starts);
+            // Its end meets the text after the place it goes in.
+            const StepPieces& pieces = *steps_.at(step).pieces;
+            closed_ = closed_ && pieces.closed && !starts.openAtEnd(pieces.pieces.last().text);
+        }
+        // A value's places are for later steps only, so the last one is done first.
+        for (qsizetype step = steps_.size() - 1; step >= 0; --step) {
+            Step& current = steps_[step];
+            if (current.text) {
+                current.size = current.text->size();
+                continue;
+            }
+            current.size = sizeOf(current.pieces->pieces, limit);
+            // A short value is made once and then copied, so that one placed many times through
+            // a chain of steps is not walked through again each time.
+            if (current.size <= SmallValue) {
+                QString text;
+                text.reserve(current.size);
+                write(current.pieces->pieces, [&text](QStringView piece) { text.append(piece); });
+                current.text = std::move(text);
+            }
+        }
+    }
+
+    bool closed() const { return closed_; }
+
+    // The size of pieces with every place filled, or limit + 1 for anything larger.
+    qsizetype sizeOf(const QList<StepPieces::Piece>& pieces, qsizetype limit) const {
+        qsizetype size = 0;
+        for (const StepPieces::Piece& piece : pieces) {
+            size += piece.step >= 0 ? steps_.at(piece.step).size : piece.text.size();
+            if (size > limit)
+                return limit + 1;
+        }
+        return size;
+    }
+
+    // Hands the text of pieces, every place filled, to consume.
+    template <typename Consumer>
+    void write(const QList<StepPieces::Piece>& pieces, Consumer&& consume) const {
+        // Steps are as many as the type's attributes, and a damaged file may list many: the
+        // nesting is kept on a list of its own rather than on the call stack.
+        struct Level {
+            const QList<StepPieces::Piece>* pieces;
+            qsizetype next;
+        };
+        QList<Level> levels{{&pieces, 0}};
+        while (!levels.isEmpty()) {
+            Level& level = levels.last();
+            if (level.next == level.pieces->size()) {
+                levels.removeLast();
+                continue;
+            }
+            const StepPieces::Piece& piece = level.pieces->at(level.next++);
+            if (piece.step < 0) {
+                if (!piece.text.isEmpty())
+                    consume(QStringView(piece.text));
+                continue;
+            }
+            const Step& step = steps_.at(piece.step);
+            if (step.size == 0)
+                continue;
+            if (step.text)
+                consume(QStringView(*step.text));
+            else
+                levels.append({&step.pieces->pieces, 0});
+        }
+    }
+
+private:
+    static constexpr qsizetype SmallValue = 4096;
+
+    struct Step {
+        std::optional<QString> text;      // the value as it goes in, when known whole
+        std::optional<StepPieces> pieces; // otherwise its pieces
+        qsizetype size = 0;
+    };
+    QList<Step> steps_;
+    bool closed_ = true;
 };
 
 // What filling the items of one type needs, worked out once per build.
@@ -166,6 +311,7 @@ struct TypeFill {
     QList<std::pair<qsizetype, QString>> markers;
     // An attribute whose value lookup brings an item's values to the type's length.
     qint32 firstAttributeId = 0;
+    std::shared_ptr<const MarkerStarts> starts;
     std::shared_ptr<const FillPlan> plan;
 };
 
@@ -193,31 +339,43 @@ public:
             QString value;
             table_.GetItemValue(itemId, fill.firstAttributeId, value);
         }
-        if (!fill.plan)
-            fill.plan = std::make_shared<const FillPlan>(file.lines, fill.markers);
-        if (fill.plan->closed && valuesClosed(*item, fill.markers)) {
-            qsizetype size = LineBreak.size() * std::max<qsizetype>(0, fill.plan->lines.size() - 1);
-            for (const QList<FillPlan::Piece>& line : fill.plan->lines)
-                for (const FillPlan::Piece& piece : line)
-                    size +=
-                        piece.value >= 0 ? item->Values.at(piece.value).size() : piece.text.size();
-            if (size > budget) {
-                element.releaseLines();
-                return false;
-            }
-            for (qsizetype k = 0; k < fill.plan->lines.size(); ++k) {
-                if (k > 0)
-                    consume(QStringView(LineBreak));
-                for (const FillPlan::Piece& piece : fill.plan->lines.at(k))
-                    consume(
-                        QStringView(piece.value >= 0 ? item->Values.at(piece.value) : piece.text));
-            }
+        // As large as anything may be; no item fits in less than nothing.
+        if (budget < 0) {
             element.releaseLines();
-            return true;
+            return false;
         }
-        // Value j, not the first match: a type may list one attribute twice. A value that holds
-        // a later attribute's marker is filled again by it, so each step may multiply the text;
-        // the budget stops it before it takes the memory.
+        if (!fill.starts)
+            fill.starts = std::make_shared<const MarkerStarts>(fill.markers);
+        if (!fill.plan)
+            fill.plan = std::make_shared<const FillPlan>(file.lines, fill.markers, *fill.starts);
+        if (fill.plan->closed) {
+            // The size counted is the size of the item's text as the page gets it, whatever the
+            // steps in between would hold.
+            ItemValues values(*item, fill.markers, *fill.starts, budget);
+            if (values.closed()) {
+                qsizetype size =
+                    LineBreak.size() * std::max<qsizetype>(0, fill.plan->lines.size() - 1);
+                for (const StepPieces& line : fill.plan->lines) {
+                    size += values.sizeOf(line.pieces, budget);
+                    if (size > budget) {
+                        element.releaseLines();
+                        return false;
+                    }
+                }
+                for (qsizetype k = 0; k < fill.plan->lines.size(); ++k) {
+                    if (k > 0)
+                        consume(QStringView(LineBreak));
+                    values.write(fill.plan->lines.at(k).pieces, consume);
+                }
+                element.releaseLines();
+                return true;
+            }
+        }
+        // A marker may be found across a piece's border (text ending in the start of a marker):
+        // then only the substitutions themselves give the right text. Value j, not the first
+        // match: a type may list one attribute twice. A value that holds a later attribute's
+        // marker is filled again by it, so each step may multiply the text; the budget stops it
+        // before it takes the memory.
         for (const auto& [j, marker] : fill.markers) {
             if (!element.Substitute(marker, item->Values.at(j), budget)) {
                 element.releaseLines();
@@ -240,14 +398,6 @@ public:
     }
 
 private:
-    static bool valuesClosed(const StructRecord& item,
-                             const QList<std::pair<qsizetype, QString>>& markers) {
-        for (const auto& marker : markers)
-            if (!closedToMarkers(item.Values.at(marker.first)))
-                return false;
-        return true;
-    }
-
     TypeFill& fillFor(qint32 typeId) {
         auto found = fills_.find(typeId);
         if (found != fills_.end())
@@ -307,9 +457,13 @@ public:
         }
         for (const qint32 itemId : result_.ignoredItemIds)
             result_.notes.append(
-                FormatText(QStringLiteral("An item with the Id %% was left out of the page: an "
-                                          "earlier record has the same Id (a damaged file)."),
-                           {itemId}));
+                itemId == 0
+                    ? QStringLiteral("An item with the Id 0 was left out of the page: the Id 0 "
+                                     "names no record (a damaged file).")
+                    : FormatText(QStringLiteral("An item with the Id %% was left out of the page: "
+                                                "an earlier record has the same Id (a damaged "
+                                                "file)."),
+                                 {itemId}));
         // The page's encoding may follow its item templates, and the page is written as it is
         // made, so the item templates are read first.
         ItemEncodings itemEncodings;

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QHash>
+#include <QMultiHash>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -25,20 +27,22 @@ const QString RobotsName = QStringLiteral("robots.txt");
 
 class ProducedFiles {
 public:
-    explicit ProducedFiles(SiteBuild& build) : build_(build) {
+    ProducedFiles(SiteBuild& build, const QList<BuiltPageRef>& pages) : build_(build) {
         for (qsizetype i = 0; i < build.files.size(); ++i)
             taken_.insert(build.files.at(i).remotePath, i);
+        for (const BuiltPageRef& page : pages)
+            pageFiles_.insert(page.fileIndex);
     }
 
     bool taken(const QString& remotePath) const { return taken_.contains(remotePath); }
 
+    // A file made from the site itself: the sitemap or robots.txt. A static file of the user's
+    // own of that name stands in for it.
     void add(const QString& remotePath, const QByteArray& bytes) {
-        PublishFile file;
-        file.remotePath = remotePath;
         if (const qsizetype other = taken_.value(remotePath, -1); other >= 0) {
-            const PublishFile& owner = build_.files.at(other);
-            // A static file of the user's own stands in for the one made here.
-            if (owner.digestOfBytes && !build_.producedFiles.contains(remotePath))
+            PublishFile file;
+            file.remotePath = remotePath;
+            if (build_.files.at(other).digestOfBytes && isStaticFile(other))
                 file.skipped = FormatText(
                     QStringLiteral("The static files folder has its own %%, which is published "
                                    "instead."),
@@ -49,6 +53,52 @@ public:
             build_.files << file;
             return;
         }
+        write(remotePath, bytes);
+    }
+
+    // A feed of a page. The page links to it, so it takes its name from a static file, which is
+    // then left out and says why; it never takes the name of a generated file or of a page.
+    void addFeed(const QString& remotePath, const QString& pageName, const QByteArray& bytes) {
+        PublishFile refused;
+        refused.remotePath = remotePath;
+        if (remotePath == SitemapName || remotePath == RobotsName) {
+            refused.failure = FormatText(QStringLiteral("The feed of the page '%%' cannot be "
+                                                        "published as '%%': the site makes its "
+                                                        "own %% under that name."),
+                                         {pageName, remotePath, remotePath});
+            build_.files << refused;
+            return;
+        }
+        const QList<qsizetype> others = taken_.values(remotePath);
+        for (const qsizetype other : others) {
+            if (!isStaticFile(other)) {
+                refused.failure = FormatText(
+                    QStringLiteral("Another file of the site is uploaded as '%%'."), {remotePath});
+                build_.files << refused;
+                return;
+            }
+        }
+        for (const qsizetype other : others) {
+            PublishFile& file = build_.files[other];
+            if (file.failure.isEmpty() && file.skipped.isEmpty())
+                file.skipped =
+                    FormatText(QStringLiteral("The feed of the page '%%' is published as '%%' "
+                                              "instead of this static file."),
+                               {pageName, remotePath});
+        }
+        taken_.remove(remotePath);
+        write(remotePath, bytes);
+    }
+
+private:
+    bool isStaticFile(qsizetype index) const {
+        return !pageFiles_.contains(index) &&
+               !build_.producedFiles.contains(build_.files.at(index).remotePath);
+    }
+
+    void write(const QString& remotePath, const QByteArray& bytes) {
+        PublishFile file;
+        file.remotePath = remotePath;
         taken_.insert(remotePath, build_.files.size());
         build_.producedFiles << remotePath;
         file.digest = FileDigest(bytes);
@@ -67,9 +117,10 @@ public:
         build_.files << file;
     }
 
-private:
     SiteBuild& build_;
-    QHash<QString, qsizetype> taken_;
+    // A static folder may list a name more than once (one entry failed, say).
+    QMultiHash<QString, qsizetype> taken_;
+    QSet<qsizetype> pageFiles_;
 };
 
 FeedItem feedItem(const FeedEntry& entry, const QString& pageUrl, const QString& memoryKey,
@@ -109,7 +160,7 @@ void AddSitemapAndFeeds(const StructureTable& table, const StructRecord& site,
                                  : SiteDatesMemory(options.datesFolder, options.datesKey);
     const QDateTime now = (options.now.isValid() ? options.now : BuildMoment()).toUTC();
     const QDate today = now.date();
-    ProducedFiles produced(build);
+    ProducedFiles produced(build, pages);
 
     QList<SitemapEntry> sitemap;
     for (const BuiltPageRef& ref : pages) {
@@ -168,7 +219,8 @@ void AddSitemapAndFeeds(const StructureTable& table, const StructRecord& site,
                 continue;
             }
             head.feedUrl = SiteFileUrl(address, path);
-            produced.add(path, format == 0 ? RssFeed(head, items) : AtomFeed(head, items));
+            produced.addFeed(path, page->Name,
+                             format == 0 ? RssFeed(head, items) : AtomFeed(head, items));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "spell_checker.h"
 
+#include "regular_file.h"
 #include "safe_file_writer.h"
 
 #include <QDir>
@@ -121,14 +122,24 @@ QStringList SpellChecker::suggestions(const QString& word) const {
     return result;
 }
 
-void SpellChecker::setPersonalWordListPath(const QString& path) {
+bool SpellChecker::setPersonalWordListPath(const QString& path, QString* error) {
     personalPath_ = path;
     personalWords_.clear();
     personal_.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    personalProblem_.clear();
+    if (path.isEmpty())
+        return true;
+    const WholeFile file = ReadWholeRegularFile(path, MaxPersonalWordListBytes);
+    if (file.failure == ReadFailure::Missing)
+        return true;
+    if (!file.read()) {
+        personalProblem_ = QStringLiteral("The personal word list %1 cannot be read: %2")
+                               .arg(QDir::toNativeSeparators(path), file.reason);
+        if (error)
+            *error = personalProblem_;
+        return false;
+    }
+    for (const QByteArray& line : file.bytes.split('\n')) {
         const QString word = QString::fromUtf8(line).trimmed();
         if (!word.isEmpty() && !personal_.contains(word)) {
             personalWords_ << word;
@@ -141,6 +152,7 @@ void SpellChecker::setPersonalWordListPath(const QString& path) {
         if (hunspell_ && ok)
             hunspell_->add(bytes);
     }
+    return true;
 }
 
 QString SpellChecker::defaultPersonalWordListPath() {
@@ -160,6 +172,14 @@ bool SpellChecker::addWord(const QString& word, QString* error) {
         hunspell_->add(bytes);
     if (personalPath_.isEmpty())
         return true;
+    // Written over, a list that could not be read would lose its words.
+    if (!personalProblem_.isEmpty()) {
+        if (error)
+            *error = personalProblem_ + QStringLiteral(" The word counts as correct until the "
+                                                       "program ends, but it was not added to "
+                                                       "the list.");
+        return false;
+    }
     QDir().mkpath(QFileInfo(personalPath_).path());
     return WriteFileSafely(personalPath_, (personalWords_.join(u'\n') + u'\n').toUtf8(), error);
 }

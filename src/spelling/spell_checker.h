@@ -46,8 +46,11 @@ public:
     QStringList suggestions(const QString& word) const;
 
     // The personal word list: one word a line, UTF-8. Its words count as correct from now on,
-    // whatever dictionary is loaded. A missing file is an empty list.
-    void setPersonalWordListPath(const QString& path);
+    // whatever dictionary is loaded. A missing file is an empty list. A list that cannot be read
+    // (not a regular file, larger than MaxPersonalWordListBytes) gives false with *error, and
+    // is never written over.
+    bool setPersonalWordListPath(const QString& path, QString* error = nullptr);
+    static constexpr qint64 MaxPersonalWordListBytes = qint64(4) << 20;
     QString personalWordListPath() const { return personalPath_; }
     // "personal-words.txt" in the program's data folder.
     static QString defaultPersonalWordListPath();
@@ -63,6 +66,7 @@ private:
     QString language_;
     QString encoding_;
     QString personalPath_;
+    QString personalProblem_; // why the list at personalPath_ could not be read
     QStringList personalWords_;
     QSet<QString> personal_;
     // The dictionary's verdicts on words already asked about; emptied with a new dictionary.

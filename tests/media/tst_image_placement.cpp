@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vellaro;
 using namespace vellaro::test;
@@ -37,6 +39,8 @@ private slots:
     void differentFileOfTheSameName();
     void relativeStaticFolder();
     void refusals();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -193,6 +197,34 @@ void TestImagePlacement::refusals() {
              ImagePlacement::NeedsStaticFolder);
     QCOMPARE(PlaceImage(path("outside/x.png"), path("no-such-folder"), "index.html", "").status,
              ImagePlacement::NeedsStaticFolder);
+}
+
+void TestImagePlacement::onlyRegularFilesAreRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "FIFO";
+    QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+    QTest::newRow("directory") << "directory";
+}
+
+// Nothing opens a picture before its type is known: a FIFO named like one would keep the
+// window waiting for ever, a device would never end.
+void TestImagePlacement::onlyRegularFilesAreRead() {
+    QFETCH(QString, kind);
+    const QString picture = path("outside/photo.png");
+    QVERIFY(QDir().mkpath(path("outside")));
+    const QByteArray name = QFile::encodeName(picture);
+    if (kind == QLatin1String("FIFO"))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == QLatin1String("link to /dev/zero"))
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    else
+        QVERIFY(QDir().mkpath(picture));
+
+    const ImagePlacement placed = PlaceImage(picture, path("site"), "index.html", "");
+    QCOMPARE(placed.status, ImagePlacement::NotAPicture);
+    QVERIFY2(placed.error.contains(QStringLiteral("Not a regular file")), qPrintable(placed.error));
+    QVERIFY2(placed.error.contains(QStringLiteral("photo.png")), qPrintable(placed.error));
+    QVERIFY(!QFileInfo::exists(path("site/images")));
 }
 
 QTEST_GUILESS_MAIN(TestImagePlacement)

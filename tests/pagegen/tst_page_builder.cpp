@@ -6,6 +6,8 @@
 #include "table_builder.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -81,6 +83,10 @@ private slots:
     void markersFilledAgainDoubleTheValue();
     void growthPastTheLimitStopsTheBuild_data();
     void growthPastTheLimitStopsTheBuild();
+    void limitCountsThePageNotTheStepsBetween_data();
+    void limitCountsThePageNotTheStepsBetween();
+    void templatePastThePageLimitIsNotRead();
+    void recordsWithIdZeroAreNoRecords();
     void itemWithThePagesIdIsLeftOut_data();
     void itemWithThePagesIdIsLeftOut();
     void emptyPageTemplateIsNoted();
@@ -724,6 +730,92 @@ void TestPageBuilder::growthPastTheLimitStopsTheBuild() {
     const PageText text = BuildPageText(table_, PageId);
     QVERIFY(text.text.isEmpty());
     QCOMPARE(text.reason, result.reason);
+}
+
+void TestPageBuilder::limitCountsThePageNotTheStepsBetween_data() {
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<int>("copies");
+    // Value index -> text put before its markers; the last value is this row's.
+    QTest::addColumn<int>("textAt");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QByteArray>("expected");
+    // Twice per value over 24 attributes: 2^23 markers half-way, an empty page in the end.
+    QTest::newRow("24 attributes, last empty") << 24 << 2 << -1 << "" << QByteArray("[]");
+    QTest::newRow("60 attributes, last empty") << 60 << 2 << -1 << "" << QByteArray("[]");
+    QTest::newRow("ten copies, last empty") << 30 << 10 << -1 << "" << QByteArray("[]");
+    QTest::newRow("text half-way") << 26 << 2 << 12 << ""
+                                   << "[" + QByteArray(1 << 12, 'y') + "]";
+    QTest::newRow("last value kept") << 20 << 2 << -1 << "x"
+                                     << "[" + QByteArray(1 << 19, 'x') + "]";
+}
+
+// The limit is for the page as it is written: text that the steps in between would hold and a
+// later empty value takes away again counts for nothing.
+void TestPageBuilder::limitCountsThePageNotTheStepsBetween() {
+    QFETCH(int, attributes);
+    QFETCH(int, copies);
+    QFETCH(int, textAt);
+    QFETCH(QString, last);
+    QFETCH(QByteArray, expected);
+    QStringList values = chainedValues(attributes, copies).at(0);
+    values.last() = last;
+    if (textAt >= 0)
+        values[textAt].prepend(u'y');
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:a0-->]", chainedTags(attributes), {values});
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY2(result.written(), qPrintable(result.reason));
+    QCOMPARE(FileBytes(result.outputFile), fixedBanner() + expected + "\r\n");
+    QCOMPARE(BuildPageText(table_, PageId).text.toUtf8(), fixedBanner() + expected + "\r\n");
+}
+
+// A template that alone would be past the page limit is refused by its size, and the message
+// names it.
+void TestPageBuilder::templatePastThePageLimitIsNotRead() {
+    makePage("<!--VLRO:BODY-->", "<!--VLRO:t-->", {"t"}, {{"1"}});
+    QFile large(templatePath(QStringLiteral("large.htm")));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.resize(MaxTemplateBytes + 1)); // sparse: nothing to read or hold
+    large.close();
+    table_.findForEdit(PageId)->Name = QStringLiteral("Home");
+    table_.findForEdit(PageId)->Template = large.fileName();
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QCOMPARE(result.outcome, BuildResult::TemplateUnreadable);
+    QCOMPARE(DescribeTemplateProblems(table_, result),
+             QStringLiteral("Page \"Home\": cannot read the template ") +
+                 QDir::toNativeSeparators(large.fileName()) +
+                 QStringLiteral(": The template is larger than 64 MiB, more than a page may "
+                                "hold."));
+}
+
+// Id 0 names no record: an item with it is left out of its page, and a type that lists it, or
+// an Id no record has, finds no attribute there and fills no marker for it.
+void TestPageBuilder::recordsWithIdZeroAreNoRecords() {
+    makePage("<!--VLRO:BODY-->", "[<!--VLRO:t-->|<!--VLRO:z-->|<!--VLRO:-->]", {"t"}, {{"a"}});
+    StructRecord attribute;
+    attribute.Kind = StructKind::Attribute;
+    attribute.ParentId = PageId;
+    attribute.Tag = QStringLiteral("z");
+    table_.AppendRecord(std::move(attribute));
+    table_.findForEdit(TypeId)->AttributeIds << 0 << 99;
+    table_.findForEdit(FirstItemId)->Values << QStringLiteral("zero") << QStringLiteral("none");
+    StructRecord item;
+    item.Kind = StructKind::Item;
+    item.ParentId = PageId;
+    item.TypeId = TypeId;
+    item.Values = {QStringLiteral("b")};
+    table_.AppendRecord(std::move(item));
+
+    const BuildResult result = BuildPage(table_, PageId, false);
+    QVERIFY(result.written());
+    QCOMPARE(FileBytes(result.outputFile), withBanner("{B}[a|<!--VLRO:z-->|<!--VLRO:-->]\r\n"));
+    QCOMPARE(result.ignoredItemIds, QList<qint32>{0});
+    QCOMPARE(result.notes,
+             QStringList{QStringLiteral("An item with the Id 0 was left out of the page: the Id 0 "
+                                        "names no record (a damaged file).")});
+    // The values stay as they were.
+    QCOMPARE(table_.find(FirstItemId)->Values, (QStringList{"a", "zero", "none"}));
 }
 
 void TestPageBuilder::itemWithThePagesIdIsLeftOut_data() {

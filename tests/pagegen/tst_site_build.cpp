@@ -34,6 +34,7 @@ private slots:
     void pagesThatCannotBePublishedAreListedAsFailed_data();
     void pagesThatCannotBePublishedAreListedAsFailed();
     void companionBuildsTheSiteIntoAFolder();
+    void companionNeverWritesThroughLinksInTheFolder();
     void staticFolderEntries_data();
     void staticFolderEntries();
     void companionReportsEverySkippedEntry();
@@ -207,6 +208,49 @@ void TestSiteBuild::companionBuildsTheSiteIntoAFolder() {
 
     QCOMPARE(run({"build", "site.vl", "--site", "No such site", "--output-dir", "x"}), 2);
     QCOMPARE(run({"build", "site.vl", "--site", "2", "--page", "3", "--output-dir", "x"}), 2);
+}
+
+// Links placed in the output folder lead nowhere the build writes: a link where a file goes is
+// replaced by the file, a link among the folders is refused, and what they point to stays.
+void TestSiteBuild::companionNeverWritesThroughLinksInTheFolder() {
+    const QDir work(work_->path());
+    QVERIFY(work.mkpath(QStringLiteral("out")) && work.mkpath(QStringLiteral("victim/css")));
+    WriteFixture(work.filePath(QStringLiteral("victim/index.html")), "keep me");
+    WriteFixture(work.filePath(QStringLiteral("victim/robots.txt")), "keep me too");
+    QCOMPARE(::symlink(QFile::encodeName(work.filePath(QStringLiteral("victim/index.html"))),
+                       QFile::encodeName(work.filePath(QStringLiteral("out/index.html")))),
+             0);
+    // A static file of the site goes the same way.
+    QCOMPARE(::symlink(QFile::encodeName(work.filePath(QStringLiteral("victim/robots.txt"))),
+                       QFile::encodeName(work.filePath(QStringLiteral("out/robots.txt")))),
+             0);
+    QCOMPARE(::symlink(QFile::encodeName(work.filePath(QStringLiteral("victim/css"))),
+                       QFile::encodeName(work.filePath(QStringLiteral("out/css")))),
+             0);
+
+    QProcess cli;
+    cli.setWorkingDirectory(work_->path());
+    cli.start(QStringLiteral(VELLARO_BINARY_DIR "/src/vellaro-cli"),
+              {"build", "site.vl", "--site", "Demo site", "--output-dir", "out"});
+    QVERIFY(cli.waitForFinished(60000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("failed  css/site.css: cannot write out/css/site.css: "
+                                         "out/css is a symbolic link; links inside the output "
+                                         "folder are not followed")),
+             qPrintable(err));
+
+    QCOMPARE(FileBytes(work.filePath(QStringLiteral("victim/index.html"))), QByteArray("keep me"));
+    QCOMPARE(FileBytes(work.filePath(QStringLiteral("victim/robots.txt"))),
+             QByteArray("keep me too"));
+    QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("victim/css/site.css"))));
+    for (const char* name : {"out/index.html", "out/robots.txt"}) {
+        const QFileInfo written(work.filePath(QString::fromLatin1(name)));
+        QVERIFY2(!written.isSymLink() && written.isFile(), name);
+    }
+    QVERIFY(FileBytes(work.filePath(QStringLiteral("out/index.html"))).startsWith("<html>"));
+    QCOMPARE(FileBytes(work.filePath(QStringLiteral("out/robots.txt"))),
+             PublishFixture::staticFiles().at(2).second);
 }
 
 void TestSiteBuild::staticFolderEntries_data() {

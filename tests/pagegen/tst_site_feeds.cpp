@@ -4,6 +4,7 @@
 #include "page_builder.h"
 #include "site_build.h"
 
+#include <QUrl>
 #include <QtTest>
 
 using namespace vellaro;
@@ -31,6 +32,11 @@ private slots:
     void baseUrlTakesThePlaceOfTheAddress();
     void staticRobotsIsTheUsersOwn();
     void feedNameTakenByAPageFails();
+    void feedLinksArePercentEncoded_data();
+    void feedLinksArePercentEncoded();
+    void feedNeverTakesAGeneratedName_data();
+    void feedNeverTakesAGeneratedName();
+    void feedTakesTheNameOfAStaticFile();
     void dryRunRemembersNothing();
     void feedLinksComeOnlyFromTheTemplate();
     void everyPageLeftOutMakesNoSitemap();
@@ -281,6 +287,108 @@ void TestSiteFeeds::feedNameTakenByAPageFails() {
     QCOMPARE(failure, QStringLiteral("Another file of the site is uploaded as 'news/index.html'."));
     // The page itself is not replaced.
     QVERIFY(bytesOf(site, "news/index.html").startsWith("<html>"));
+}
+
+void TestSiteFeeds::feedLinksArePercentEncoded_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("href");
+    QTest::newRow("hash") << "x#y.xml"
+                          << "x%23y.xml";
+    QTest::newRow("percent and question mark") << "p%41?.xml"
+                                               << "p%2541%3F.xml";
+    QTest::newRow("space and ampersand") << "a b&c.xml"
+                                         << "a%20b%26c.xml";
+    QTest::newRow("colon, not a scheme") << "rss:1.xml"
+                                         << "rss%3A1.xml";
+    QTest::newRow("in a folder") << "feeds/new #1.xml"
+                                 << "feeds/new%20%231.xml";
+}
+
+// The link in the page leads to the feed's own file, whatever its name holds, as the address
+// the feed gives for itself does.
+void TestSiteFeeds::feedLinksArePercentEncoded() {
+    QFETCH(QString, name);
+    QFETCH(QString, href);
+    FeedSettings feed = FeedSettingsOf(*table_.find(FeedSite::NewsId));
+    feed.atom = false;
+    feed.rssFile = name;
+    StoreFeedSettings(*table_.findForEdit(FeedSite::NewsId), feed);
+    const SiteBuild site = build(FirstBuild);
+    const QByteArray page = bytesOf(site, "news/index.html");
+    const QByteArray link =
+        "type=\"application/rss+xml\" title=\"News\" href=\"" + href.toUtf8() + "\">";
+    QVERIFY2(page.contains(link), page.constData());
+    const QString file = QStringLiteral("/news/") + name;
+    const QUrl pageUrl(QStringLiteral("https://bakery.example/news/index.html"));
+    QCOMPARE(pageUrl.resolved(QUrl(href, QUrl::StrictMode)).path(QUrl::FullyDecoded), file);
+
+    const QByteArray rss = bytesOf(site, "news/" + name);
+    const QByteArray self = "<atom:link href=\"";
+    const qsizetype from = rss.indexOf(self) + self.size();
+    QVERIFY2(from >= self.size(), rss.constData());
+    const QString address =
+        QString::fromUtf8(rss.mid(from, rss.indexOf('"', from) - from)).replace("&amp;", "&");
+    QCOMPARE(QUrl(address, QUrl::StrictMode).path(QUrl::FullyDecoded), file);
+}
+
+void TestSiteFeeds::feedNeverTakesAGeneratedName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ownRobots");
+    QTest::newRow("robots.txt") << "robots.txt" << false;
+    QTest::newRow("sitemap.xml") << "sitemap.xml" << false;
+    QTest::newRow("robots.txt, the static folder has one") << "robots.txt" << true;
+}
+
+// The site's robots.txt and sitemap keep their names: a feed named so is refused, and says so.
+void TestSiteFeeds::feedNeverTakesAGeneratedName() {
+    QFETCH(QString, name);
+    QFETCH(bool, ownRobots);
+    if (ownRobots) {
+        QDir(work_->path()).mkpath(QStringLiteral("static"));
+        WriteFixture(work_->filePath(QStringLiteral("static/robots.txt")), "User-agent: *\n");
+        table_.findForEdit(FeedSite::SiteId)->Template = QStringLiteral("static");
+    }
+    // The news page's feeds lie beside it, so the home page's go to the top.
+    FeedSettings feed;
+    feed.rss = true;
+    feed.rssFile = name;
+    StoreFeedSettings(*table_.findForEdit(FeedSite::HomeId), feed);
+    const SiteBuild site = build(FirstBuild);
+    QStringList failures;
+    for (const PublishFile& file : site.files)
+        if (file.remotePath == name && !file.failure.isEmpty())
+            failures << file.failure;
+    QCOMPARE(failures, QStringList{QStringLiteral("The feed of the page 'Home' cannot be published "
+                                                  "as '%1': the site makes its own %1 under that "
+                                                  "name.")
+                                       .arg(name)});
+    if (name == QLatin1String("sitemap.xml"))
+        QVERIFY(bytesOf(site, "sitemap.xml").contains("<urlset"));
+    else if (ownRobots)
+        QCOMPARE(bytesOf(site, "robots.txt"), QByteArray("User-agent: *\n"));
+    else
+        QVERIFY(bytesOf(site, "robots.txt").startsWith("User-agent: *\nAllow: /"));
+}
+
+// The page links to its feed, so the feed is published under its name and the static file of
+// that name is left out, with the reason; no build has it the other way round.
+void TestSiteFeeds::feedTakesTheNameOfAStaticFile() {
+    QDir(work_->path()).mkpath(QStringLiteral("static/news"));
+    WriteFixture(work_->filePath(QStringLiteral("static/news/feed.xml")), "old feed");
+    table_.findForEdit(FeedSite::SiteId)->Template = QStringLiteral("static");
+    const SiteBuild site = build(FirstBuild);
+    QStringList entries;
+    for (const PublishFile& file : site.files)
+        if (file.remotePath == QLatin1String("news/feed.xml"))
+            entries << (file.skipped.isEmpty()
+                            ? file.failure.isEmpty() ? QStringLiteral("sent") : file.failure
+                            : file.skipped);
+    QCOMPARE(entries, (QStringList{QStringLiteral("The feed of the page 'News' is published as "
+                                                  "'news/feed.xml' instead of this static file."),
+                                   QStringLiteral("sent")}));
+    QVERIFY(bytesOf(site, "news/feed.xml").startsWith("<?xml"));
+    QVERIFY(site.producedFiles.contains(QStringLiteral("news/feed.xml")));
+    QVERIFY(bytesOf(site, "news/index.html").contains("href=\"feed.xml\""));
 }
 
 void TestSiteFeeds::dryRunRemembersNothing() {

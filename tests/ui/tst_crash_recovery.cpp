@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +30,7 @@ namespace {
 
 const char* CrashFolderVariable = "VELLARO_CRASH_RECOVERY_FOLDER";
 const char* CrashFileVariable = "VELLARO_CRASH_FILE";
+const char* CrashCurrentFolderVariable = "VELLARO_CRASH_CURRENT_FOLDER";
 constexpr auto Interval = 30ms;
 constexpr qint32 SiteId = 2;
 const QString Password = QStringLiteral("hunter2-secret");
@@ -105,10 +107,13 @@ private slots:
     void damagedRecoveryIsOnlyOfferedForDeletion_data();
     void damagedRecoveryIsOnlyOfferedForDeletion();
     void recoveryFilesAreOwnerOnly();
+    void relativePathIsKeptAbsolute();
+    void nameWithoutFolderIsRestoredAsNew();
 
 private:
-    // Starts a child that crashes after its autosave; returns whether it got that far.
-    bool crashAChild();
+    // Starts a child that crashes after its autosave, with path as typed in currentFolder;
+    // returns whether it got that far.
+    bool crashAChild(const QString& path = {}, const QString& currentFolder = {});
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString folder_;
@@ -127,10 +132,12 @@ void TestCrashRecovery::init() {
     QVERIFY(writeBytes(path_, fileWithSite("Opened")));
 }
 
-bool TestCrashRecovery::crashAChild() {
+bool TestCrashRecovery::crashAChild(const QString& path, const QString& currentFolder) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(CrashFolderVariable), folder_);
-    environment.insert(QString::fromLatin1(CrashFileVariable), path_);
+    environment.insert(QString::fromLatin1(CrashFileVariable), path.isEmpty() ? path_ : path);
+    if (!currentFolder.isEmpty())
+        environment.insert(QString::fromLatin1(CrashCurrentFolderVariable), currentFolder);
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -408,10 +415,64 @@ void TestCrashRecovery::recoveryFilesAreOwnerOnly() {
     QCOMPARE(mode(recovery), 0600);
 }
 
+// Started with "book.vl" in one folder, the crashed run's work belongs to that folder's file:
+// a later run started in another folder, beside another book.vl, names the first one and
+// restores and saves to it, never over the other.
+void TestCrashRecovery::relativePathIsKeptAbsolute() {
+    const QString otherFolder = dir_->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(otherFolder));
+    const QString other = otherFolder + QStringLiteral("/book.vl");
+    QVERIFY(writeBytes(other, fileWithSite("Another book")));
+    QVERIFY(crashAChild(QStringLiteral("book.vl"), dir_->path()));
+
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(otherFolder);
+    Window next(folder_, QString(), {Answer::Yes, Answer::Yes});
+    QDir::setCurrent(previous);
+    const QString original = QFileInfo(path_).canonicalFilePath();
+    QCOMPARE(next.messages().size(), 1);
+    QVERIFY2(next.messages().first().text.startsWith(
+                 QStringLiteral("Vellaro did not end normally. Unsaved changes to ") +
+                 QDir::toNativeSeparators(original) + QStringLiteral(" from ")),
+             qPrintable(next.messages().first().text));
+    QCOMPARE(next.window->CompilationPath, original);
+    QDir::setCurrent(otherFolder);
+    next.window->SaveCompilationFile();
+    QDir::setCurrent(previous);
+    QCOMPARE(siteNameIn(path_), QStringLiteral("Unsaved work"));
+    QCOMPARE(siteNameIn(other), QStringLiteral("Another book"));
+}
+
+// A recovery file of an older version may name its original without a folder: the work is
+// offered, said so, and restored as a new compilation, which asks for a name when saved.
+void TestCrashRecovery::nameWithoutFolderIsRestoredAsNew() {
+    QVERIFY(crashAChild());
+    const QStringList descriptions = QDir(folder_).entryList({QStringLiteral("recovery-*.ini")});
+    QCOMPARE(descriptions.size(), 1);
+    {
+        QSettings description(QDir(folder_).filePath(descriptions.first()), QSettings::IniFormat);
+        description.setValue(QStringLiteral("OriginalPath"), QStringLiteral("book.vl"));
+    }
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir_->path());
+    Window next(folder_, QString(), {Answer::Yes});
+    QDir::setCurrent(previous);
+    QCOMPARE(next.messages().size(), 1);
+    QVERIFY2(next.messages().first().text.contains(
+                 QStringLiteral("Unsaved changes to book.vl (its folder is not known, so it is "
+                                "restored as a new compilation) from ")),
+             qPrintable(next.messages().first().text));
+    QCOMPARE(next.table.find(SiteId)->Name, QStringLiteral("Unsaved work"));
+    QVERIFY(next.window->CompilationPath.isEmpty());
+    QCOMPARE(siteNameIn(path_), QStringLiteral("Opened"));
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(CrashFolderVariable)) {
         IsolateSettings();
+        if (qEnvironmentVariableIsSet(CrashCurrentFolderVariable))
+            QDir::setCurrent(qEnvironmentVariable(CrashCurrentFolderVariable));
         return crashingChild(qEnvironmentVariable(CrashFolderVariable),
                              qEnvironmentVariable(CrashFileVariable));
     }

@@ -30,6 +30,16 @@ QString lockPath(const QString& recoveryPath) {
     return recoveryPath.chopped(3) + QStringLiteral(".lock");
 }
 
+// The original as it is found from any folder: a later run may start elsewhere, where the same
+// name names another compilation.
+QString placedPath(const QString& path) {
+    if (path.isEmpty())
+        return path;
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
 void configure(QLockFile& lock) {
     // A run may keep its file for hours; only a lock whose process has ended is stale.
     lock.setStaleLockTime(0);
@@ -87,7 +97,7 @@ bool CrashRecovery::save(const StructureTable& table, const QString& originalPat
         }
         QSettings info(infoPath(path()), QSettings::IniFormat);
         const QString previous = info.value(QStringLiteral("Digest")).toString();
-        info.setValue(QStringLiteral("OriginalPath"), originalPath);
+        info.setValue(QStringLiteral("OriginalPath"), placedPath(originalPath));
         info.setValue(QStringLiteral("OriginalExists"), originalStamp.exists);
         info.setValue(QStringLiteral("OriginalSize"), originalStamp.size);
         info.setValue(QStringLiteral("OriginalModified"), originalStamp.modifiedNs);
@@ -139,6 +149,12 @@ QList<CrashRecovery::LeftBehind> CrashRecovery::leftBehind() const {
         LeftBehind entry;
         entry.recoveryPath = recoveryPath;
         entry.originalPath = info.value(QStringLiteral("OriginalPath")).toString();
+        // A relative name (kept by an older version) says nothing of the folder it was in:
+        // restored under it, the work could go over another compilation of that name.
+        if (!entry.originalPath.isEmpty() && QDir::isRelativePath(entry.originalPath)) {
+            entry.unplacedName = entry.originalPath;
+            entry.originalPath.clear();
+        }
         entry.originalStamp = {info.value(QStringLiteral("OriginalExists")).toBool(),
                                info.value(QStringLiteral("OriginalSize")).toLongLong(),
                                info.value(QStringLiteral("OriginalModified")).toLongLong(),

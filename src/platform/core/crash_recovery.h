@@ -30,8 +30,9 @@ public:
     // This run's recovery file; it exists only between save() and discard().
     QString path() const;
 
-    // Writes the compilation aside with the file it came from and how that file looked on disk
-    // then. On failure *error names the path and the reason.
+    // Writes the compilation aside with the file it came from (kept absolute, so that a run
+    // started in another folder finds the same file) and how that file looked on disk then. On
+    // failure *error names the path and the reason.
     bool save(const StructureTable& table, const QString& originalPath,
               const FileStamp& originalStamp, QString* error);
     bool hasFile() const { return saved_; }
@@ -39,7 +40,10 @@ public:
 
     struct LeftBehind {
         QString recoveryPath;
-        QString originalPath; // empty for a compilation that was never saved
+        // Absolute; empty for a compilation that was never saved, or whose folder is not known.
+        QString originalPath;
+        // The name an older version kept without its folder; the work is restored as new.
+        QString unplacedName;
         FileStamp originalStamp;
         QDateTime saved;
         // What the file must hold: the digest of its last write, and of the one before (a run

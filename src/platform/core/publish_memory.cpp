@@ -1,5 +1,6 @@
 #include "publish_memory.h"
 
+#include "regular_file.h"
 #include "safe_file_writer.h"
 
 #include <QCryptographicHash>
@@ -13,11 +14,13 @@
 namespace vellaro {
 
 namespace {
+// What is remembered of a location; one that cannot be read (damaged, not a file, too large)
+// counts as none, which only means sending everything once more.
 QJsonObject readObject(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const WholeFile file = ReadWholeRegularFile(path, PublishMemory::MaxStateBytes);
+    if (!file.read())
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(file.bytes).object();
 }
 
 bool writeObject(const QString& path, const QJsonObject& object, QString* reason) {
@@ -54,8 +57,8 @@ namespace {
 // or is not a JSON object fails.
 bool readTrustList(const QString& path, QJsonObject& list, QString* reason) {
     list = QJsonObject();
-    QFile file(path);
-    if (!file.exists())
+    const WholeFile file = ReadWholeRegularFile(path, PublishMemory::MaxTrustListBytes);
+    if (file.failure == ReadFailure::Missing)
         return true;
     auto fail = [&](const QString& why) {
         if (reason)
@@ -65,10 +68,10 @@ bool readTrustList(const QString& path, QJsonObject& list, QString* reason) {
                           .arg(QDir::toNativeSeparators(path), why);
         return false;
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+    if (!file.read())
+        return fail(file.reason);
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     if (error.error != QJsonParseError::NoError)
         return fail(error.errorString());
     if (!document.isObject())

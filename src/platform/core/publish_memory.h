@@ -55,6 +55,10 @@ public:
     State state(const QString& stateKey) const;
     bool setState(const QString& stateKey, const State& state, QString* reason);
 
+    // The most a trust list or a location's file may hold; no real one comes near.
+    static constexpr qint64 MaxTrustListBytes = qint64(4) << 20;
+    static constexpr qint64 MaxStateBytes = qint64(64) << 20;
+
     // The version of the per-location file this program writes.
     static constexpr int StateVersion = 3;
 

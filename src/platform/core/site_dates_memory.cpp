@@ -1,5 +1,6 @@
 #include "site_dates_memory.h"
 
+#include "regular_file.h"
 #include "safe_file_writer.h"
 
 #include <QCryptographicHash>
@@ -24,10 +25,11 @@ SiteDatesMemory::SiteDatesMemory(const QString& folder, const QString& key) : ke
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
     path_ = folder + QStringLiteral("/site-dates/") + QString::fromLatin1(name) +
             QStringLiteral(".json");
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    // One that cannot be read (not a file, too large) counts as none: the dates start again.
+    const WholeFile file = ReadWholeRegularFile(path_, MaxBytes);
+    if (!file.read())
         return;
-    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject stored = QJsonDocument::fromJson(file.bytes).object();
     // A file of another key (a collision of the shortened name) counts as none.
     if (stored.value(KeyField).toString() != key)
         return;

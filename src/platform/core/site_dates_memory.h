@@ -30,6 +30,9 @@ public:
 
     QString filePath() const { return path_; }
 
+    // The most the file may hold; no real site comes near.
+    static constexpr qint64 MaxBytes = qint64(64) << 20;
+
 private:
     QString path_;
     QString key_;

@@ -26,6 +26,16 @@ const QString DamagedRecoveryQuestion =
                    "the recovery file %% is damaged (%%) and cannot be restored. Do you want to "
                    "delete it? Otherwise it is kept as %% and not offered again.");
 const QString UntitledCompilation = QStringLiteral("a new compilation");
+const QString UnplacedCompilation =
+    QStringLiteral("%% (its folder is not known, so it is restored as a new compilation)");
+
+QString describeOriginal(const CrashRecovery::LeftBehind& entry) {
+    if (!entry.originalPath.isEmpty())
+        return QDir::toNativeSeparators(entry.originalPath);
+    if (!entry.unplacedName.isEmpty())
+        return FormatText(UnplacedCompilation, {entry.unplacedName});
+    return UntitledCompilation;
+}
 
 bool samePath(const QString& a, const QString& b) {
     return !a.isEmpty() && !b.isEmpty() &&
@@ -112,8 +122,7 @@ bool RecoveryController::offerRecovery() {
     const QList<CrashRecovery::LeftBehind> found = recovery_->leftBehind();
     for (const CrashRecovery::LeftBehind& entry : found) {
         const QString savedAt = QLocale().toString(entry.saved.toLocalTime(), QLocale::ShortFormat);
-        const QString original =
-            entry.originalPath.isEmpty() ? UntitledCompilation : entry.originalPath;
+        const QString original = describeOriginal(entry);
         // Checked before it is offered: damaged work restored as if whole would be saved over
         // the real file at the next save.
         StructureTable restored;

@@ -96,7 +96,10 @@ ValueEditorPanel::ValueEditorPanel(ValueBox* box, CompilationDocument& document,
     formatMenu_->addMenu(languageMenu_);
     box_->setHeader(toolBar_);
 
-    spelling_->setPersonalWordListPath(SpellChecker::defaultPersonalWordListPath());
+    // The words of a list that cannot be read do not count; adding a word says why.
+    if (QString problem;
+        !spelling_->setPersonalWordListPath(SpellChecker::defaultPersonalWordListPath(), &problem))
+        qWarning("%s", qPrintable(problem));
     const QString stored = GetSetting(SpellingLanguageKey, QString());
     // Read, not written: the setting is stored only when the user picks a language.
     useSpellingLanguage(stored.isEmpty()       ? SpellChecker::systemDefaultLanguage()
