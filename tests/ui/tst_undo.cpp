@@ -177,13 +177,13 @@ const std::vector<Case>& cases() {
              w.lv->setFocus();
              QTest::keyClick(w.lv, Qt::Key_Plus, Qt::KeypadModifier);
          },
-         "&Undo Raise Item order 'Second'"},
+         "&Undo Move Item Up 'Second'"},
         {"keypad minus", 0, 0, 2,
          [](frmMain& w, ScriptedPrompts&) {
              w.lv->setFocus();
              QTest::keyClick(w.lv, Qt::Key_Minus, Qt::KeypadModifier);
          },
-         "&Undo Lower Item order 'Second'"},
+         "&Undo Move Item Down 'Second'"},
     };
     return all;
 }
