@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUndoStack>
 #include <QtTest>
 
 using namespace vellaro;
@@ -239,8 +240,10 @@ void TestItemGrid::leavingStoresTheText() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(1, 1);
-    if (!typed.isEmpty())
+    if (!typed.isEmpty()) {
+        QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
         QTest::keyClicks(window.tb, typed);
+    }
     QCOMPARE(window.statusPanelText(1), QString());
 
     window.lv->setCurrentCell(3, 3);
@@ -280,6 +283,7 @@ void TestItemGrid::columnZeroStoresThePendingEdit() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(2, 2);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "edited");
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("edited"));
@@ -294,6 +298,7 @@ void TestItemGrid::selectingAnotherPageStoresTheEdit() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "kept");
     window.lb[2]->setCurrentRow(1);
     QCOMPARE(gridRowIds(window), QList<qint32>({NewsItemId}));
@@ -314,6 +319,7 @@ void TestItemGrid::saveStoresThePendingEdit() {
     const QString path = folder.filePath(QStringLiteral("home.vl"));
     window.CompilationPath = path;
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "typed");
     window.SaveCompilationFile();
     // The typed text reached the file without a dialog, and the edit is still open.
@@ -412,6 +418,8 @@ void TestItemGrid::lineBreaksKeepCrLf() {
     QCOMPARE(window.tb->blockCount(), int(shown.count('\n')) + 1);
     if (appendAtEnd)
         QTest::keyClick(window.tb, Qt::Key_End, Qt::ControlModifier);
+    else
+        QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     typeInto(window.tb, typed);
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, ThirdId, BodyId), stored);
@@ -457,10 +465,13 @@ void TestItemGrid::keypadKeys() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.lv->setFocus();
     QTest::keyClick(window.lv, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
-    // The keypad moves the item as Move Item Up and Down do: the rows show it. A plus off the
-    // keypad is typing, which edits the current cell in the value box.
+    // The keypad moves the item as Move Item Up and Down do: the rows show it, and the moved
+    // item's cell is entered again. A plus off the keypad is typing, which edits the current
+    // cell in the value box. A move past the end does nothing.
+    const bool moved = rows != QList<qint32>({FirstId, SecondId, ThirdId});
     QCOMPARE(gridRowIds(window), rows);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.tb));
+    QCOMPARE(QApplication::focusWidget(), moved || !keypad ? static_cast<QWidget*>(window.tb)
+                                                           : static_cast<QWidget*>(window.lv));
     if (!keypad)
         QCOMPARE(window.tb->toPlainText(), QStringLiteral("+"));
     // The item stays current, its cell entered again; the order numbers stay as they were.
@@ -470,7 +481,6 @@ void TestItemGrid::keypadKeys() {
                                  fixture.table.find(SecondId)->Order,
                                  fixture.table.find(ThirdId)->Order};
     QCOMPARE(after, orders);
-    const bool moved = rows != QList<qint32>({FirstId, SecondId, ThirdId});
     QCOMPARE(window.Modified, moved);
     QCOMPARE(window.UndoStack->count(), moved ? 1 : 0);
 }

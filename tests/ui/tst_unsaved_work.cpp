@@ -121,9 +121,10 @@ void TestUnsavedWork::closeAsksOnlyAboutUnsavedChanges() {
     }
     if (before == QLatin1String("type") || before == QLatin1String("pass")) {
         window.lv->setCurrentCell(1, 1);
-        if (before == QLatin1String("type"))
+        if (before == QLatin1String("type")) {
+            QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
             QTest::keyClicks(window.tb, "typed");
-        else
+        } else
             window.lv->setCurrentCell(1, 2);
     }
     if (before == QLatin1String("rename")) {
@@ -222,6 +223,7 @@ void TestUnsavedWork::pendingEditKeptWhenTheGridRefills() {
     frmMain& window = openSites(fixture);
     QCOMPARE(window.SelectedPageId(), HomeId);
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "kept");
     QVERIFY(!EditorTag(window.tb).isEmpty());
 

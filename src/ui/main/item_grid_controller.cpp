@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace vellaro {
 
@@ -511,7 +512,9 @@ bool ItemGridController::gridKey(QKeyEvent* event) {
         return false;
     valueBox_->setFocus(Qt::OtherFocusReason);
     if (printable) {
-        valueBox_->selectAll();
+        // A fresh value is typed over; an edit in progress goes on where its cursor is.
+        if (!valueBox_->document()->isUndoAvailable())
+            valueBox_->selectAll();
         QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers(), typed,
                             event->isAutoRepeat(), ushort(event->count()));
         QCoreApplication::sendEvent(valueBox_, &forwarded);
