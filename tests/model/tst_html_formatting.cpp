@@ -49,6 +49,8 @@ private slots:
     void commands_data();
     void commands();
     void selectionBackwards();
+    void listsChangeKind_data();
+    void listsChangeKind();
     void links_data();
     void links();
     void stripTags_data();
@@ -75,6 +77,12 @@ void TestHtmlFormatting::commands_data() {
                                        << "<em>[x & y]</em>";
     QTest::newRow("italic, cursor at end") << italic << "text|"
                                            << "text<em>|</em>";
+    QTest::newRow("bold leaves the blank after a word outside") << bold << "a [big ]deal"
+                                                                << "a <strong>[big]</strong> deal";
+    QTest::newRow("italic leaves blanks at both ends outside") << italic << "[ x\n]"
+                                                               << " <em>[x]</em>\n";
+    QTest::newRow("bold on blanks alone wraps them") << bold << "a[ ]b"
+                                                     << "a<strong>[ ]</strong>b";
     QTest::newRow("paragraph, selection over lines") << para << "[one\ntwo]"
                                                      << "<p>[one\ntwo]</p>";
     QTest::newRow("paragraph, cursor") << para << "|"
@@ -121,6 +129,44 @@ void TestHtmlFormatting::selectionBackwards() {
     QCOMPARE(edit.selectionLength, 3);
 }
 
+void TestHtmlFormatting::listsChangeKind_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const int ul = int(HtmlFormat::BulletList);
+    const int ol = int(HtmlFormat::NumberedList);
+    QTest::newRow("numbers on a bulleted list") << ol << "[<ul>\n<li>a</li>\n<li>b</li>\n</ul>]"
+                                                << "[<ol>\n<li>a</li>\n<li>b</li>\n</ol>]";
+    QTest::newRow("bullets on a numbered list with blanks around it")
+        << ul << "x\n[ <ol>\n<li>a</li>\n</ol>\n]y"
+        << "x\n [<ul>\n<li>a</li>\n</ul>]\ny";
+    QTest::newRow("cursor in an item, attributes and letter case kept")
+        << ol << "<ul class=\"menu\">\n<li>a|</li>\n</UL>"
+        << "[<ol class=\"menu\">\n<li>a</li>\n</ol>]";
+    QTest::newRow("items of a list selected") << ol << "<ul>\n[<li>a</li>\n<li>b</li>]\n</ul>"
+                                              << "[<ol>\n<li>a</li>\n<li>b</li>\n</ol>]";
+    QTest::newRow("the innermost of nested lists")
+        << ol << "<ul>\n<li>a<ul><li>[b]</li></ul></li>\n</ul>"
+        << "<ul>\n<li>a[<ol><li>b</li></ol>]</li>\n</ul>";
+    QTest::newRow("the same kind again only selects it") << ul << "<ul><li>|a</li></ul>"
+                                                         << "[<ul><li>a</li></ul>]";
+    QTest::newRow("a selection beyond the list makes one list of its lines")
+        << ol << "[intro\n<ul>\n<li>a</li>\n</ul>]"
+        << "[<ol>\n<li>intro</li>\n<li>a</li>\n</ol>]";
+    QTest::newRow("cursor after a list starts a new one")
+        << ul << "<ol><li>a</li></ol>|"
+        << "<ol><li>a</li></ol><ul>\n<li>|</li>\n</ul>";
+}
+
+void TestHtmlFormatting::listsChangeKind() {
+    QFETCH(int, format);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const Marked m = parse(before);
+    const TextEdit edit = FormatHtml(m.text, m.start, m.end, HtmlFormat(format));
+    QCOMPARE(show(edit.appliedTo(m.text), edit.selectionStart, edit.selectionLength), after);
+}
+
 void TestHtmlFormatting::links_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("address");
@@ -131,6 +177,10 @@ void TestHtmlFormatting::links_data() {
     QTest::newRow("cursor") << "|"
                             << "a.html"
                             << "<a href=\"a.html\">|</a>";
+    QTest::newRow("blank after the words stays outside")
+        << "see [our shop ]now"
+        << "x.html"
+        << "see <a href=\"x.html\">[our shop]</a> now";
     QTest::newRow("address escaped")
         << "[x]"
         << "q?a=1&b=\"2\"<3>'"

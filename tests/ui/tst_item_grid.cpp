@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUndoStack>
 #include <QtTest>
 
 using namespace vellaro;
@@ -215,7 +216,9 @@ void TestItemGrid::enteringLoadsTheEditor() {
     QCOMPARE(window.grid().EditRow, 3);
     QCOMPARE(window.grid().EditCol, 2);
     QCOMPARE(window.tb->toPlainText(), QStringLiteral("b3"));
-    QCOMPARE(window.tb->textCursor().selectedText(), QStringLiteral("b3"));
+    // Nothing selected, the cursor at the end: a key adds to the value, it never replaces it.
+    QVERIFY(!window.tb->textCursor().hasSelection());
+    QCOMPARE(window.tb->textCursor().position(), 2);
     QCOMPARE(tagOf(window), QStringLiteral("11,5"));
     QCOMPARE(backOf(window.lv, 3, 2), QColor(200, 255, 255));
     // Entering alone stores nothing.
@@ -237,8 +240,10 @@ void TestItemGrid::leavingStoresTheText() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(1, 1);
-    if (!typed.isEmpty())
+    if (!typed.isEmpty()) {
+        QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
         QTest::keyClicks(window.tb, typed);
+    }
     QCOMPARE(window.statusPanelText(1), QString());
 
     window.lv->setCurrentCell(3, 3);
@@ -278,6 +283,7 @@ void TestItemGrid::columnZeroStoresThePendingEdit() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(2, 2);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "edited");
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, SecondId, BodyId), QStringLiteral("edited"));
@@ -292,6 +298,7 @@ void TestItemGrid::selectingAnotherPageStoresTheEdit() {
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "kept");
     window.lb[2]->setCurrentRow(1);
     QCOMPARE(gridRowIds(window), QList<qint32>({NewsItemId}));
@@ -312,6 +319,7 @@ void TestItemGrid::saveStoresThePendingEdit() {
     const QString path = folder.filePath(QStringLiteral("home.vl"));
     window.CompilationPath = path;
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "typed");
     window.SaveCompilationFile();
     // The typed text reached the file without a dialog, and the edit is still open.
@@ -410,6 +418,8 @@ void TestItemGrid::lineBreaksKeepCrLf() {
     QCOMPARE(window.tb->blockCount(), int(shown.count('\n')) + 1);
     if (appendAtEnd)
         QTest::keyClick(window.tb, Qt::Key_End, Qt::ControlModifier);
+    else
+        QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     typeInto(window.tb, typed);
     window.lv->setCurrentCell(1, 0);
     QCOMPARE(valueOf(fixture.table, ThirdId, BodyId), stored);
@@ -424,48 +434,55 @@ void TestItemGrid::keypadKeys_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("keypad");
-    QTest::addColumn<QList<qint32>>("orders"); // of First, Second, Third afterwards
-    QTest::newRow("plus on row 2") << 2 << int(Qt::Key_Plus) << true << QList<qint32>{5, 4, 9};
-    QTest::newRow("minus on row 1") << 1 << int(Qt::Key_Minus) << true << QList<qint32>{5, 4, 9};
-    QTest::newRow("plus on row 1") << 1 << int(Qt::Key_Plus) << true << QList<qint32>{4, 5, 9};
-    QTest::newRow("minus on row 3") << 3 << int(Qt::Key_Minus) << true << QList<qint32>{4, 5, 9};
-    QTest::newRow("plus off the keypad")
-        << 2 << int(Qt::Key_Plus) << false << QList<qint32>{4, 5, 9};
+    QTest::addColumn<QList<qint32>>("rows"); // the grid's items afterwards
+    const QList<qint32> unmoved{FirstId, SecondId, ThirdId};
+    QTest::newRow("plus on row 2")
+        << 2 << int(Qt::Key_Plus) << true << QList<qint32>{SecondId, FirstId, ThirdId};
+    QTest::newRow("minus on row 1")
+        << 1 << int(Qt::Key_Minus) << true << QList<qint32>{SecondId, FirstId, ThirdId};
+    QTest::newRow("plus on row 1") << 1 << int(Qt::Key_Plus) << true << unmoved;
+    QTest::newRow("minus on row 3") << 3 << int(Qt::Key_Minus) << true << unmoved;
+    QTest::newRow("plus off the keypad") << 2 << int(Qt::Key_Plus) << false << unmoved;
 }
 
 void TestItemGrid::keypadKeys() {
     QFETCH(int, row);
     QFETCH(int, key);
     QFETCH(bool, keypad);
-    QFETCH(QList<qint32>, orders);
+    QFETCH(QList<qint32>, rows);
     MainWindowFixture fixture;
     frmMain& window = openHome(fixture);
     window.lv->setCurrentCell(row, 1);
+    const qint32 item = window.GridRowId(row);
     const QString pendingTag = tagOf(window);
     QVERIFY(!pendingTag.isEmpty());
+    const QList<qint32> orders = {fixture.table.find(FirstId)->Order,
+                                  fixture.table.find(SecondId)->Order,
+                                  fixture.table.find(ThirdId)->Order};
 
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.lv->setFocus();
     QTest::keyClick(window.lv, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
-    // A refill keeps the grid in focus, so that the key can be pressed again. A plus off the
-    // keypad is typing, which edits the current cell in the value box.
-    QCOMPARE(QApplication::focusWidget(),
-             keypad ? static_cast<QWidget*>(window.lv) : static_cast<QWidget*>(window.tb));
+    // The keypad moves the item as Move Item Up and Down do: the rows show it, and the moved
+    // item's cell is entered again. A plus off the keypad is typing, which edits the current
+    // cell in the value box. A move past the end does nothing.
+    const bool moved = rows != QList<qint32>({FirstId, SecondId, ThirdId});
+    QCOMPARE(gridRowIds(window), rows);
+    QCOMPARE(QApplication::focusWidget(), moved || !keypad ? static_cast<QWidget*>(window.tb)
+                                                           : static_cast<QWidget*>(window.lv));
     if (!keypad)
         QCOMPARE(window.tb->toPlainText(), QStringLiteral("+"));
+    // The item stays current, its cell entered again; the order numbers stay as they were.
+    QCOMPARE(window.GridRowId(window.lv->currentRow()), item);
+    QCOMPARE(tagOf(window), pendingTag);
     const QList<qint32> after = {fixture.table.find(FirstId)->Order,
                                  fixture.table.find(SecondId)->Order,
                                  fixture.table.find(ThirdId)->Order};
     QCOMPARE(after, orders);
-    const bool exchanged = orders != QList<qint32>({4, 5, 9});
-    // The rows keep their places; a refill only drops the pending edit.
-    QCOMPARE(gridRowIds(window), QList<qint32>({FirstId, SecondId, ThirdId}));
-    QCOMPARE(tagOf(window), exchanged ? QString() : pendingTag);
-    // The exchanged numbers are saved, so they count as a change; the mark follows later.
-    QCOMPARE(window.Modified, exchanged);
-    QCOMPARE(window.statusPanelText(1), QString());
+    QCOMPARE(window.Modified, moved);
+    QCOMPARE(window.UndoStack->count(), moved ? 1 : 0);
 }
 
 void TestItemGrid::headerRowCannotBeEnteredWithKeys() {

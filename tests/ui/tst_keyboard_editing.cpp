@@ -159,8 +159,10 @@ void TestKeyboardEditing::typingInTheFilterKeepsFocusAndValues() {
     window.lv->setFocus();
     QTest::mouseClick(window.lv->viewport(), Qt::LeftButton, {}, cellCentre(window, 2, 1));
     QCOMPARE(EditorTag(window.tb), QStringLiteral("8,4"));
-    if (!typedInCell.isEmpty())
+    if (!typedInCell.isEmpty()) {
+        QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
         QTest::keyClicks(window.tb, typedInCell);
+    }
 
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), window.txtFilter);
@@ -244,7 +246,8 @@ void TestKeyboardEditing::valueBoxKeys() {
     frmMain& window = openHome();
     window.lv->setCurrentCell(row, column);
     QCOMPARE(QApplication::focusWidget(), window.tb);
-    // Typed over the value, which entering the cell selected.
+    // Typed over the value, chosen whole first: entering the cell selects nothing.
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(window.tb, typed);
     QTest::keyClick(window.tb, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(window.lv->currentRow(), rowAfter);
@@ -259,6 +262,7 @@ void TestKeyboardEditing::valueBoxKeys() {
 void TestKeyboardEditing::clickOnTheEditedCellKeepsTheText() {
     frmMain& window = openHome();
     QTest::mouseClick(window.lv->viewport(), Qt::LeftButton, {}, cellCentre(window, 2, 1));
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "Nashi");
     // Clicked again, twice in a row as well.
     QTest::mouseClick(window.lv->viewport(), Qt::LeftButton, {}, cellCentre(window, 2, 1));
@@ -287,6 +291,7 @@ void TestKeyboardEditing::choosingACellBringsTheValueBoxToTheFront() {
     QCOMPARE(window.TabBlock[1]->selectedTab(), 1);
     QVERIFY(window.tb->isVisible());
     QCOMPARE(QApplication::focusWidget(), window.tb);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(QApplication::focusWidget(), "Figs");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(valueOf(window, FirstId, TitleId), QStringLiteral("Figs"));

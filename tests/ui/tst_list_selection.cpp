@@ -77,8 +77,8 @@ private slots:
     void firstKeyChoosesTheFirstEntry_data();
     void firstKeyChoosesTheFirstEntry();
     void focusAloneChoosesNothing();
-    void selectionDialogFirstDownChoosesTheFirstType_data();
-    void selectionDialogFirstDownChoosesTheFirstType();
+    void selectionDialogStartsOnTheFirstType_data();
+    void selectionDialogStartsOnTheFirstType();
 };
 
 void TestListSelection::noVisibleChoiceLeavesNoSelection_data() {
@@ -206,25 +206,31 @@ void TestListSelection::focusAloneChoosesNothing() {
     QCOMPARE(listIds(pages), QList<qint32>({HomeId, NewsId}));
 }
 
-void TestListSelection::selectionDialogFirstDownChoosesTheFirstType_data() {
+void TestListSelection::selectionDialogStartsOnTheFirstType_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Down") << int(Qt::Key_Down);
-    QTest::newRow("Up") << int(Qt::Key_Up);
+    QTest::addColumn<int>("row");
+    QTest::addColumn<qint32>("type");
+    QTest::newRow("Down goes on to the second type") << int(Qt::Key_Down) << 1 << TeaserId;
+    QTest::newRow("Up stays on the first") << int(Qt::Key_Up) << 0 << EntryId;
 }
 
-void TestListSelection::selectionDialogFirstDownChoosesTheFirstType() {
+void TestListSelection::selectionDialogStartsOnTheFirstType() {
     QFETCH(int, key);
+    QFETCH(int, row);
+    QFETCH(qint32, type);
     MainWindowFixture fixture;
     frmMain& window = showSite(fixture);
     window.lv->setCurrentCell(1, 1);
     const QList<qint32> before = fixture.table.ListChildren(StructKind::Item, HomeId).ids;
-    const auto ran = OnNextModal<frmSelection>(&window, [key](frmSelection* dialog) {
+    const auto ran = OnNextModal<frmSelection>(&window, [key, row](frmSelection* dialog) {
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lb_0"));
         // The keys the user presses go to the list.
         QCOMPARE(dialog->focusWidget(), list);
-        QCOMPARE(list->currentRow(), -1);
-        QTest::keyClick(list, static_cast<Qt::Key>(key));
+        // The first type starts chosen, so that Enter alone takes it.
         QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QTest::keyClick(list, static_cast<Qt::Key>(key));
+        QCOMPARE(list->currentRow(), row);
         QTest::keyClick(list, Qt::Key_Return);
     });
     QTest::keyClick(&window, Qt::Key_F4);
@@ -236,7 +242,7 @@ void TestListSelection::selectionDialogFirstDownChoosesTheFirstType() {
     for (const qint32 id : after)
         if (!before.contains(id))
             added = id;
-    QCOMPARE(fixture.table.find(added)->TypeId, EntryId);
+    QCOMPARE(fixture.table.find(added)->TypeId, type);
 }
 
 QTEST_MAIN(TestListSelection)

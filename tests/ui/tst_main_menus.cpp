@@ -55,8 +55,8 @@ void TestMainMenus::menuEntries_data() {
     QTest::addColumn<Entries>("entries");
     QTest::newRow("File") << "mnuFile"
                           << "&File" << true
-                          << Entries{"mnuFileNew|&New compilation|",
-                                     "mnuFileOpen|&Open...|",
+                          << Entries{"mnuFileNew|&New compilation|Ctrl+N",
+                                     "mnuFileOpen|&Open...|Ctrl+O",
                                      "mnuFileSave|&Save...|F2",
                                      "mnuFileSaveAs|Save &as...|",
                                      "-",
@@ -84,8 +84,8 @@ void TestMainMenus::menuEntries_data() {
                           << "&Item" << true
                           << Entries{"mnuItemAdd|Add Item|F4",
                                      "mnuItemDel|Delete Item|",
-                                     "mnuItemUp|Move Item Up|",
-                                     "mnuItemDown|Move Item Down|",
+                                     "mnuItemUp|Move Item Up|Alt+Up",
+                                     "mnuItemDown|Move Item Down|Alt+Down",
                                      "-",
                                      "mnuItemDuplicate|Duplicate item|Ctrl+D",
                                      "mnuItemSort|Sort items by\u2026|",

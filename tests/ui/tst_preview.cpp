@@ -413,6 +413,7 @@ void TestPreview::ctrlPBuildsTheTextBeingTyped() {
     table.findForEdit(item)->Values = {QStringLiteral("old")};
     window.FillGrid(page);
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "new");
 
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);

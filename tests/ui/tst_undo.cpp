@@ -177,13 +177,13 @@ const std::vector<Case>& cases() {
              w.lv->setFocus();
              QTest::keyClick(w.lv, Qt::Key_Plus, Qt::KeypadModifier);
          },
-         "&Undo Raise Item order 'Second'"},
+         "&Undo Move Item Up 'Second'"},
         {"keypad minus", 0, 0, 2,
          [](frmMain& w, ScriptedPrompts&) {
              w.lv->setFocus();
              QTest::keyClick(w.lv, Qt::Key_Minus, Qt::KeypadModifier);
          },
-         "&Undo Lower Item order 'Second'"},
+         "&Undo Move Item Down 'Second'"},
     };
     return all;
 }
@@ -300,6 +300,7 @@ void TestUndo::valueEditUndone() {
     UndoWindow f;
     frmMain& window = f.openSite();
     window.lv->setCurrentCell(1, 2);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "new body");
     window.lv->setCurrentCell(3, 1);
     QCOMPARE(window.lv->cellText(1, 2), QStringLiteral("new body"));
@@ -331,6 +332,7 @@ void TestUndo::typingIsUndoneInTheEditorFirst() {
     frmMain& window = f.openSite();
     window.mnuItemDel->trigger(); // a step on the stack that Ctrl+Z must not take yet
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "abc");
     QCOMPARE(QApplication::focusWidget(), window.tb);
     QCOMPARE(window.tb->toPlainText(), QStringLiteral("abc"));
@@ -419,11 +421,16 @@ void TestUndo::editMenuTextsAndStates() {
     QVERIFY(edit);
     QCOMPARE(edit->title(), QStringLiteral("&Edit"));
     const QList<QAction*> entries = edit->actions();
-    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries.size(), 9);
     QCOMPARE(entries[0], window.mnuEditUndo);
     QCOMPARE(entries[1], window.mnuEditRedo);
     QVERIFY(entries[2]->isSeparator());
-    QCOMPARE(entries[3], window.mnuEditReplace);
+    QCOMPARE(entries[3], window.mnuEditCut);
+    QCOMPARE(entries[4], window.mnuEditCopy);
+    QCOMPARE(entries[5], window.mnuEditPaste);
+    QCOMPARE(entries[6], window.mnuEditPasteCells);
+    QVERIFY(entries[7]->isSeparator());
+    QCOMPARE(entries[8], window.mnuEditReplace);
     QCOMPARE(window.mnuEditUndo->shortcuts(),
              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QCOMPARE(window.mnuEditRedo->shortcuts(),

@@ -23,7 +23,7 @@ namespace {
 // Site A with the pages Home and News, site B with the page Away. Home has the attributes
 // Title and Body and one item of type Entry.
 constexpr qint32 SiteA = 2, HomeId = 3, TitleId = 4, BodyId = 5, EntryId = 6, FirstId = 7,
-                 NewsId = 8, SiteB = 9, AwayId = 10;
+                 NewsId = 8, SiteB = 9, AwayId = 10, SecondId = 11;
 
 void addSites(StructureTable& table) {
     addWithId(table, SiteA, StructKind::Site, 1, "A");
@@ -32,8 +32,8 @@ void addSites(StructureTable& table) {
     addWithId(table, BodyId, StructKind::Attribute, HomeId, "Body");
     addItemType(table, EntryId, HomeId, {TitleId, BodyId}, "Entry");
     addItem(table, FirstId, HomeId, EntryId, {"t1", "b1"}, "First");
-    // Keypad plus exchanges this with the Order of a sibling numbered 0.
-    table.findForEdit(FirstId)->Order = 1;
+    // Keypad minus moves First below it.
+    addItem(table, SecondId, HomeId, EntryId, {"t2", "b2"}, "Second");
     addWithId(table, NewsId, StructKind::Page, SiteA, "News");
     addWithId(table, SiteB, StructKind::Site, 1, "B");
     addWithId(table, AwayId, StructKind::Page, SiteB, "Away");
@@ -121,9 +121,10 @@ void TestUnsavedWork::closeAsksOnlyAboutUnsavedChanges() {
     }
     if (before == QLatin1String("type") || before == QLatin1String("pass")) {
         window.lv->setCurrentCell(1, 1);
-        if (before == QLatin1String("type"))
+        if (before == QLatin1String("type")) {
+            QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
             QTest::keyClicks(window.tb, "typed");
-        else
+        } else
             window.lv->setCurrentCell(1, 2);
     }
     if (before == QLatin1String("rename")) {
@@ -212,7 +213,7 @@ void TestUnsavedWork::pendingEditKeptWhenTheGridRefills_data() {
     QTest::newRow("Add Item type") << "add type";
     QTest::newRow("Add Item to Page") << "add item";
     QTest::newRow("Delete Attribute of another column") << "delete attribute";
-    QTest::newRow("keypad plus") << "keypad";
+    QTest::newRow("keypad minus") << "keypad";
     QTest::newRow("page list refilled") << "refill pages";
 }
 
@@ -222,6 +223,7 @@ void TestUnsavedWork::pendingEditKeptWhenTheGridRefills() {
     frmMain& window = openSites(fixture);
     QCOMPARE(window.SelectedPageId(), HomeId);
     window.lv->setCurrentCell(1, 1);
+    QTest::keyClick(window.tb, Qt::Key_A, Qt::ControlModifier); // chosen to type over
     QTest::keyClicks(window.tb, "kept");
     QVERIFY(!EditorTag(window.tb).isEmpty());
 
@@ -246,14 +248,28 @@ void TestUnsavedWork::pendingEditKeptWhenTheGridRefills() {
         window.mnupAttributeDel->trigger();
     } else if (refill == QLatin1String("keypad")) {
         window.lv->setFocus();
-        QTest::keyClick(window.lv, Qt::Key_Plus, Qt::KeypadModifier);
+        QTest::keyClick(window.lv, Qt::Key_Minus, Qt::KeypadModifier);
     } else if (refill == QLatin1String("refill pages")) {
         window.FillPageList();
     }
 
-    // Stored as entering another cell would store it, and no longer pending.
+    // Stored as entering another cell would store it, and no longer pending. A new item and a
+    // moved one are entered afresh: the box then shows what the table holds for that cell.
     QCOMPARE(valueOf(window.table(), FirstId, TitleId), QStringLiteral("kept"));
-    QVERIFY(EditorTag(window.tb).isEmpty());
+    const QString tag = EditorTag(window.tb);
+    if (refill == QLatin1String("add item") || refill == QLatin1String("keypad")) {
+        const int row = window.lv->currentRow();
+        const int column = window.lv->currentColumn();
+        QCOMPARE(
+            tag,
+            QStringLiteral("%1,%2").arg(window.GridRowId(row)).arg(window.GridColumnId(column)));
+        QCOMPARE(EditorValue(window.tb),
+                 valueOf(window.table(), window.GridRowId(row), window.GridColumnId(column)));
+        QCOMPARE(window.GridRowId(row),
+                 refill == QLatin1String("keypad") ? FirstId : window.GridRowId(1));
+    } else {
+        QVERIFY(tag.isEmpty());
+    }
     QVERIFY(window.HasUnsavedChanges());
     QVERIFY(window.Modified);
     // Coming back shows it.

@@ -75,11 +75,13 @@ void frmSelection::resetState() {
 
 bool frmSelection::ShowSingleSelection(const QStringList& names, const QList<qint32>& ids,
                                        qint32& resultId, const QString& caption,
-                                       const QString& prompt) {
+                                       const QString& prompt, bool firstChosen) {
     resetState();
     singleList_->setVisible(true);
     multiList_->setVisible(false);
     FillSelectionList(singleList_, names, ids, caption, prompt);
+    if (firstChosen && singleList_->count() > 0)
+        singleList_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
     SingleMode = true;
     singleList_->setFocus();
     exec();

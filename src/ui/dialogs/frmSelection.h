@@ -18,9 +18,11 @@ class frmSelection : public QDialog {
 public:
     explicit frmSelection(QWidget* parent = nullptr);
 
-    // True when the user confirmed a choice; resultId is then its Id, else left as it was.
+    // True when the user confirmed a choice; resultId is then its Id, else left as it was. With
+    // firstChosen the first entry starts selected, so that Enter takes it.
     bool ShowSingleSelection(const QStringList& names, const QList<qint32>& ids, qint32& resultId,
-                             const QString& caption, const QString& prompt);
+                             const QString& caption, const QString& prompt,
+                             bool firstChosen = false);
     // True on OK; resultIds then holds the chosen Ids in list order (possibly none), else it is
     // left as it was.
     bool ShowMultiSelection(const QStringList& names, const QList<qint32>& ids,

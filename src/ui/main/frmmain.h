@@ -42,6 +42,7 @@ void ActivateFirstEntry(QMenu* menu);
 class CompilationFileLock;
 class CrashRecovery;
 class FileCommands;
+class FilterBar;
 class FindingsController;
 class StructureCommands;
 class ValueEditorPanel;
@@ -229,6 +230,9 @@ public:
     // change leaves them. No pending edit is stored first.
     void RecordChangeAt(const ViewState& before, const std::function<QString()>& change,
                         const ViewState* after = nullptr);
+    // Edit > Cut, Copy and Paste: on the text box with the focus, or on the grid's cells.
+    enum class ClipboardCommand { Cut, Copy, Paste };
+    void EditClipboard(ClipboardCommand command);
     void mnuEditUndo_Click();
     void mnuEditRedo_Click();
     // Find and replace across values (findings_controller.cpp).
@@ -290,7 +294,8 @@ public:
     void mnuItemSort_Click();
     void mnuItemImport_Click();
     void mnuvFilter_Click();
-    QLineEdit* txtFilter = nullptr; // the filter box above the grid
+    FilterBar* filterBar = nullptr; // over the grid while it is shown
+    QLineEdit* txtFilter = nullptr; // its text box
     QAction* mnuItemDuplicate = nullptr;
     QAction* mnuItemSort = nullptr;
     QAction* mnuItemImport = nullptr;
@@ -349,6 +354,10 @@ public:
     QMenu* mnuEdit = nullptr;
     QAction* mnuEditUndo = nullptr;
     QAction* mnuEditRedo = nullptr;
+    QAction* mnuEditCut = nullptr;
+    QAction* mnuEditCopy = nullptr;
+    QAction* mnuEditPaste = nullptr;
+    QAction* mnuEditPasteCells = nullptr;
     QAction* mnuEditReplace = nullptr;
     QMenu* mnuFormat = nullptr; // the value editor's
     QMenu* mnuSite = nullptr;

@@ -1,4 +1,5 @@
 // The controls of the main window and the routing of their events to the concerns' handlers.
+#include "filter_bar.h"
 #include "frmmain.h"
 #include "item_grid_widget.h"
 #include "pane_layout.h"
@@ -95,12 +96,9 @@ void frmMain::createControls() {
     }
     placeControl(cb, QRectF(0, 0, 0, PixelsToTwipsY(cb->sizeHint().height(), this)));
 
-    // The filter box sits in the menu bar's free corner, right above the grid.
-    txtFilter = named(new QLineEdit(this), QStringLiteral("txtFilter"));
-    txtFilter->setPlaceholderText(QStringLiteral("Filter items"));
-    txtFilter->setClearButtonEnabled(true);
-    txtFilter->setMaximumHeight(menuBar()->sizeHint().height());
-    menuBar()->setCornerWidget(txtFilter, Qt::TopRightCorner);
+    // The filter bar takes the top of the grid's pane while it is shown.
+    filterBar = new FilterBar(client);
+    txtFilter = filterBar->box();
 
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sb"));
@@ -122,6 +120,8 @@ void frmMain::connectControls() {
         connect(TabBlock[i], &TabStrip::clicked, this, [this, i] { TabBlock_Click(i); });
     for (QWidget* hitArea : imgSplitter)
         hitArea->installEventFilter(panes_);
+    connect(filterBar, &FilterBar::shownChanged, panes_, &PaneLayout::placeGrid);
+    connect(filterBar, &FilterBar::dismissed, this, [this] { lv->setFocus(Qt::OtherFocusReason); });
     // The window watches its own activation: by then the window manager has framed it.
     installEventFilter(this);
 }

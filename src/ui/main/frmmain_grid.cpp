@@ -1,4 +1,5 @@
 // The window's names for the item grid's work, which the grid controller does.
+#include "filter_bar.h"
 #include "frmmain.h"
 #include "item_grid_controller.h"
 #include "item_grid_model.h"
@@ -31,15 +32,18 @@ void ActivateFirstEntry(QMenu* menu) {
 
 void frmMain::createGridController() {
     grid_ = new ItemGridController(
-        *document_, prompts(), lv, tb, txtFilter, [this] { return SelectedPageId(); }, this);
+        *document_, prompts(), lv, tb, filterBar, [this] { return SelectedPageId(); }, this);
     grid_->askUnencodable = [this](const QString& places, UnencodableChoice& choice) {
         return commands_->askUnencodableChoice(places, choice, QStringLiteral("Paste cells"));
     };
     connect(grid_, &ItemGridController::pageShown, this, &frmMain::PageChanged);
     connect(grid_, &ItemGridController::valueStored, this, &frmMain::UpdateCaption);
     connect(grid_, &ItemGridController::valueBoxWanted, this, &frmMain::ShowValueBox);
+    connect(grid_, &ItemGridController::itemMoveRequested, this,
+            [this](int step) { commands_->moveItemBy(step); });
     connect(grid_, &ItemGridController::statusMessage, this,
             [this](const QString& text) { setStatusPanelText(2, text); });
+    connect(grid_, &ItemGridController::statusChanged, this, &frmMain::replaceStatus);
     connect(grid_, &ItemGridController::itemMenuRequested, this,
             [this](const QPoint& at, bool fromKeyboard) {
                 if (fromKeyboard && mnuItem->isVisible())
@@ -75,8 +79,7 @@ void frmMain::ShowValueBox() {
 }
 
 void frmMain::mnuvFilter_Click() {
-    txtFilter->setFocus(Qt::ShortcutFocusReason);
-    txtFilter->selectAll();
+    filterBar->open();
 }
 
 } // namespace vellaro

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <type_traits>
 
 namespace vellaro {
@@ -40,11 +41,12 @@ void frmMain::createMenus() {
 
     mnuFile = newMenu(this, "mnuFile", QStringLiteral("&File"));
     mnuFileNew = entry(mnuFile, "mnuFileNew", QStringLiteral("&New compilation"),
-                       &frmMain::mnuFileNew_Click);
-    mnuFileOpen =
-        entry(mnuFile, "mnuFileOpen", QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click);
+                       &frmMain::mnuFileNew_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFileOpen = entry(mnuFile, "mnuFileOpen", QStringLiteral("&Open..."),
+                        &frmMain::mnuFileOpen_Click, QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileSave = entry(mnuFile, "mnuFileSave", QStringLiteral("&Save..."),
                         &frmMain::mnuFileSave_Click, QKeySequence(Qt::Key_F2));
+    mnuFileSave->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_S)});
     mnuFileSaveAs = entry(mnuFile, "mnuFileSaveAs", QStringLiteral("Save &as..."),
                           &frmMain::mnuFileSaveAs_Click);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileRecentStart"));
@@ -61,6 +63,22 @@ void frmMain::createMenus() {
                         &frmMain::mnuEditRedo_Click, QKeySequence(Qt::CTRL | Qt::Key_Y));
     mnuEditRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    mnuEdit->addSeparator();
+    // The text boxes and the grid take these keys themselves; the entries act on the control
+    // with the focus, as the keys would.
+    mnuEditCut = entry(
+        mnuEdit, "mnuEditCut", QStringLiteral("Cu&t"),
+        [this] { EditClipboard(ClipboardCommand::Cut); }, QKeySequence::Cut);
+    mnuEditCopy = entry(
+        mnuEdit, "mnuEditCopy", QStringLiteral("&Copy"),
+        [this] { EditClipboard(ClipboardCommand::Copy); }, QKeySequence::Copy);
+    mnuEditPaste = entry(
+        mnuEdit, "mnuEditPaste", QStringLiteral("&Paste"),
+        [this] { EditClipboard(ClipboardCommand::Paste); }, QKeySequence::Paste);
+    for (QAction* keyOfTheControls : {mnuEditCut, mnuEditCopy, mnuEditPaste})
+        keyOfTheControls->setShortcutContext(Qt::WidgetShortcut);
+    mnuEditPasteCells = entry(mnuEdit, "mnuEditPasteCells", QStringLiteral("Paste c&ells"),
+                              [this] { grid_->pasteClipboard(); });
     mnuEdit->addSeparator();
     mnuEditReplace = entry(mnuEdit, "mnuEditReplace", QStringLiteral("Find and &replace..."),
                            &frmMain::mnuEditReplace_Click, QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -100,10 +118,17 @@ void frmMain::createMenus() {
                        &frmMain::mnuItemAdd_Click, QKeySequence(Qt::Key_F4));
     mnuItemDel =
         entry(mnuItem, "mnuItemDel", QStringLiteral("Delete Item"), &frmMain::mnuItemDel_Click);
-    mnuItemUp =
-        entry(mnuItem, "mnuItemUp", QStringLiteral("Move Item Up"), &frmMain::mnuItemUp_Click);
+    mnuItemUp = entry(mnuItem, "mnuItemUp", QStringLiteral("Move Item Up"),
+                      &frmMain::mnuItemUp_Click, QKeySequence(Qt::ALT | Qt::Key_Up));
     mnuItemDown = entry(mnuItem, "mnuItemDown", QStringLiteral("Move Item Down"),
-                        &frmMain::mnuItemDown_Click);
+                        &frmMain::mnuItemDown_Click, QKeySequence(Qt::ALT | Qt::Key_Down));
+    // The moves' keys belong to the item area (keypad + and - do the same there); elsewhere
+    // Alt with an arrow keeps its meaning, such as opening the site drop-down.
+    for (QAction* move : {mnuItemUp, mnuItemDown}) {
+        move->setShortcutContext(Qt::WidgetShortcut);
+        lv->addAction(move);
+        tb->addAction(move);
+    }
     mnuItem->addSeparator();
     mnuItemDuplicate = entry(mnuItem, "mnuItemDuplicate", QStringLiteral("Duplicate item"),
                              &frmMain::mnuItemDuplicate_Click, QKeySequence(Qt::CTRL | Qt::Key_D));

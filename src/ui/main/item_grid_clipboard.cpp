@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 
 namespace vellaro {
 
@@ -60,7 +61,32 @@ QString unencodablePlaces(const QList<QStringList>& rows) {
     return places.join(QStringLiteral("; "));
 }
 
+int cellCount(const QList<QStringList>& rows) {
+    int count = 0;
+    for (const QStringList& fields : rows)
+        count += int(fields.size());
+    return count;
+}
+
 } // namespace
+
+const QString ItemGridController::CellsMimeType = QStringLiteral("application/x-vellaro-cells");
+
+bool ItemGridController::clipboardHoldsCells() {
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime)
+        return false;
+    const bool copiedHere = mime->hasFormat(CellsMimeType);
+    const QString text = copiedHere ? QString::fromUtf8(mime->data(CellsMimeType)) : mime->text();
+    // One cell is pasted as text, into the value being edited.
+    if (text.isEmpty() || cellCount(pastedRows(text)) < 2)
+        return false;
+    // Spreadsheets offer a range as an HTML table beside its text; a tab is what separates cells
+    // in the text, where lines alone may be one value's paragraphs.
+    return copiedHere || text.contains(u'\t') ||
+           (mime->hasHtml() &&
+            mime->html().contains(QStringLiteral("<table"), Qt::CaseInsensitive));
+}
 
 void ItemGridController::copyCells() {
     const QList<QTableWidgetSelectionRange> ranges = grid_->selectedRanges();
@@ -83,7 +109,11 @@ void ItemGridController::copyCells() {
             fields.append(grid_->cellText(r, c));
         rows.append(fields);
     }
-    QApplication::clipboard()->setText(ToDelimitedText(rows, u'\t', QStringLiteral("\n")));
+    const QString text = ToDelimitedText(rows, u'\t', QStringLiteral("\n"));
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    mime->setData(CellsMimeType, text.toUtf8());
+    QApplication::clipboard()->setMimeData(mime);
 }
 
 void ItemGridController::pasteClipboard() {

@@ -4,6 +4,7 @@
 #include "item_grid_controller.h"
 
 #include "compilation_document.h"
+#include "filter_bar.h"
 #include "item_grid_model.h"
 #include "item_grid_widget.h"
 #include "item_order.h"
@@ -22,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace vellaro {
 
@@ -62,6 +65,20 @@ bool hasPendingEdit(const QPlainTextEdit* valueBox) {
     return !TrimSpaces(EditorTag(valueBox)).isEmpty();
 }
 
+const QString MissingCellText =
+    QStringLiteral("This item's type has no attribute \"%%\": the cell holds no value. "
+                   "Add the attribute to the item type in its properties to fill it.");
+
+// Keypad + and - move the current item; their step, or 0 for any other key.
+int itemMoveStep(const QKeyEvent* event) {
+    if (!(event->modifiers() & Qt::KeypadModifier) ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    if (event->key() == Qt::Key_Plus)
+        return -1;
+    return event->key() == Qt::Key_Minus ? 1 : 0;
+}
+
 bool isUndoKey(const QKeyEvent* event) {
     return event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
 }
@@ -76,10 +93,11 @@ bool isRedoKey(const QKeyEvent* event) {
 
 ItemGridController::ItemGridController(CompilationDocument& document, Prompts& prompts,
                                        ItemGridWidget* grid, QPlainTextEdit* valueBox,
-                                       QLineEdit* filter, std::function<qint32()> selectedPage,
+                                       FilterBar* filter, std::function<qint32()> selectedPage,
                                        QWidget* window)
     : QObject(window), document_(document), prompts_(prompts), grid_(grid), valueBox_(valueBox),
-      filter_(filter), selectedPage_(std::move(selectedPage)), window_(window) {
+      filterBar_(filter), filter_(filter->box()), selectedPage_(std::move(selectedPage)),
+      window_(window) {
     // A value being typed is stored before anything reads the table or records a change, and
     // ended before the table is replaced: its Ids belong to the old one.
     connect(&document_, &CompilationDocument::aboutToRead, this,
@@ -138,6 +156,12 @@ void ItemGridController::fill(qint32 pageId) {
     const bool wasHidden = grid_->isHidden();
     grid_->hide();
     showHeaderRow(grid_);
+
+    if (pageId != gridPageId_ && !filter_->text().isEmpty()) {
+        // Quietly: the rows are filtered once, at the end of the fill.
+        const QSignalBlocker quiet(filter_);
+        filterBar_->clearAndHide();
+    }
 
     StructureTable& table = document_.table();
     // Id 0 names no record, so it has no children.
@@ -200,6 +224,19 @@ void ItemGridController::fill(qint32 pageId) {
     emit pageShown();
 }
 
+void ItemGridController::refill() {
+    const qint32 item = rowId(grid_->currentRow());
+    const qint32 attribute = columnId(grid_->currentColumn());
+    const int column = grid_->currentColumn();
+    fill(gridPageId_);
+    const int row = grid_->gridModel()->rowOf(item);
+    if (row <= 0 || grid_->isRowHidden(row))
+        return;
+    const int newColumn = attribute > 0 ? grid_->gridModel()->columnOf(attribute) : column;
+    if (newColumn >= 0)
+        grid_->setCurrentCell(row, newColumn);
+}
+
 void ItemGridController::enterCell() {
     if (GridBusy)
         return;
@@ -213,12 +250,21 @@ void ItemGridController::enterCell() {
     EditCol = column;
     EditRow = row;
     const QString text = grid_->cellText(row, column);
-    if (!inGrid(grid_, row, column) || TrimSpaces(text) == ItemGridModel::MissingValue)
+    if (!inGrid(grid_, row, column))
         return;
+    if (TrimSpaces(text) == ItemGridModel::MissingValue) {
+        // The value box stays empty and takes no typing; say why, so that no one types in vain.
+        missingCellMessage_ = FormatText(MissingCellText, {grid_->headerText(column)});
+        emit statusChanged(missingCellMessage_, QString());
+        return;
+    }
+    emit statusChanged(QString(), missingCellMessage_);
 
     grid_->setCellBackground(row, column, EditingBack);
     LoadEditor(valueBox_, text);
-    valueBox_->selectAll();
+    // The cursor goes to the end, nothing selected: a stray key adds a character the box shows
+    // and Escape takes back, instead of replacing the whole value.
+    valueBox_->moveCursor(QTextCursor::End);
     SetEditorTag(valueBox_, FormatText(QStringLiteral("%%,%%"), {rowId(row), columnId(column)}));
     // A cell the user chose while the page or the preview is in front is chosen for typing: the
     // value box comes to the front, so that no keystroke goes nowhere.
@@ -313,7 +359,7 @@ void ItemGridController::revertPendingEdit() {
     if (!document_.table().GetItemValue(cell.itemId, cell.attributeId, stored))
         return;
     LoadEditor(valueBox_, stored);
-    valueBox_->selectAll();
+    valueBox_->moveCursor(QTextCursor::End);
 }
 
 int ItemGridController::nextShownRow(int row, int step) const {
@@ -323,44 +369,76 @@ int ItemGridController::nextShownRow(int row, int step) const {
     return -1;
 }
 
+QPoint ItemGridController::nextValueCell(int row, int column, int direction) const {
+    const int columns = grid_->columnCount();
+    if (columns < 2)
+        return QPoint(-1, -1);
+    // Cells whose item type lacks the attribute ("-") hold nothing to type into: passed over.
+    for (;;) {
+        column += direction;
+        if (column < 1 || column >= columns) {
+            row = nextShownRow(row, direction);
+            if (row < 0)
+                return QPoint(-1, -1);
+            column = direction > 0 ? 1 : columns - 1;
+        }
+        if (!grid_->gridModel()->isMissing(row, column))
+            return QPoint(column, row);
+    }
+}
+
 void ItemGridController::moveToNextCell(int direction) {
     const int columns = grid_->columnCount();
     if (columns < 2 || grid_->rowCount() < 2)
         return;
-    int row = grid_->currentRow();
-    int column = grid_->currentColumn();
+    const int row = grid_->currentRow();
+    const int column = grid_->currentColumn();
     if (row < 1 || grid_->isRowHidden(row)) {
         // No shown current cell: start at the first shown value cell.
         const int first = nextShownRow(0, 1);
-        if (first > 0)
-            grid_->setCurrentCell(first, 1);
+        if (const QPoint cell = first > 0 ? nextValueCell(first, 0, 1) : QPoint(-1, -1);
+            cell.y() > 0)
+            grid_->setCurrentCell(cell.y(), cell.x());
         return;
     }
-    column += direction;
-    if (column < 1 || column >= columns) {
-        const int next = nextShownRow(row, direction);
-        if (next < 0) {
-            // The last cell: the value is stored and stays in the box.
-            flushPendingEdit();
-            emit valueStored();
-            return;
-        }
-        row = next;
-        column = direction > 0 ? 1 : columns - 1;
+    const QPoint next = nextValueCell(row, column, direction);
+    if (next.y() < 0) {
+        // The last cell: the value is stored and stays in the box.
+        flushPendingEdit();
+        emit valueStored();
+        return;
     }
-    grid_->setCurrentCell(row, column);
+    grid_->setCurrentCell(next.y(), next.x());
 }
 
 void ItemGridController::moveToCellBelow() {
     const int row = grid_->currentRow();
     const int column = grid_->currentColumn();
-    const int next = row >= 1 ? nextShownRow(row, 1) : -1;
-    if (next < 0 || column < 1) {
+    int next = row >= 1 && column >= 1 ? nextShownRow(row, 1) : -1;
+    while (next > 0 && grid_->gridModel()->isMissing(next, column))
+        next = nextShownRow(next, 1);
+    if (next < 0) {
         flushPendingEdit();
         emit valueStored();
         return;
     }
     grid_->setCurrentCell(next, column);
+}
+
+void ItemGridController::enterFirstValue(qint32 itemId) {
+    const int row = grid_->gridModel()->rowOf(itemId);
+    if (row <= 0)
+        return;
+    const QPoint cell = nextValueCell(row, 0, 1);
+    // An item of a type without attributes has no value cell: its type cell marks the row.
+    const int column = cell.y() == row ? cell.x() : 0;
+    emit valueBoxWanted();
+    grid_->setCurrentCell(row, column);
+    grid_->scrollTo(grid_->model()->index(row, column));
+    if (column > 0 && !valueBox_->isHidden())
+        valueBox_->setFocus(Qt::OtherFocusReason);
+    else
+        grid_->setFocus(Qt::OtherFocusReason);
 }
 
 bool ItemGridController::rangeChosen() const {
@@ -378,11 +456,15 @@ void ItemGridController::applyFilter() {
         filterText_ = text;
         filterPassed_.clear();
     }
+    int shown = 0;
     for (int row = 1; row < grid_->rowCount(); ++row) {
         const qint32 item = rowId(row);
-        grid_->setRowHidden(row, !filterPassed_.contains(item) &&
-                                     !ItemValuesContain(document_.table(), item, text));
+        const bool hidden =
+            !filterPassed_.contains(item) && !ItemValuesContain(document_.table(), item, text);
+        grid_->setRowHidden(row, hidden);
+        shown += hidden ? 0 : 1;
     }
+    filterBar_->showCount(shown, std::max(grid_->rowCount() - 1, 0));
     // A hidden current row would let the commands act on an item the user cannot see, and the
     // value box edit a value that is not shown. Its edit is stored and ended, and no cell is
     // current until the user chooses a shown one; the focus stays where the user types.
@@ -399,12 +481,9 @@ void ItemGridController::applyFilter() {
 }
 
 bool ItemGridController::gridKey(QKeyEvent* event) {
-    if (event->modifiers() & Qt::KeypadModifier) {
-        const int key = event->key();
-        if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
-            keypadOrderKey(key == Qt::Key_Plus);
-            return true;
-        }
+    if (const int step = itemMoveStep(event); step != 0) {
+        emit itemMoveRequested(step);
+        return true;
     }
     if (isContextMenuKey(event)) {
         if (pageChosen()) {
@@ -416,7 +495,7 @@ bool ItemGridController::gridKey(QKeyEvent* event) {
         return true;
     }
     // Enter or typing on a value cell edits it, as in a spreadsheet: a typed character replaces
-    // the value, which the value box holds selected.
+    // the value, in the value box, which comes to the front and shows it.
     if (!hasPendingEdit(valueBox_))
         return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -433,6 +512,9 @@ bool ItemGridController::gridKey(QKeyEvent* event) {
         return false;
     valueBox_->setFocus(Qt::OtherFocusReason);
     if (printable) {
+        // A fresh value is typed over; an edit in progress goes on where its cursor is.
+        if (!valueBox_->document()->isUndoAvailable())
+            valueBox_->selectAll();
         QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers(), typed,
                             event->isAutoRepeat(), ushort(event->count()));
         QCoreApplication::sendEvent(valueBox_, &forwarded);
@@ -440,33 +522,23 @@ bool ItemGridController::gridKey(QKeyEvent* event) {
     return true;
 }
 
-void ItemGridController::keypadOrderKey(bool up) {
-    const qint32 itemId = rowId(grid_->currentRow());
-    document_.record([&] {
-        StructureTable& table = document_.table();
-        if (!(up ? table.MoveUp(itemId) : table.MoveDown(itemId)))
-            return QString();
-        // The exchanged numbers are saved with the compilation.
-        document_.modified = true;
-        if (const qint32 page = selectedPage_(); page > 0)
-            fill(page);
-        const StructRecord* item = table.find(itemId);
-        return NamedStepText(up ? QStringLiteral("Raise Item order")
-                                : QStringLiteral("Lower Item order"),
-                             item ? item->Name : QString());
-    });
-}
-
 bool ItemGridController::valueBoxKey(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    // A range of cells chosen: copy and paste act on it, not on the one value in the box.
-    if (rangeChosen() &&
-        (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste))) {
+    if (const int step = itemMoveStep(event); step != 0) {
+        emit itemMoveRequested(step);
+        return true;
+    }
+    if (takesCellKey(event)) {
         if (event->matches(QKeySequence::Copy))
             copyCells();
         else
             pasteClipboard();
+        return true;
+    }
+    if (isRedoKey(event) && valueBox_->document()->isRedoAvailable()) {
+        // The box's own redo key is Ctrl+Shift+Z here; Ctrl+Y redoes its typing as well.
+        valueBox_->redo();
         return true;
     }
     if (key == Qt::Key_Tab && modifiers == Qt::ControlModifier) {
@@ -500,8 +572,15 @@ bool ItemGridController::valueBoxKeyIsItsOwn(const QKeyEvent* event) const {
         return true;
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::ControlModifier)
         return true;
-    return rangeChosen() &&
-           (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste));
+    return itemMoveStep(event) != 0 || takesCellKey(event);
+}
+
+bool ItemGridController::takesCellKey(const QKeyEvent* event) const {
+    // With a range of cells chosen, copy and paste act on it, not on the one value in the box;
+    // cells on the clipboard are pasted as cells.
+    if (event->matches(QKeySequence::Copy))
+        return rangeChosen();
+    return event->matches(QKeySequence::Paste) && pasteTakesCells();
 }
 
 bool ItemGridController::valueBoxShortcutOverride(QKeyEvent* event) {
@@ -510,8 +589,11 @@ bool ItemGridController::valueBoxShortcutOverride(QKeyEvent* event) {
         return false;
     const bool editorHasStep =
         undo ? valueBox_->document()->isUndoAvailable() : valueBox_->document()->isRedoAvailable();
-    if (editorHasStep)
-        return false;
+    if (editorHasStep) {
+        // The box's own step comes first: the key reaches the box, not the Edit menu.
+        event->accept();
+        return true;
+    }
     // Not taken by the editor, so the Edit menu's shortcut runs.
     event->ignore();
     return true;

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 namespace vellaro {
 
 class CompilationDocument;
+class FilterBar;
 class ItemGridWidget;
 class Prompts;
 
@@ -32,7 +33,7 @@ public:
     // selectedPage tells which page the window has chosen (0: none); it is the page pasted into
     // and the one whose items move.
     ItemGridController(CompilationDocument& document, Prompts& prompts, ItemGridWidget* grid,
-                       QPlainTextEdit* valueBox, QLineEdit* filter,
+                       QPlainTextEdit* valueBox, FilterBar* filter,
                        std::function<qint32()> selectedPage, QWidget* window);
 
     ItemGridWidget* view() const { return grid_; }
@@ -43,7 +44,11 @@ public:
     qint32 EditCol = 0;
     bool GridBusy = false;
 
+    // Another page than the one shown clears the filter: its text was meant for that page.
     void fill(qint32 pageId);
+    // Fills the grid with its page again (names or an item type's attributes changed), the
+    // same item and attribute current where the grid still has them.
+    void refill();
     // The current cell changed.
     void enterCell();
     void commitCell(QPlainTextEdit* editor);
@@ -60,8 +65,12 @@ public:
     // Tab (+1) and Shift+Tab (-1): along the row, then on to the next shown row. On the last
     // cell the edit is stored in place.
     void moveToNextCell(int direction);
-    // Ctrl+Enter: the same column of the next shown row.
+    // Ctrl+Enter: the same column of the next shown row. Both pass over cells whose item type
+    // lacks the attribute.
     void moveToCellBelow();
+    // Makes the item's first value cell current, with the focus where typing goes into it: the
+    // value box (brought to the front), or the grid for an item without values.
+    void enterFirstValue(qint32 itemId);
     // The next item row from row on, going by step, that the filter shows; -1 when none.
     int nextShownRow(int row, int step) const;
     // More than one cell is chosen (Shift with a click or the arrows).
@@ -74,13 +83,19 @@ public:
     // row the filter hides; false when the grid does not hold the item.
     bool showCell(qint32 itemId, qint32 attributeId);
 
-    // Shows only the rows where some value contains the filter's text.
+    // Shows only the rows where some value contains the filter's text, and counts them.
     void applyFilter();
     // An item added while the filter is on stays shown until the filter's text changes.
     void keepShown(qint32 itemId) { filterPassed_.insert(itemId); }
 
-    // Copies the chosen cells, or the current one, as tab-separated text.
+    // Copies the chosen cells, or the current one, as tab-separated text, marked as cells.
     void copyCells();
+    // The clipboard holds several cells: copied here, or a range of a spreadsheet (an HTML
+    // table, or text with tabs), not a text that merely has lines.
+    static bool clipboardHoldsCells();
+    // Ctrl+V in the value box pastes cells: a range is chosen, or the clipboard holds cells.
+    bool pasteTakesCells() const { return rangeChosen() || clipboardHoldsCells(); }
+    static const QString CellsMimeType;
     // Pastes tab-separated rows from the current cell on (the top-left of a chosen range).
     void pasteCells(const QString& text);
     void pasteClipboard();
@@ -103,9 +118,13 @@ signals:
     void valueStored();
     // The user means to type: the value box must come to the front.
     void valueBoxWanted();
+    // Keypad + (-1) or - (+1) in the grid or the value box: the current item moves.
+    void itemMoveRequested(int step);
     // The item menu, at a place on the screen; fromKeyboard: it starts on its first entry.
     void itemMenuRequested(const QPoint& globalPosition, bool fromKeyboard);
     void statusMessage(const QString& text);
+    // The status text, or (text empty) the status cleared while it still shows replacing.
+    void statusChanged(const QString& text, const QString& replacing);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,8 +134,11 @@ private:
     bool storeEditorValue();
     // Stores an item value as an undoable "Edit value" step that shows the edited cell.
     bool storeItemValue(qint32 itemId, qint32 attributeId, const QString& value);
-    // Keypad + and -: the current item's order number up or down.
-    void keypadOrderKey(bool up);
+    // The next cell from (row, column) on, going by direction along the rows, that the filter
+    // shows and that holds a value (x the column, y the row); (-1, -1) when there is none.
+    QPoint nextValueCell(int row, int column, int direction) const;
+    // Copy or paste that acts on cells while the value box has the focus.
+    bool takesCellKey(const QKeyEvent* event) const;
     // Keys the value box handles itself, before any shortcut sees them.
     bool valueBoxKeyIsItsOwn(const QKeyEvent* event) const;
     // The value box's own undo comes first; without any, Ctrl+Z undoes the last change.
@@ -128,7 +150,8 @@ private:
     Prompts& prompts_;
     ItemGridWidget* grid_;
     QPlainTextEdit* valueBox_;
-    QLineEdit* filter_;
+    FilterBar* filterBar_;
+    QLineEdit* filter_; // the bar's text box
     // Kept, so that events of widgets being destroyed are told apart without asking the grid.
     QObject* gridViewport_ = nullptr;
     std::function<qint32()> selectedPage_;
@@ -137,6 +160,7 @@ private:
     // The filter's text when last applied, and the items it lets through until it changes.
     QString filterText_;
     QSet<qint32> filterPassed_;
+    QString missingCellMessage_; // shown when a cell without a value was last entered
 };
 
 } // namespace vellaro

@@ -1,6 +1,7 @@
 #include "pane_layout.h"
 
 #include "app_settings.h"
+#include "filter_bar.h"
 #include "first_placement.h"
 #include "frmmain.h"
 #include "html_view.h"
@@ -300,7 +301,20 @@ void PaneLayout::applyPlacement(QWidget* control) {
     const int top = pixels(twips.top() / perPixelY);
     const int right = pixels((twips.left() + twips.width()) / perPixelX);
     const int bottom = pixels((twips.top() + twips.height()) / perPixelY);
-    control->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    QRect rect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    // The grid's pane keeps its twips; the filter bar, while shown, takes the top of it.
+    if (control == window_.lv && window_.filterBar && !window_.filterBar->isHidden()) {
+        const int barHeight = std::min(window_.filterBar->sizeHint().height(), rect.height());
+        window_.filterBar->setGeometry(rect.left(), rect.top(), rect.width(), barHeight);
+        window_.filterBar->raise();
+        rect.setTop(rect.top() + barHeight);
+    }
+    control->setGeometry(rect);
+}
+
+void PaneLayout::placeGrid() {
+    if (placed_.contains(window_.lv))
+        applyPlacement(window_.lv);
 }
 
 void PaneLayout::setControlLeft(QWidget* control, double left) {

@@ -34,6 +34,8 @@ public:
     void sizeControls(int index);
     // All three, as after the window was resized.
     void sizeAll();
+    // The grid's pane again, after the filter bar over it was shown or hidden.
+    void placeGrid();
     double usableWidth() const;
     double usableHeight() const;
     // Lays out the controls over placeholder Pic(index) after it was resized.

@@ -134,7 +134,7 @@ void StructureCommands::addItem(qint32 itemTypeId) {
         frmSelection selection(window_);
         if (!selection.ShowSingleSelection(types.names, types.ids, itemTypeId,
                                            QStringLiteral("Selection"),
-                                           QStringLiteral("Select item type")))
+                                           QStringLiteral("Select item type"), true))
             return;
     }
     const StructRecord* type = table.find(itemTypeId);
@@ -161,6 +161,8 @@ void StructureCommands::addItem(qint32 itemTypeId) {
         // Under a filter the new item is shown, though its empty values match nothing.
         grid_.keepShown(item);
         grid_.fill(page);
+        // Typing goes into the new item, wherever the fill left the current cell.
+        grid_.enterFirstValue(item);
         return stepText(QStringLiteral("Add Item"), table, item);
     });
 }
@@ -197,8 +199,15 @@ void StructureCommands::addAttribute() {
             return QString();
         // The grid gets the new column at its next fill.
         navigator_.fillAttributes();
+        selectNew(NavigatorController::Attributes, attribute);
         return stepText(QStringLiteral("Add Attribute"), table, attribute);
     });
+}
+
+void StructureCommands::selectNew(int list, qint32 id) {
+    // Selected with the focus on its list, Enter opens the new entry's properties.
+    navigator_.selectId(list, id);
+    navigator_.list(list)->setFocus(Qt::OtherFocusReason);
 }
 
 void StructureCommands::deleteAttribute() {
@@ -219,6 +228,7 @@ void StructureCommands::addItemType() {
             return QString();
         navigator_.fillItemTypes();
         grid_.fill(navigator_.selectedPageId());
+        selectNew(NavigatorController::ItemTypes, itemType);
         return stepText(QStringLiteral("Add Item type"), table, itemType);
     });
 }

@@ -71,6 +71,8 @@ signals:
 
 private:
     bool counterExhausted(qint32 counter, const QString& kindName);
+    // Selects a record just added to list (NavigatorController's list numbers) by its Id.
+    void selectNew(int list, qint32 id);
     bool pageChosen() const;
     // Deletes an item type or an attribute of the page, then refills its list and the grid.
     void deleteListed(qint32 id, const QString& what, const std::function<void()>& refill);

@@ -1,6 +1,7 @@
 // The properties windows of sites, pages, item types and attributes, as commands.
 #include "compilation_document.h"
 #include "frmProperties.h"
+#include "item_grid_controller.h"
 #include "navigator_controller.h"
 #include "selection_list.h"
 #include "structure_commands.h"
@@ -58,6 +59,9 @@ void StructureCommands::editProperties(int index) {
             navigator_.fillAttributes();
         else
             navigator_.fillPages();
+        // Column titles, type names and the values a type has show the change at once.
+        if (index != 2)
+            grid_.refill();
         return NamedStepText(what, properties.NameBefore());
     });
 }
