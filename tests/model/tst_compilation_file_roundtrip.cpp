@@ -226,7 +226,8 @@ void TestCompilationFileRoundTrip::valueReferencesReadAsCharacters() {
     StructureTable table;
     QString message;
     bool held = true;
-    QVERIFY2(LoadCompilation(table, in, FormatV12, nullptr, &message, &held), qPrintable(message));
+    QVERIFY2(LoadCompilation(table, in, FormatV12, nullptr, &message, nullptr, &held),
+             qPrintable(message));
     QCOMPARE(table.record(1).Values, QStringList{QString(197, u'v') + shown});
     QCOMPARE(held, shown != QString::fromLatin1(stored));
 
@@ -251,7 +252,8 @@ void TestCompilationFileRoundTrip::valueCharactersTravelAsReferences() {
 
     StructureTable read;
     bool held = false;
-    QVERIFY2(LoadCompilation(read, path, FormatV12, nullptr, &message, &held), qPrintable(message));
+    QVERIFY2(LoadCompilation(read, path, FormatV12, nullptr, &message, nullptr, &held),
+             qPrintable(message));
     QVERIFY(held);
     QCOMPARE(read.record(2).Values, (QStringList{greek, QString(300, u'\u03B1')}));
 }
