@@ -460,8 +460,10 @@ void TestItemAreaKeys::addedEntryIsSelectedForItsProperties_data() {
     QTest::addColumn<int>("list");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("nameField"); // in the properties window
-    QTest::newRow("item type") << 0 << "New Item Type0" << "tb_5";
-    QTest::newRow("attribute") << 1 << "New Attribute0" << "tb_11";
+    QTest::newRow("item type") << 0 << "New Item Type0"
+                               << "tb_5";
+    QTest::newRow("attribute") << 1 << "New Attribute0"
+                               << "tb_11";
 }
 
 void TestItemAreaKeys::addedEntryIsSelectedForItsProperties() {

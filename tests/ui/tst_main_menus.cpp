@@ -93,15 +93,14 @@ void TestMainMenus::menuEntries_data() {
                                      "mnuItemCopy|Copy cells|Ctrl+C",
                                      "mnuItemPaste|Paste cells|Ctrl+V"};
     QTest::newRow("View") << "mnuView"
-                          << "&View" << true
-                          << Entries{"mnuvCodeHTML|Code View / HTML View|F6",
-                                     "mnuvFilter|Filter items|Ctrl+F",
-                                     "mnuvPageBeside|Page beside the editor|F8",
-                                     "-",
-                                     "mnuvGoPages|Go to pages|Ctrl+1",
-                                     "mnuvGoItemTypes|Go to item types|Ctrl+2",
-                                     "mnuvGoAttributes|Go to attributes|Ctrl+3",
-                                     "mnuvGoGrid|Go to items|Ctrl+4"};
+                          << "&View" << true << Entries{"mnuvCodeHTML|Code View / HTML View|F6",
+                                                        "mnuvFilter|Filter items|Ctrl+F",
+                                                        "mnuvPageBeside|Page beside the editor|F8",
+                                                        "-",
+                                                        "mnuvGoPages|Go to pages|Ctrl+1",
+                                                        "mnuvGoItemTypes|Go to item types|Ctrl+2",
+                                                        "mnuvGoAttributes|Go to attributes|Ctrl+3",
+                                                        "mnuvGoGrid|Go to items|Ctrl+4"};
     QTest::newRow("Help") << "mnuHelp"
                           << "&Help" << true
                           << Entries{"mnuhAbout|About|", "mnuhVisit|Visit homepage|",
