@@ -338,6 +338,9 @@ void TestPageTab::pageBesideTheEditorFollowsChangesAndTheItem() {
                            .arg(item))
             .toBool(),
         10000);
+    // The view hears of the page's scrolling a little after the page has scrolled.
+    QTRY_COMPARE_WITH_TIMEOUT(page->scrollPosition().y(),
+                              evaluate(page, "window.scrollY").toDouble(), 10000);
     const double placed = page->scrollPosition().y();
     QVERIFY(placed > 1000);
 
