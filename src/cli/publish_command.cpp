@@ -7,6 +7,7 @@
 #include "record_argument.h"
 #include "site_address.h"
 #include "site_build.h"
+#include "site_publisher.h"
 #include "text_helpers.h"
 
 #include <QCommandLineParser>

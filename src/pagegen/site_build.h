@@ -1,7 +1,7 @@
 #pragma once
 
+#include "publish_file.h"
 #include "site_feed_files.h"
-#include "site_publisher.h"
 #include "structure_table.h"
 
 #include <QList>

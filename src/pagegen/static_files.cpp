@@ -1,6 +1,6 @@
 #include "static_files.h"
 
-#include "curl_upload_session.h"
+#include "publish_file.h"
 #include "regular_file.h"
 #include "text_helpers.h"
 

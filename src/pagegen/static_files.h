@@ -1,6 +1,6 @@
 #pragma once
 
-#include "site_publisher.h"
+#include "publish_file.h"
 
 #include <QList>
 #include <QSet>

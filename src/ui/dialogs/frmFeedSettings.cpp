@@ -1,11 +1,11 @@
 #include "frmFeedSettings.h"
 
 #include "code_page.h"
-#include "curl_upload_session.h"
 #include "feed_entries.h"
 #include "file_record.h"
 #include "product.h"
 #include "prompts.h"
+#include "publish_file.h"
 #include "structure_table.h"
 #include "text_helpers.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "compilation_document.h"
-#include "curl_upload_session.h"
 #include "file_stamp.h"
 #include "item_import.h"
 #include "main_services.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "curl_upload_session.h"
+#include "remote_location.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "curl_upload_session.h"
 
 #include "ftp_transcript.h"
+#include "publish_file.h"
 #include "regular_file.h"
 #include "server_fingerprint.h"
 #include "server_listing.h"
@@ -628,18 +629,6 @@ struct CurlUploadSession::Private {
     }
 };
 
-bool IsSafeRemotePath(const QString& remotePath) {
-    if (remotePath.isEmpty() || remotePath.startsWith(u'/') || remotePath.endsWith(u'/'))
-        return false;
-    for (const QChar c : remotePath)
-        if (c == u'\r' || c == u'\n' || c.unicode() == 0 || c == u'\\')
-            return false;
-    for (const QString& part : remotePath.split(u'/'))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-    return true;
-}
-
 CurlUploadSession::CurlUploadSession(const PublishLocation& location, const QString& user,
                                      const QString& password, const TransferTimeouts& timeouts,
                                      const PublishMemory::TrustedServer& trusted,
@@ -668,7 +657,7 @@ QString CurlUploadSession::temporaryPath(const QString& remotePath) {
     return remotePath + TemporarySuffix;
 }
 
-bool CurlUploadSession::removeTemporaries(const QStringList& remotePaths) {
+bool CurlUploadSession::removeLeftovers(const QStringList& remotePaths) {
     if (!d_->curl || remotePaths.isEmpty())
         return remotePaths.isEmpty();
     if (!CredentialProblem(d_->user, d_->password).isEmpty())
@@ -702,8 +691,8 @@ void CurlUploadSession::setTrusted(const PublishMemory::TrustedServer& trusted) 
     d_->tlsPinned = false;
 }
 
-TransferResult CurlUploadSession::upload(const QString& localPath, const QString& remotePath,
-                                         const Progress& progress, bool mayExist) {
+TransferResult CurlUploadSession::put(const QString& localPath, const QString& remotePath,
+                                      const Progress& progress, bool mayExist) {
     TransferResult result;
     if (!d_->curl) {
         result.status = TransferResult::ConnectionFailed;
@@ -825,7 +814,7 @@ TransferResult CurlUploadSession::upload(const QString& localPath, const QString
     }
 }
 
-TransferResult CurlUploadSession::removeFile(const QString& remotePath) {
+TransferResult CurlUploadSession::remove(const QString& remotePath) {
     TransferResult result;
     if (!d_->curl) {
         result.status = TransferResult::ConnectionFailed;
@@ -873,7 +862,7 @@ bool CurlUploadSession::removeFolder(const QString& remoteFolder) {
                                          : QStringLiteral("RMD ") + path}) == CURLE_OK;
 }
 
-TransferResult CurlUploadSession::listFolder(const QString& remoteFolder, FolderListing& listing) {
+TransferResult CurlUploadSession::list(const QString& remoteFolder, FolderListing& listing) {
     listing = FolderListing();
     TransferResult result;
     if (!d_->curl) {
@@ -926,6 +915,17 @@ TransferResult CurlUploadSession::listFolder(const QString& remoteFolder, Folder
         return result;
     }
     return d_->failure(code);
+}
+
+bool CurlLocation::hasIdentity() const {
+    // Plain FTP shows none.
+    return location_.scheme != PublishLocation::Ftp;
+}
+
+std::unique_ptr<RemoteConnection> CurlLocation::connect(const PublishMemory::TrustedServer& trusted,
+                                                        std::function<bool()> cancelled) {
+    return std::make_unique<CurlUploadSession>(location_, user_, password_, timeouts_, trusted,
+                                               std::move(cancelled));
 }
 
 } // namespace vellaro
