@@ -113,6 +113,21 @@ void frmMain::createControls() {
     sbPanel[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sbPanel[1]->setTextFormat(Qt::PlainText);
     bar->addWidget(sbPanel[1], 1);
+
+    PaneWidgets widgets;
+    widgets.Pic = Pic;
+    widgets.lv = lv;
+    widgets.filterBar = filterBar;
+    widgets.cb = cb;
+    std::copy(lb.begin(), lb.end(), widgets.lb.begin());
+    widgets.tb = tb;
+    widgets.TabBlock = TabBlock;
+    widgets.imgSplitter = imgSplitter;
+    widgets.picSplitter = picSplitter;
+    widgets.preview = [this]() -> QWidget* { return prev; };
+    widgets.pageView = [this] { return pageView(); };
+    widgets.pageBesideView = [this] { return pageBesideView(); };
+    panes_->setWidgets(std::move(widgets));
 }
 
 void frmMain::connectControls() {

@@ -1,4 +1,5 @@
 // The window's names for the item grid's work, which the grid controller does.
+#include "context_menu_keys.h"
 #include "filter_bar.h"
 #include "frmmain.h"
 #include "item_grid_controller.h"
@@ -13,22 +14,6 @@
 #include <QMenu>
 
 namespace vellaro {
-
-// Shift+F10 and the Menu key open a control's context menu from the keyboard.
-bool isContextMenuKey(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    return (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-           (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
-}
-
-void ActivateFirstEntry(QMenu* menu) {
-    // Opened from the keyboard, the menu starts on its first entry, so that Enter runs it.
-    for (QAction* action : menu->actions())
-        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-            menu->setActiveAction(action);
-            return;
-        }
-}
 
 void frmMain::createGridController() {
     grid_ = new ItemGridController(

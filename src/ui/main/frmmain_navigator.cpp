@@ -1,5 +1,6 @@
 // The window's names for the structure navigator's work, its pop-up menus and the properties
 // commands of the drop-down and the lists.
+#include "context_menu_keys.h"
 #include "frmmain.h"
 #include "navigator_controller.h"
 #include "selection_list.h"

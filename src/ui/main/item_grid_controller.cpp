@@ -4,6 +4,7 @@
 #include "item_grid_controller.h"
 
 #include "compilation_document.h"
+#include "context_menu_keys.h"
 #include "filter_bar.h"
 #include "item_grid_model.h"
 #include "item_grid_widget.h"
@@ -27,8 +28,6 @@
 #include <QTextDocument>
 
 namespace vellaro {
-
-bool isContextMenuKey(const QKeyEvent* event);
 
 namespace {
 

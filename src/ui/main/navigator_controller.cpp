@@ -1,6 +1,7 @@
 #include "navigator_controller.h"
 
 #include "compilation_document.h"
+#include "context_menu_keys.h"
 #include "item_grid_controller.h"
 #include "item_grid_widget.h"
 #include "selection_list.h"
@@ -15,8 +16,6 @@
 #include <QSignalBlocker>
 
 namespace vellaro {
-
-bool isContextMenuKey(const QKeyEvent* event);
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "app_settings.h"
 #include "filter_bar.h"
 #include "first_placement.h"
-#include "frmmain.h"
 #include "html_view.h"
 #include "item_grid_widget.h"
 #include "settings_numbers.h"
@@ -16,6 +15,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -61,13 +61,13 @@ float readWindowValue(const char* key, float defaultValue, const QLocale& locale
 
 } // namespace
 
-PaneLayout::PaneLayout(frmMain& window) : QObject(&window), window_(window) {}
+PaneLayout::PaneLayout(QMainWindow& window) : QObject(&window), window_(window) {}
 
 void PaneLayout::bindPanes() {
-    TopLeftPane = window_.Pic[2];
-    BottomLeftPane = window_.Pic[0];
-    TopRightPane = window_.lv;
-    BottomRightPane = window_.Pic[1];
+    TopLeftPane = widgets_.Pic[2];
+    BottomLeftPane = widgets_.Pic[0];
+    TopRightPane = widgets_.lv;
+    BottomRightPane = widgets_.Pic[1];
 }
 
 double PaneLayout::textHeightTwips() const {
@@ -121,40 +121,40 @@ QWidget* PaneLayout::slotWidget(PaneGeometry::Slot slot) const {
     case Slot::HitArea0:
     case Slot::HitArea1:
     case Slot::HitArea2:
-        return window_.imgSplitter[int(slot) - int(Slot::HitArea0)];
+        return widgets_.imgSplitter[int(slot) - int(Slot::HitArea0)];
     case Slot::Bar0:
     case Slot::Bar1:
     case Slot::Bar2:
         break;
     }
-    return window_.picSplitter[int(slot) - int(Slot::Bar0)];
+    return widgets_.picSplitter[int(slot) - int(Slot::Bar0)];
 }
 
 void PaneLayout::placeholderResized(int index) {
     if (index < 0 || index > 2)
         return;
     if (index < 2) {
-        place(window_.TabBlock[index], controlRect(window_.Pic[index]));
+        place(widgets_.TabBlock[index], controlRect(widgets_.Pic[index]));
         const QRectF client = tabClientRect(index);
         if (index == 0) {
-            place(window_.lb[0], client);
-            place(window_.lb[1], client);
+            place(widgets_.lb[0], client);
+            place(widgets_.lb[1], client);
         } else {
             const QRectF valueArea = valueAreaRect();
-            place(window_.tb, valueArea);
-            if (window_.prev)
-                place(window_.prev, valueArea);
-            if (HtmlView* view = window_.pageView())
+            place(widgets_.tb, valueArea);
+            if (QWidget* preview = widgets_.preview ? widgets_.preview() : nullptr)
+                place(preview, valueArea);
+            if (HtmlView* view = widgets_.pageView ? widgets_.pageView() : nullptr)
                 place(view, valueArea);
-            if (HtmlView* beside = window_.pageBesideView())
+            if (HtmlView* beside = besideView())
                 place(beside, besideAreaRect());
         }
         return;
     }
-    const QRectF pane = controlRect(window_.Pic[2]);
-    const double dropDownHeight = controlRect(window_.cb).height();
-    place(window_.cb, QRectF(pane.left(), pane.top(), pane.width(), dropDownHeight));
-    place(window_.lb[2],
+    const QRectF pane = controlRect(widgets_.Pic[2]);
+    const double dropDownHeight = controlRect(widgets_.cb).height();
+    place(widgets_.cb, QRectF(pane.left(), pane.top(), pane.width(), dropDownHeight));
+    place(widgets_.lb[2],
           QRectF(pane.left(), pane.top() + dropDownHeight + PageListGap, pane.width(),
                  std::abs(pane.height() - (dropDownHeight + PageListGap))));
 }
@@ -162,8 +162,8 @@ void PaneLayout::placeholderResized(int index) {
 QRectF PaneLayout::tabClientRect(int index) const {
     if (index < 0 || index > 1)
         return QRectF();
-    const QRectF strip = controlRect(window_.TabBlock[index]);
-    const QMargins margins = window_.TabBlock[index]->clientMargins();
+    const QRectF strip = controlRect(widgets_.TabBlock[index]);
+    const QMargins margins = widgets_.TabBlock[index]->clientMargins();
     const double left = PixelsToTwipsX(margins.left(), &window_);
     const double top = PixelsToTwipsY(margins.top(), &window_);
     const double across = PixelsToTwipsX(margins.left() + margins.right(), &window_);
@@ -174,7 +174,7 @@ QRectF PaneLayout::tabClientRect(int index) const {
 
 QRectF PaneLayout::valueAreaRect() const {
     const QRectF client = tabClientRect(1);
-    if (!window_.pageBesideView())
+    if (!besideView())
         return client;
     return QRectF(client.left(), client.top(), std::floor(client.width() * BesideShare),
                   client.height());
@@ -192,7 +192,7 @@ QRectF PaneLayout::besideAreaRect() const {
 void PaneLayout::splitterMouseDown(int index, double, double) {
     if (index < 0 || index > 2)
         return;
-    QWidget* bar = window_.picSplitter[index];
+    QWidget* bar = widgets_.picSplitter[index];
     place(bar, hitArea(index));
     bar->raise();
     bar->show();
@@ -209,9 +209,9 @@ void PaneLayout::splitterMouseMove(int index, double x, double y) {
     if (PaneGeometry::dragMayReach(clientX, clientY, outer.width(), outer.height(),
                                    textHeightTwips(), statusBarHeightTwips())) {
         if (PaneGeometry::isHorizontalSplitter(index))
-            setControlTop(window_.picSplitter[index], clientY);
+            setControlTop(widgets_.picSplitter[index], clientY);
         else
-            setControlLeft(window_.picSplitter[index], clientX);
+            setControlLeft(widgets_.picSplitter[index], clientX);
     }
 }
 
@@ -219,13 +219,13 @@ void PaneLayout::splitterMouseUp(int index, double, double) {
     if (index < 0 || index > 2)
         return;
     sizeControls(index);
-    window_.picSplitter[index]->hide();
+    widgets_.picSplitter[index]->hide();
     Dragging = false;
 }
 
 bool PaneLayout::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 0; i < 3; ++i) {
-        if (watched != window_.imgSplitter[i])
+        if (watched != widgets_.imgSplitter[i])
             continue;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -267,11 +267,11 @@ QRectF PaneLayout::paneRect(Pane pane) const {
 }
 
 QRectF PaneLayout::hitArea(int index) const {
-    return index >= 0 && index < 3 ? controlRect(window_.imgSplitter[index]) : QRectF();
+    return index >= 0 && index < 3 ? controlRect(widgets_.imgSplitter[index]) : QRectF();
 }
 
 QRectF PaneLayout::splitterBar(int index) const {
-    return index >= 0 && index < 3 ? controlRect(window_.picSplitter[index]) : QRectF();
+    return index >= 0 && index < 3 ? controlRect(widgets_.picSplitter[index]) : QRectF();
 }
 
 QRectF PaneLayout::controlRect(const QWidget* control) const {
@@ -288,7 +288,7 @@ void PaneLayout::place(QWidget* control, const QRectF& twips) {
         return;
     // A placeholder lays out the controls over it whenever its rectangle changes.
     for (int i = 0; i < 3; ++i)
-        if (control == window_.Pic[i])
+        if (control == widgets_.Pic[i])
             placeholderResized(i);
 }
 
@@ -303,18 +303,18 @@ void PaneLayout::applyPlacement(QWidget* control) {
     const int bottom = pixels((twips.top() + twips.height()) / perPixelY);
     QRect rect(left, top, std::max(0, right - left), std::max(0, bottom - top));
     // The grid's pane keeps its twips; the filter bar, while shown, takes the top of it.
-    if (control == window_.lv && window_.filterBar && !window_.filterBar->isHidden()) {
-        const int barHeight = std::min(window_.filterBar->sizeHint().height(), rect.height());
-        window_.filterBar->setGeometry(rect.left(), rect.top(), rect.width(), barHeight);
-        window_.filterBar->raise();
+    if (control == widgets_.lv && widgets_.filterBar && !widgets_.filterBar->isHidden()) {
+        const int barHeight = std::min(widgets_.filterBar->sizeHint().height(), rect.height());
+        widgets_.filterBar->setGeometry(rect.left(), rect.top(), rect.width(), barHeight);
+        widgets_.filterBar->raise();
         rect.setTop(rect.top() + barHeight);
     }
     control->setGeometry(rect);
 }
 
 void PaneLayout::placeGrid() {
-    if (placed_.contains(window_.lv))
-        applyPlacement(window_.lv);
+    if (placed_.contains(widgets_.lv))
+        applyPlacement(widgets_.lv);
 }
 
 void PaneLayout::setControlLeft(QWidget* control, double left) {
@@ -381,7 +381,7 @@ std::optional<FirstPlacement> PaneLayout::firstPlacement() const {
     if (!screen)
         return std::nullopt;
     // The grid's header, ten rows, its frame and a horizontal scroll bar.
-    const ItemGridWidget* grid = window_.lv;
+    const ItemGridWidget* grid = widgets_.lv;
     const int gridHeight = grid->horizontalHeader()->sizeHint().height() +
                            FirstStartGridRows * grid->verticalHeader()->defaultSectionSize() +
                            2 * grid->frameWidth() +
@@ -420,12 +420,12 @@ void PaneLayout::loadWindowSettings() {
         // Positions are single-precision twips, computed in double and rounded once.
         if (PaneGeometry::isHorizontalSplitter(i)) {
             const auto position = static_cast<float>(percent / 100.0 * height);
-            setControlTop(window_.imgSplitter[i], position);
-            setControlTop(window_.picSplitter[i], position);
+            setControlTop(widgets_.imgSplitter[i], position);
+            setControlTop(widgets_.picSplitter[i], position);
         } else {
             const auto position = static_cast<float>(percent / 100.0 * width);
-            setControlLeft(window_.imgSplitter[i], position);
-            setControlLeft(window_.picSplitter[i], position);
+            setControlLeft(widgets_.imgSplitter[i], position);
+            setControlLeft(widgets_.picSplitter[i], position);
         }
     }
 }

@@ -7,13 +7,36 @@
 #include <QObject>
 #include <QRectF>
 #include <QSize>
+#include <array>
+#include <functional>
 #include <optional>
 
+class QMainWindow;
 class QWidget;
 
 namespace vellaro {
 
-class frmMain;
+class FilterBar;
+class HtmlView;
+class ItemGridWidget;
+class TabStrip;
+
+// The controls the layout places, named as the window names them. Views made on first use are
+// asked for each time they are placed.
+struct PaneWidgets {
+    std::array<QWidget*, 3> Pic{}; // pane placeholders
+    ItemGridWidget* lv = nullptr;  // the item grid, itself the top-right pane
+    FilterBar* filterBar = nullptr;
+    QWidget* cb = nullptr;
+    std::array<QWidget*, 3> lb{};
+    QWidget* tb = nullptr;
+    std::array<TabStrip*, 2> TabBlock{};
+    std::array<QWidget*, 3> imgSplitter{};
+    std::array<QWidget*, 3> picSplitter{};
+    std::function<QWidget*()> preview;
+    std::function<HtmlView*()> pageView;
+    std::function<HtmlView*()> pageBesideView;
+};
 
 // Places the main window's controls over its four panes, in twips relative to the client area,
 // and keeps the window's own frame in screen twips: splitter drags, the controls inside each
@@ -25,8 +48,9 @@ class PaneLayout : public QObject {
 public:
     enum class Pane { TopLeft, TopRight, BottomRight, BottomLeft };
 
-    // Reads the window's controls when asked; they need not exist yet.
-    explicit PaneLayout(frmMain& window);
+    // The controls come with setWidgets, once they exist.
+    explicit PaneLayout(QMainWindow& window);
+    void setWidgets(PaneWidgets widgets) { widgets_ = std::move(widgets); }
 
     // Names the controls that serve as the four panes.
     void bindPanes();
@@ -83,12 +107,16 @@ private:
     void setControlTop(QWidget* control, double top);
     QWidget* slotWidget(PaneGeometry::Slot slot) const;
     void applyPlacement(QWidget* control);
+    HtmlView* besideView() const {
+        return widgets_.pageBesideView ? widgets_.pageBesideView() : nullptr;
+    }
     double textHeightTwips() const;
     double statusBarHeightTwips() const;
     // The placement for a first start; nothing when the settings hold a placement.
     std::optional<FirstPlacement> firstPlacement() const;
 
-    frmMain& window_;
+    QMainWindow& window_;
+    PaneWidgets widgets_;
     QHash<const QWidget*, QRectF> placed_; // every laid-out control, in client twips
     QRectF windowTwips_;                   // the outer frame last set, in screen twips
     QSize requestedClientSize_;            // what the last placement asked of the window
