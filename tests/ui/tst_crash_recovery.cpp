@@ -55,7 +55,7 @@ struct Window {
     }
     // As the site's properties dialog changes it: one recorded step.
     void changeSite(const QString& name) {
-        window->RecordChange([&] {
+        window->document().record([&] {
             StructRecord* site = table.findForEdit(SiteId);
             site->Name = name;
             site->FtpPassword = Password;

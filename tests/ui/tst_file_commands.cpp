@@ -688,11 +688,11 @@ void TestFileCommands::newCompilationCommand() {
     FileWindow f;
     frmMain& window = f.create(path);
     if (changed) {
-        window.RecordChange([&] {
+        window.document().record([&] {
             site(f.table).Name = "Edited";
             return QStringLiteral("Rename site");
         });
-        window.MarkChanged();
+        window.Modified = true;
         window.UpdateCaption();
     }
     const QString caption = window.caption();

@@ -46,6 +46,16 @@ QStringList rowsOf(const QTreeWidget* list) {
     return rows;
 }
 
+// Records as the window's document does: the change runs while the table's changes are
+// recorded, and counts as a step when it changed anything.
+frmFindReplace::ChangeRecorder recordingIn(StructureTable& table) {
+    return [&table](const std::function<QString()>& change) {
+        TableRecording recording(table);
+        change();
+        return !recording.finish().isEmpty();
+    };
+}
+
 } // namespace
 
 class TestFindReplaceDialog : public QObject {
@@ -61,7 +71,7 @@ private slots:
 void TestFindReplaceDialog::listsMatchesInTheScope() {
     StructureTable table;
     buildCompilation(table);
-    frmFindReplace dialog(table, nullptr);
+    frmFindReplace dialog(table, recordingIn(table));
     QVERIFY(!dialog.optPage->isEnabled());
     dialog.txtFind->setText("555-1234");
     QTest::mouseClick(dialog.cmdFind, Qt::LeftButton);
@@ -146,7 +156,7 @@ void TestFindReplaceDialog::invalidPatternIsShown() {
     StructureTable table;
     buildCompilation(table);
     const TableImage before = ImageOf(table);
-    frmFindReplace dialog(table, nullptr);
+    frmFindReplace dialog(table, recordingIn(table));
     dialog.cboMode->setCurrentIndex(dialog.cboMode->findData(int(MatchMode::RegularExpression)));
     dialog.txtFind->setText("(555");
     QVERIFY(!dialog.FindAll());
@@ -163,7 +173,7 @@ void TestFindReplaceDialog::eachValueOfAnAttributeListedTwice() {
     buildCompilation(table);
     table.findForEdit(31)->AttributeIds = {30, 30};
     table.findForEdit(32)->Values = {"foo", "foo bar"};
-    frmFindReplace dialog(table, nullptr);
+    frmFindReplace dialog(table, recordingIn(table));
     dialog.txtFind->setText("foo");
     QVERIFY(dialog.FindAll());
     QCOMPARE(dialog.lblStatus->text(),
@@ -179,7 +189,7 @@ void TestFindReplaceDialog::anExpressionTheEngineGivesUpOnIsShown() {
     buildCompilation(table);
     table.findForEdit(42)->Values = {QString(40, u'a') + u'b'};
     const TableImage before = ImageOf(table);
-    frmFindReplace dialog(table, nullptr);
+    frmFindReplace dialog(table, recordingIn(table));
     dialog.cboMode->setCurrentIndex(dialog.cboMode->findData(int(MatchMode::RegularExpression)));
     dialog.txtFind->setText("(a+)+$|b");
     dialog.txtReplace->setText("x");

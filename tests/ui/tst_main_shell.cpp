@@ -370,12 +370,12 @@ void TestMainShell::newCompilationAsksBeforeDroppingChanges() {
     };
     // Unsaved changes are those made through the window since the compilation was created.
     if (modified)
-        window.RecordChange(addSite);
+        window.document().record(addSite);
     else
         addSite();
     window.CompilationPath = QStringLiteral("/tmp/open.vl");
     if (modified)
-        window.MarkChanged();
+        window.Modified = true;
     else if (QTest::currentDataTag() == QLatin1String("unchanged"))
         window.Modified = false;
     fixture.prompts.queueMessage(static_cast<Prompts::Answer>(answer));

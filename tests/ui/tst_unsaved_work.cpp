@@ -129,9 +129,9 @@ void TestUnsavedWork::closeAsksOnlyAboutUnsavedChanges() {
     }
     if (before == QLatin1String("rename")) {
         // What OK in the properties dialog does to the window: one recorded change.
-        window.RecordChange([&] {
+        window.document().record([&] {
             window.table().findForEdit(HomeId)->Name = QStringLiteral("Start");
-            window.MarkChanged();
+            window.Modified = true;
             return QStringLiteral("Page properties");
         });
     }

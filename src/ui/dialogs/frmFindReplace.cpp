@@ -22,6 +22,7 @@ namespace vellaro {
 
 frmFindReplace::frmFindReplace(StructureTable& table, ChangeRecorder record, QWidget* parent)
     : QDialog(parent), table_(table), record_(std::move(record)) {
+    Q_ASSERT(record_);
     setObjectName(QStringLiteral("frmFindReplace"));
     setWindowTitle(QStringLiteral("Find and replace"));
 
@@ -170,10 +171,7 @@ bool frmFindReplace::ReplaceAll() {
         values = int(outcome.changedValues.size());
         return QStringLiteral("Replace all");
     };
-    if (record_)
-        record_(change);
-    else
-        change();
+    record_(change);
     if (!error.isEmpty()) {
         lblStatus->setText(error);
         return false;

@@ -23,7 +23,8 @@ class frmFindReplace : public QDialog {
     Q_OBJECT
 public:
     // Runs change (which changes the table and returns the step's name) as one undo step; false
-    // when nothing changed. The window passes its document's record().
+    // when nothing changed. The window passes its document's record(); there is always one, so
+    // that no replacement changes the table without an undo step.
     using ChangeRecorder = std::function<bool(const std::function<QString()>& change)>;
 
     frmFindReplace(StructureTable& table, ChangeRecorder record, QWidget* parent = nullptr);

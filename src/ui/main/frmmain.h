@@ -33,11 +33,6 @@ class QUndoStack;
 
 namespace vellaro {
 
-// Shift+F10 and the Menu key (frmmain_grid.cpp).
-bool isContextMenuKey(const QKeyEvent* event);
-// A menu opened from the keyboard starts on its first entry.
-void ActivateFirstEntry(QMenu* menu);
-
 class CompilationFileLock;
 class CrashRecovery;
 class FileCommands;
@@ -87,10 +82,6 @@ public:
     qint32& RootId;           // Id of the Compilation record
     bool& Modified;           // changes not saved yet
 
-    // The user changed the compilation; sets Modified as the editing commands always did. Whether
-    // there are unsaved changes follows the undo stack (HasUnsavedChanges).
-    void MarkChanged();
-
     // ---- Shell: start-up, closing, caption, status bar (frmmain_shell.cpp) ----
     void RefreshAll();
     void UpdateCaption();
@@ -114,8 +105,6 @@ public:
     void SizeControls(qint16 index);
     double UsableWidth() const;
     double UsableHeight() const;
-    // Lays out the controls over placeholder Pic(index) after it was resized.
-    void Pic_Resize(int index);
     // Mouse positions in twips relative to the hit area's top-left corner.
     void imgSplitter_MouseDown(int index, double x, double y);
     void imgSplitter_MouseMove(int index, double x, double y);
@@ -220,15 +209,6 @@ public:
     QAction* mnuvGoGrid = nullptr;
 
     // ---- Undo and redo (frmmain_undo.cpp) ----
-    // Makes one undoable step of whatever change does to the table: change makes the change
-    // (and may refresh the views), and returns the text that names it in the Edit menu. Nothing
-    // is pushed when the table did not change. A pending value edit is stored first, as a step of
-    // its own.
-    void RecordChange(const std::function<QString()>& change);
-    // As RecordChange, with the views to show on undo and redo given; without after, the views as
-    // change leaves them. No pending edit is stored first.
-    void RecordChangeAt(const ViewState& before, const std::function<QString()>& change,
-                        const ViewState* after = nullptr);
     // Edit > Cut, Copy and Paste: on the text box with the focus, or on the grid's cells.
     enum class ClipboardCommand { Cut, Copy, Paste };
     void EditClipboard(ClipboardCommand command);
@@ -237,7 +217,6 @@ public:
     // Find and replace across values (findings_controller.cpp).
     void mnuEditReplace_Click();
     frmFindReplace* findReplaceWindow() const; // made on first use
-    void UpdateEditMenu();
     // Changes since the compilation was created, opened or last saved: the undo stack is not at
     // its clean state. Undoing back to the saved state leaves none.
     bool HasUnsavedChanges() const;
@@ -262,11 +241,6 @@ public:
     bool& ReadOnly;
 
     // ---- Crash recovery (recovery_controller.cpp) and files changed on disk ----
-    // Writes the recovery file when the compilation differs from what was opened or saved.
-    void Autosave();
-    // Offers the recovery files of runs that did not end normally; true when one was restored.
-    bool OfferRecovery();
-    QTimer* autosaveTimer() const;
     CrashRecovery& recovery() const;
 
     // ---- Tab strips, the value preview (value_preview.cpp) and preview in the browser ----
@@ -327,8 +301,6 @@ public:
 
     // ---- Check page (findings_controller.cpp) ----
     void CheckPage();
-    // Selects the place a finding names: the page, an item type, an attribute or a grid cell.
-    void SelectFindingPlace(qint32 recordId, qint32 attributeId);
     void mnuPageCheck_Click();
     QAction* mnuPageCheck = nullptr;
     frmCheckPage* checkPageWindow() const; // made on first use

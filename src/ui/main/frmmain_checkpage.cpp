@@ -26,10 +26,6 @@ void frmMain::CheckPage() {
     findings_->checkPage();
 }
 
-void frmMain::SelectFindingPlace(qint32 recordId, qint32 attributeId) {
-    findings_->selectPlace(recordId, attributeId);
-}
-
 void frmMain::mnuPageCheck_Click() {
     CheckPage();
 }

@@ -90,20 +90,8 @@ QString frmMain::PageViewText() const {
     return pageViewer_->text();
 }
 
-QTimer* frmMain::autosaveTimer() const {
-    return recovery_->timer();
-}
-
 CrashRecovery& frmMain::recovery() const {
     return recovery_->recovery();
-}
-
-void frmMain::Autosave() {
-    recovery_->autosave();
-}
-
-bool frmMain::OfferRecovery() {
-    return recovery_->offerRecovery();
 }
 
 void frmMain::UploadPage() {

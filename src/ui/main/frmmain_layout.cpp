@@ -24,10 +24,6 @@ void frmMain::SizeControls(qint16 index) {
     panes_->sizeControls(index);
 }
 
-void frmMain::Pic_Resize(int index) {
-    panes_->placeholderResized(index);
-}
-
 void frmMain::imgSplitter_MouseDown(int index, double x, double y) {
     panes_->splitterMouseDown(index, x, y);
 }

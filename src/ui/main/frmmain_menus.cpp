@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QUndoStack>
 #include <type_traits>
 
 namespace vellaro {
@@ -57,11 +58,23 @@ void frmMain::createMenus() {
 
     // Undo and Redo name the change they act on and are enabled only when there is one.
     mnuEdit = newMenu(this, "mnuEdit", QStringLiteral("&Edit"));
-    mnuEditUndo = entry(mnuEdit, "mnuEditUndo", QStringLiteral("&Undo"),
-                        &frmMain::mnuEditUndo_Click, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mnuEditRedo = entry(mnuEdit, "mnuEditRedo", QStringLiteral("&Redo"),
-                        &frmMain::mnuEditRedo_Click, QKeySequence(Qt::CTRL | Qt::Key_Y));
-    mnuEditRedo->setShortcuts(
+    // The undo stack keeps these entries' texts ("&Undo Add Site") and states; they act through
+    // the document, which stores a value being typed before it undoes or redoes.
+    const auto historyEntry = [this](QAction* action, const char* name, auto command,
+                                     const QList<QKeySequence>& shortcuts) {
+        disconnect(action, &QAction::triggered, UndoStack, nullptr);
+        connect(action, &QAction::triggered, this, command);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(shortcuts);
+        mnuEdit->addAction(action);
+        return action;
+    };
+    mnuEditUndo =
+        historyEntry(UndoStack->createUndoAction(this, QStringLiteral("&Undo")), "mnuEditUndo",
+                     &frmMain::mnuEditUndo_Click, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    mnuEditRedo = historyEntry(
+        UndoStack->createRedoAction(this, QStringLiteral("&Redo")), "mnuEditRedo",
+        &frmMain::mnuEditRedo_Click,
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnuEdit->addSeparator();
     // The text boxes and the grid take these keys themselves; the entries act on the control
@@ -82,8 +95,6 @@ void frmMain::createMenus() {
     mnuEdit->addSeparator();
     mnuEditReplace = entry(mnuEdit, "mnuEditReplace", QStringLiteral("Find and &replace..."),
                            &frmMain::mnuEditReplace_Click, QKeySequence(Qt::CTRL | Qt::Key_H));
-    connect(document_.get(), &CompilationDocument::historyChanged, this, &frmMain::UpdateEditMenu);
-    UpdateEditMenu();
 
     mnuSite = newMenu(this, "mnuSite", QStringLiteral("&Site"));
     mnuSiteAdd =

@@ -5,6 +5,7 @@
 #include "item_text_to_find.h"
 #include "page_builder.h"
 #include "page_view_controller.h"
+#include "pane_layout.h"
 #include "product.h"
 #include "prompts.h"
 #include "shell_open.h"
@@ -90,7 +91,7 @@ void frmMain::setPageBeside(bool shown) {
     }
     HtmlView* view = shown ? besideViewer_->view() : nullptr;
     // The value box and its tabs' views give up room to the page, or take it back.
-    Pic_Resize(1);
+    panes_->placeholderResized(1);
     besideViewer_->setShown(shown);
     if (view) {
         view->show();

@@ -81,11 +81,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// What counts as unsaved follows the undo stack (frmmain_undo.cpp); every change is recorded there.
-void frmMain::MarkChanged() {
-    Modified = true;
-}
-
 void frmMain::RefreshAll() {
     UpdateCaption();
     FillSiteList();
