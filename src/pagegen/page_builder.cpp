@@ -621,10 +621,35 @@ private:
     PageLinks links_;
 };
 
+} // namespace
+
+// Everything the item pages of one build share: each template is read once, and what the items
+// of a type need is worked out once, however many pages are built.
+struct ItemPageBuilder::Parts {
+    Parts(StructureTable& forTable, const PageAddresses& ofPage)
+        : table(forTable), addresses(ofPage), templates(problems),
+          filler(forTable, templates, true), banner(GeneratorBanner(BuildMoment())) {}
+
+    StructureTable& table;
+    const PageAddresses& addresses;
+    QList<TemplateProblem> problems;
+    TemplateReads templates;
+    ItemFiller filler;
+    QString banner;
+    QString text; // the page being made, its room kept from one page to the next
+};
+
+ItemPageBuilder::ItemPageBuilder(StructureTable& table, const PageAddresses& addresses)
+    : parts_(std::make_unique<Parts>(table, addresses)) {}
+
+ItemPageBuilder::~ItemPageBuilder() = default;
+
 // An item's own page: its type's item page template filled with its values as an item template
 // is, its link markers filled after them, the banner on a line of its own at its head.
-BuildResult buildItemPage(StructureTable& table, const PageAddresses& addresses, qint32 itemId,
-                          QIODevice& sink) {
+BuildResult ItemPageBuilder::build(qint32 itemId, QIODevice& sink) {
+    Parts& parts = *parts_;
+    StructureTable& table = parts.table;
+    const PageAddresses& addresses = parts.addresses;
     BuildResult result;
     const StructRecord* item = table.find(itemId);
     const StructRecord* type = item ? table.find(item->TypeId) : nullptr;
@@ -633,20 +658,21 @@ BuildResult buildItemPage(StructureTable& table, const PageAddresses& addresses,
             FormatText(QStringLiteral("The item with the Id %% has no page of its own."), {itemId});
         return result;
     }
-    TemplateReads templates(result.templateProblems);
-    const TemplateFile& file =
-        templates.read(ItemPageSettingsOf(*type).templatePath.trimmed(), type->Id);
-    if (!result.templateProblems.isEmpty()) {
+    const QString templatePath = ItemPageSettingsOf(*type).templatePath.trimmed();
+    const TemplateFile& file = parts.templates.read(templatePath, type->Id);
+    if (!file.read) {
+        // Said for every page it spoils, not only for the first.
+        result.templateProblems.append(
+            {type->Id, templatePath,
+             templatePath.isEmpty() ? QStringLiteral("no template file is set") : file.error});
         result.outcome = BuildResult::TemplateUnreadable;
         result.reason = QStringLiteral("The page was not written: a template could not be read.");
         return result;
     }
-    const TemplateEncoding encoding = file.encoding;
-    ItemFiller filler(table, templates, true);
-    const QString banner = GeneratorBanner(BuildMoment());
-    QString text;
-    if (!filler.fill(itemId, MaxPageCharacters - banner.size() - LineBreak.size(),
-                     [&text](QStringView piece) { text.append(piece); })) {
+    QString& text = parts.text;
+    text.resize(0);
+    if (!parts.filler.fill(itemId, MaxPageCharacters - parts.banner.size() - LineBreak.size(),
+                           [&text](QStringView piece) { text.append(piece); })) {
         result.outcome = BuildResult::TooLarge;
         result.reason =
             FormatText(QStringLiteral("The page of the item \"%%\" (Id %%) grows past %% "
@@ -660,8 +686,8 @@ BuildResult buildItemPage(StructureTable& table, const PageAddresses& addresses,
     links.addresses = &addresses;
     links.itemId = itemId;
     FillItemLinks(text, links, itemId);
-    PageWriter out(sink, encoding);
-    out.write(banner);
+    PageWriter out(sink, file.encoding);
+    out.write(parts.banner);
     out.endLine();
     if (!text.isEmpty() || file.lines.size() > 0) {
         out.write(text);
@@ -675,6 +701,8 @@ BuildResult buildItemPage(StructureTable& table, const PageAddresses& addresses,
     result.outcome = BuildResult::Written;
     return result;
 }
+
+namespace {
 
 StructRecord* findPage(StructureTable& table, qint32 pageId, BuildResult& result) {
     StructRecord* page = table.findForEdit(pageId);
@@ -722,7 +750,7 @@ BuildResult BuildListPageInto(StructureTable& table, const PageAddresses& addres
 
 BuildResult BuildItemPageInto(StructureTable& table, const PageAddresses& addresses, qint32 itemId,
                               QIODevice& sink) {
-    return buildItemPage(table, addresses, itemId, sink);
+    return ItemPageBuilder(table, addresses).build(itemId, sink);
 }
 
 BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,

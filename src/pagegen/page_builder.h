@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace vellaro {
 
@@ -72,6 +73,23 @@ BuildResult BuildListPageInto(StructureTable& table, const PageAddresses& addres
 // NoSuchPage, with the reason, when the item has no page of its own in addresses.
 BuildResult BuildItemPageInto(StructureTable& table, const PageAddresses& addresses, qint32 itemId,
                               QIODevice& sink);
+
+// Builds the item pages of one page one after the other, as BuildItemPageInto builds each:
+// each template is read once for all of them. Lives no longer than one build of the site, so
+// that templates are read afresh at every build; addresses must outlive it.
+class ItemPageBuilder {
+public:
+    ItemPageBuilder(StructureTable& table, const PageAddresses& addresses);
+    ~ItemPageBuilder();
+    ItemPageBuilder(const ItemPageBuilder&) = delete;
+    ItemPageBuilder& operator=(const ItemPageBuilder&) = delete;
+
+    BuildResult build(qint32 itemId, QIODevice& sink);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 // A page built in memory, as the built file would hold it, for showing it without writing a
 // file. When a template cannot be read, text is empty and templateProblems says why.
