@@ -34,18 +34,24 @@ def record(code, rid, parent, number=0, text=b"", continued=0, order=0):
     return RECORD.pack(code, rid, parent, number, text.ljust(200, b" ")[:200], continued, order)
 
 
-def page_compilation(out, items, folder, value_items=None):
+def page_compilation(out, items, folder, value_items=None, item_pages=False):
     """Root 1, site 2, page 3, attributes 4..13, item type 14, items from 15. value_items gives
-    per item the number of values to store (all FIELDS when None)."""
+    per item the number of values to store (all FIELDS when None). With item_pages, the page
+    (index.html, templates list.htm) lists PER_LIST_PAGE items a list page and its item type
+    gives each item a page of its own in posts/ (template post.htm)."""
     header = f"VLRO,1,1,{items},{FIELDS},1".encode()
     out.write(record(0, 2, 0, text=header))
     out.write(record(0, 1, 0, text=b"Benchmark"))
     out.write(record(1, 2, 1, text=b"Site", order=0))
     for code in (9, 11, 12, 10):
         out.write(record(code, 2, 1))
+    page_template, upload = ("list.htm", b"index.html") if item_pages else ("page.htm", b"items.htm")
     out.write(record(2, PAGE_ID, 2, text=b"Items", order=0))
-    out.write(record(8, PAGE_ID, 2, text=os.path.join(folder, "page.htm").encode()))
-    out.write(record(9, PAGE_ID, 2, text=b"items.htm"))
+    out.write(record(8, PAGE_ID, 2, text=os.path.join(folder, page_template).encode()))
+    out.write(record(9, PAGE_ID, 2, text=upload))
+    # Settings close their record's group: key in Number, value in Text.
+    if item_pages:
+        out.write(record(SETTING, PAGE_ID, 2, number=14, text=str(PER_LIST_PAGE).encode()))
     attributes = list(range(4, 4 + FIELDS))
     for a, aid in enumerate(attributes):
         out.write(record(5, aid, PAGE_ID, text=f"Field {a}".encode(), order=a))
@@ -54,6 +60,10 @@ def page_compilation(out, items, folder, value_items=None):
     out.write(record(4, type_id, PAGE_ID, text=b"Row"))
     out.write(record(8, type_id, PAGE_ID, text=os.path.join(folder, "item.htm").encode()))
     out.write(record(13, type_id, PAGE_ID))
+    if item_pages:
+        out.write(record(SETTING, type_id, PAGE_ID, number=11,
+                         text=os.path.join(folder, "post.htm").encode()))
+        out.write(record(SETTING, type_id, PAGE_ID, number=13, text=b"posts"))
     for k, aid in enumerate(attributes):
         out.write(record(6, type_id, PAGE_ID, number=aid, order=k + 1))
     for i in range(items):
@@ -65,6 +75,8 @@ def page_compilation(out, items, folder, value_items=None):
 
 
 FIXED_RECORDS = 1 + 1 + 5 + 3 + 2 * FIELDS + 3 + FIELDS
+SETTING = 14
+PER_LIST_PAGE = 10
 
 
 def write_hugo(folder, items):
@@ -83,46 +95,8 @@ def write_hugo(folder, items):
                 + cells + "</tr>\n{{ end }}" + PAGE_TAIL + "\n")
 
 
-PER_LIST_PAGE = 10
 LIST_HEAD = "<html><head><title>Posts</title></head><body><table>"
 LIST_TAIL = "</table>"
-SETTING = 14
-
-
-def setting(rid, parent, key, text, order=0):
-    return record(SETTING, rid, parent, number=key, text=text.encode(), order=order)
-
-
-def item_pages_compilation(out, items, folder):
-    """Root 1, site 2, page 3 (index.html, PER_LIST_PAGE items per list page), attributes 4..13,
-    item type 14 with item pages in posts/, items from 15."""
-    header = f"VLRO,1,1,{items},{FIELDS},1".encode()
-    out.write(record(0, 2, 0, text=header))
-    out.write(record(0, 1, 0, text=b"Benchmark"))
-    out.write(record(1, 2, 1, text=b"Site", order=0))
-    for code in (9, 11, 12, 10):
-        out.write(record(code, 2, 1))
-    out.write(record(2, PAGE_ID, 2, text=b"Posts", order=0))
-    out.write(record(8, PAGE_ID, 2, text=os.path.join(folder, "list.htm").encode()))
-    out.write(record(9, PAGE_ID, 2, text=b"index.html"))
-    out.write(setting(PAGE_ID, 2, 14, str(PER_LIST_PAGE)))
-    attributes = list(range(4, 4 + FIELDS))
-    for a, aid in enumerate(attributes):
-        out.write(record(5, aid, PAGE_ID, text=f"Field {a}".encode(), order=a))
-        out.write(record(13, aid, PAGE_ID, text=f"f{a}".encode(), order=a))
-    type_id = 4 + FIELDS
-    out.write(record(4, type_id, PAGE_ID, text=b"Post"))
-    out.write(record(8, type_id, PAGE_ID, text=os.path.join(folder, "item.htm").encode()))
-    out.write(record(13, type_id, PAGE_ID))
-    out.write(setting(type_id, PAGE_ID, 11, os.path.join(folder, "post.htm")))
-    out.write(setting(type_id, PAGE_ID, 13, "posts"))
-    for k, aid in enumerate(attributes):
-        out.write(record(6, type_id, PAGE_ID, number=aid, order=k + 1))
-    for i in range(items):
-        iid = type_id + 1 + i
-        out.write(record(3, iid, PAGE_ID, number=type_id, text=f"Item {i}".encode(), order=i))
-        for a in range(FIELDS):
-            out.write(record(7, iid, PAGE_ID, text=value(i, a).encode(), order=a + 1))
 
 
 def slug(text):
@@ -146,7 +120,7 @@ def write_item_pages(folder, items):
                  '<a href="<!--VLRO:PREVITEM-->">Previous</a> <a href="<!--VLRO:LISTPAGE-->">All</a> '
                  '<a href="<!--VLRO:NEXTITEM-->">Next</a>\r\n</body></html>\r\n').encode())
     with open(os.path.join(pages, "site.vl"), "wb") as out:
-        item_pages_compilation(out, items, pages)
+        page_compilation(out, items, pages, item_pages=True)
 
     site = os.path.join(folder, "hugo-pages")
     posts = os.path.join(site, "content", "posts")

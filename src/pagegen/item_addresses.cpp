@@ -73,14 +73,15 @@ QString extensionOf(const QString& remotePath) {
 
 // The items a page lists, as the builder takes them: an item that shares its Id with an earlier
 // record cannot be told apart from it and is left out.
-QList<qint32> listedItems(const StructureTable& table, qint32 pageId) {
-    QList<qint32> ids;
+void listItems(const StructureTable& table, PageAddresses& addresses) {
+    const qint32 pageId = addresses.pageId;
     for (const qint32 itemId : table.ListChildren(StructKind::Item, pageId).ids) {
         const StructRecord* item = table.find(itemId);
         if (item && item->Kind == StructKind::Item && item->ParentId == pageId)
-            ids.append(itemId);
+            addresses.itemIds.append(itemId);
+        else
+            addresses.leftOutItemIds.append(itemId);
     }
-    return ids;
 }
 
 // What naming the items of one type needs, worked out once per map.
@@ -176,7 +177,7 @@ SiteAddressMap SiteAddressMapOf(const StructureTable& table, qint32 siteId) {
         addresses.pageId = pageId;
         addresses.remotePath = page->FtpTarget.trimmed();
         addresses.itemsPerListPage = ItemsPerListPage(*page);
-        addresses.itemIds = listedItems(table, pageId);
+        listItems(table, addresses);
         if (!addresses.remotePath.isEmpty()) {
             const qsizetype perPage =
                 addresses.split() ? addresses.itemsPerListPage : addresses.itemIds.size() + 1;

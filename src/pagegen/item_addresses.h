@@ -45,6 +45,8 @@ struct PageAddresses {
     // The items the page lists, in order, and the list page of each (index into listPages).
     QList<qint32> itemIds;
     QHash<qint32, int> listPageOfItem;
+    // The page's items that are not listed: an earlier record has their Id (a damaged file).
+    QList<qint32> leftOutItemIds;
     // The items that have a page of their own, in item order.
     QList<ItemPageAddress> itemPages;
     QHash<qint32, qsizetype> itemPageIndex; // item Id -> index into itemPages

@@ -456,18 +456,26 @@ public:
         // An Id is found at its first record. An item that shares its Id with an earlier
         // record (its own page, in a damaged file) cannot be told apart from that record, so it
         // is left out of the page, and the build says so.
-        for (const qint32 itemId : table_.ListChildren(StructKind::Item, page_.Id).ids) {
-            const StructRecord* item = table_.find(itemId);
-            if (item && item->Kind == StructKind::Item && item->ParentId == page_.Id)
-                itemIds_.append(itemId);
-            else
-                result_.ignoredItemIds.append(itemId);
+        const PageAddresses* addresses = links_.addresses;
+        if (addresses) {
+            // The map took the items so already.
+            itemIds_ = addresses->itemIds;
+            result_.ignoredItemIds = addresses->leftOutItemIds;
+        } else {
+            for (const qint32 itemId : table_.ListChildren(StructKind::Item, page_.Id).ids) {
+                const StructRecord* item = table_.find(itemId);
+                if (item && item->Kind == StructKind::Item && item->ParentId == page_.Id)
+                    itemIds_.append(itemId);
+                else
+                    result_.ignoredItemIds.append(itemId);
+            }
         }
-        // A split list builds the items of one of its list pages.
-        if (links_.addresses && links_.addresses->split())
-            itemIds_.removeIf([this](qint32 itemId) {
-                return links_.addresses->listPageOfItem.value(itemId) != links_.listPage;
-            });
+        // A split list builds the items of one of its list pages, which follow each other; one
+        // without an upload name has no list pages to split into.
+        if (addresses && addresses->split() && !addresses->listPages.isEmpty()) {
+            const qsizetype per = addresses->itemsPerListPage;
+            itemIds_ = itemIds_.mid(qsizetype(links_.listPage) * per, per);
+        }
         for (const qint32 itemId : result_.ignoredItemIds)
             result_.notes.append(
                 itemId == 0

@@ -3,6 +3,8 @@
 #include "clselement.h"
 #include "text_helpers.h"
 
+#include <cstdlib>
+
 namespace vellaro {
 
 namespace {
@@ -11,17 +13,33 @@ QString markerOf(const char* name) {
     return FormatText(QStringLiteral("<!--VLRO:%%-->"), {QString::fromLatin1(name)});
 }
 
-// The navigation between the list pages: the previous one, every one by its number, the next.
+// Up to this many list pages, the navigation names every one; a longer list names the first,
+// the last and those near the current one, so that each page's navigation stays small.
+constexpr qsizetype AllPageNumbers = 9;
+constexpr qsizetype NearPages = 2;
+
+// The navigation between the list pages: the previous one, the pages by their numbers, the next.
 QString pageNavigation(const PageAddresses& addresses, int current) {
     const QStringList& pages = addresses.listPages;
     if (pages.size() < 2)
         return QString();
     const QString& from = pages.at(current);
+    const qsizetype last = pages.size() - 1;
+    const auto named = [&](qsizetype k) {
+        return pages.size() <= AllPageNumbers || k == 0 || k == last ||
+               std::abs(k - current) <= NearPages;
+    };
     QString nav = QStringLiteral("<nav class=\"pages\">");
     if (current > 0)
         nav += QStringLiteral("<a href=\"%1\" rel=\"prev\">&laquo;</a> ")
                    .arg(RelativeLink(from, pages.at(current - 1)));
-    for (qsizetype k = 0; k < pages.size(); ++k) {
+    for (qsizetype k = 0; k <= last; ++k) {
+        if (!named(k)) {
+            // One mark for each run of pages left out.
+            if (named(k - 1))
+                nav += QStringLiteral(" <span>&hellip;</span>");
+            continue;
+        }
         if (k > 0)
             nav += u' ';
         nav += QStringLiteral("<a href=\"%1\"%2>%3</a>")
@@ -29,7 +47,7 @@ QString pageNavigation(const PageAddresses& addresses, int current) {
                         k == current ? QStringLiteral(" aria-current=\"page\"") : QString(),
                         QString::number(k + 1));
     }
-    if (current + 1 < pages.size())
+    if (current < last)
         nav += QStringLiteral(" <a href=\"%1\" rel=\"next\">&raquo;</a>")
                    .arg(RelativeLink(from, pages.at(current + 1)));
     return nav + QStringLiteral("</nav>");

@@ -4,6 +4,7 @@
 #include "feed_site_fixture.h"
 #include "item_page_settings.h"
 
+#include <QDirIterator>
 #include <QtTest>
 
 using namespace vellaro;
@@ -14,6 +15,7 @@ class TestCliItemPages : public QObject {
 private slots:
     void init();
     void siteBuildWritesListAndItemPages();
+    void siteBuildLeavesWholeFilesOnly();
     void buildsOneItemPage_data();
     void buildsOneItemPage();
     void itemRefusals_data();
@@ -86,6 +88,46 @@ void TestCliItemPages::siteBuildWritesListAndItemPages() {
     QVERIFY(FileBytes(out + "news/index-2.html").contains("<h2>Baking class</h2>"));
     QVERIFY(!FileBytes(out + "news/index-2.html").contains("Tarts"));
     QCOMPARE(FileBytes(out + "sitemap.xml").count("<loc>"), 8);
+}
+
+// Pages are written into the output folder under temporary names renamed into place: none is
+// left behind, a file built again keeps its access, and a page that cannot take its place fails
+// alone.
+void TestCliItemPages::siteBuildLeavesWholeFilesOnly() {
+    QVERIFY2(cli({"build", "site.vl", "--site", "Bakery", "--output-dir", "out"}).exitCode == 0,
+             "first build");
+    const QDir out(work_->filePath(QStringLiteral("out")));
+    WriteFixture(out.filePath(QStringLiteral("news/posts/new-hours.html")), "old");
+    QVERIFY(QFile::setPermissions(out.filePath(QStringLiteral("news/posts/new-hours.html")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const CliRun again = cli({"build", "site.vl", "--site", "Bakery", "--output-dir", "out"});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+    QVERIFY(FileBytes(out.filePath(QStringLiteral("news/posts/new-hours.html")))
+                .contains("<h1>New hours</h1>"));
+    QCOMPARE(QFileInfo(out.filePath(QStringLiteral("news/posts/new-hours.html"))).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                 QFile::ReadGroup);
+    QStringList hidden;
+    for (QDirIterator it(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        it.next();
+        if (it.fileName().startsWith(u'.'))
+            hidden << it.filePath();
+    }
+    QCOMPARE(hidden, QStringList());
+
+    // The item pages' folder is a file: those pages fail, everything else is written.
+    QVERIFY(QDir(out.filePath(QStringLiteral("news/posts"))).removeRecursively());
+    WriteFixture(out.filePath(QStringLiteral("news/posts")), "in the way");
+    const CliRun blocked = cli({"build", "site.vl", "--site", "Bakery", "--output-dir", "out"});
+    QCOMPARE(blocked.exitCode, 1);
+    QCOMPARE(SortedLinesStartingWith(blocked.err, "failed").size(), 4);
+    QVERIFY2(blocked.err.contains(QStringLiteral("failed  news/posts/tarts-buns.html: cannot "
+                                                 "write out/news/posts/tarts-buns.html: ")),
+             qPrintable(blocked.err));
+    QVERIFY(blocked.out.contains(QStringLiteral("built   news/index-2.html")));
+    QVERIFY(blocked.out.contains(QStringLiteral(" 4 failed.")));
+    QCOMPARE(FileBytes(out.filePath(QStringLiteral("news/posts"))), QByteArray("in the way"));
 }
 
 void TestCliItemPages::buildsOneItemPage_data() {

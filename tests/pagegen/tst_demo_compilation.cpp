@@ -160,6 +160,7 @@ void TestDemoCompilation::siteHasItemPagesAndNoBrokenLink() {
         QVERIFY2(files.contains(QString::fromLatin1(path)), path);
     int itemPages = 0;
     static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    static const QRegularExpression current(QStringLiteral("<a [^>]*aria-current=\"page\"[^>]*>"));
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         if (it.key().startsWith(QStringLiteral("news/")))
             ++itemPages;
@@ -176,6 +177,14 @@ void TestDemoCompilation::siteHasItemPagesAndNoBrokenLink() {
                 QDir::cleanPath(QFileInfo(QStringLiteral("/") + it.key()).path() + u'/' +
                                 QUrl::fromPercentEncoding(link.section(u'#', 0, 0).toUtf8()));
             QVERIFY2(files.contains(target.mid(1)), qPrintable(it.key() + u' ' + link));
+        }
+        // A link said to be the current page leads to the page itself, on every list page.
+        for (auto marked = current.globalMatch(html); marked.hasNext();) {
+            const QString tag = marked.next().captured(0);
+            const QString link = href.match(tag).captured(1);
+            QCOMPARE(
+                QDir::cleanPath(QFileInfo(QStringLiteral("/") + it.key()).path() + u'/' + link),
+                QStringLiteral("/") + it.key());
         }
     }
     QCOMPARE(itemPages, 12);

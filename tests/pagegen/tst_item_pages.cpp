@@ -5,10 +5,12 @@
 #include "item_addresses.h"
 #include "item_page_settings.h"
 #include "page_builder.h"
+#include "page_links.h"
 #include "publish_digest.h"
 #include "site_build.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +55,12 @@ private slots:
     void sitemapNamesEveryListAndItemPage();
     void feedEntriesLinkToTheirPages();
     void pageThatCannotBePublishedTakesItsPagesAlong();
+    void longListNavigationNamesPagesNearTheCurrent_data();
+    void longListNavigationNamesPagesNearTheCurrent();
+    void itemPagesBuiltInARowAreEachWhole();
+    void unreadableItemPageTemplateFailsEveryPage();
+    void siteBuildHandsEachPageToTheWriter();
+    void writerFailureFailsThatPageAlone();
 
 private:
     void useItemPages(int perListPage);
@@ -547,6 +555,158 @@ void TestItemPages::pageThatCannotBePublishedTakesItsPagesAlong() {
         QVERIFY2(file.remotePath != QStringLiteral("news/index-2.html") &&
                      !file.remotePath.startsWith(QStringLiteral("news/posts/")),
                  qPrintable(file.remotePath));
+}
+
+void TestItemPages::longListNavigationNamesPagesNearTheCurrent_data() {
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("current"); // from 1
+    // The numbers the navigation shows, the current one in brackets, "..." for pages left out.
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nine: all") << 9 << 5 << "1 2 3 4 [5] 6 7 8 9";
+    QTest::newRow("ten, first") << 10 << 1 << "[1] 2 3 ... 10";
+    QTest::newRow("ten, fourth") << 10 << 4 << "1 2 3 [4] 5 6 ... 10";
+    QTest::newRow("ten, fifth") << 10 << 5 << "1 ... 3 4 [5] 6 7 ... 10";
+    QTest::newRow("ten, last") << 10 << 10 << "1 ... 8 9 [10]";
+    QTest::newRow("thousand, middle") << 1000 << 500 << "1 ... 498 499 [500] 501 502 ... 1000";
+}
+
+void TestItemPages::longListNavigationNamesPagesNearTheCurrent() {
+    QFETCH(int, pages);
+    QFETCH(int, current);
+    QFETCH(QString, shown);
+    PageAddresses addresses;
+    addresses.remotePath = QStringLiteral("news/index.html");
+    addresses.itemsPerListPage = 1;
+    for (int k = 1; k <= pages; ++k)
+        addresses.listPages << ListPageName(addresses.remotePath, k);
+    PageLinks links;
+    links.addresses = &addresses;
+    links.listPage = current - 1;
+    QString nav;
+    for (const auto& [marker, text] : ListPageMarkers(links))
+        if (marker == QStringLiteral("<!--VLRO:PAGELINKS-->"))
+            nav = text;
+    // Each number links to its own list page; the current one says so.
+    static const QRegularExpression part(
+        QStringLiteral("<a href=\"([^\"]*)\"( aria-current=\"page\")?>(\\d+)</a>|&hellip;"));
+    QStringList parts;
+    for (auto it = part.globalMatch(nav); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0) == QStringLiteral("&hellip;")) {
+            parts << QStringLiteral("...");
+            continue;
+        }
+        const int number = match.captured(3).toInt();
+        QCOMPARE(match.captured(1), ListPageName(QStringLiteral("index.html"), number));
+        parts << (match.capturedLength(2) > 0 ? u'[' + match.captured(3) + u']'
+                                              : match.captured(3));
+    }
+    QCOMPARE(parts.join(u' '), shown);
+    QVERIFY(nav.startsWith(QStringLiteral("<nav class=\"pages\">")));
+    QCOMPARE(nav.contains(QStringLiteral("rel=\"prev\"")), current > 1);
+    QCOMPARE(nav.contains(QStringLiteral("rel=\"next\"")), current < pages);
+}
+
+void TestItemPages::itemPagesBuiltInARowAreEachWhole() {
+    useItemPages(2);
+    // A long item page before short ones: nothing of one page may reach the next.
+    table_.findForEdit(FeedSite::FirstNewsId)->Values[2] = QString(5000, u'x');
+    const PageAddresses addresses = AddressesOfPage(table_, FeedSite::NewsId);
+    ItemPageBuilder builder(table_, addresses);
+    for (const qint32 itemId :
+         {FeedSite::FirstNewsId, FeedSite::FirstNewsId + 1, FeedSite::FirstNewsId + 2}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const QByteArray page = built(builder.build(itemId, buffer), buffer);
+        QCOMPARE(page, itemPage(itemId));
+    }
+    QVERIFY(itemPage(FeedSite::FirstNewsId + 1).size() < 1000);
+    // The template is read afresh by a builder of a later build.
+    WriteFixture(QStringLiteral("tpl/post.htm"), "<p><!--VLRO:title--></p>");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(ItemPageBuilder(table_, addresses).build(FeedSite::FirstNewsId + 1, buffer).written());
+    QVERIFY(buffer.data().endsWith("<p>New hours</p>\r\n"));
+}
+
+void TestItemPages::unreadableItemPageTemplateFailsEveryPage() {
+    useItemPages(0);
+    QVERIFY(QFile::remove(QStringLiteral("tpl/post.htm")));
+    const PageAddresses addresses = AddressesOfPage(table_, FeedSite::NewsId);
+    ItemPageBuilder builder(table_, addresses);
+    for (const qint32 itemId : {FeedSite::FirstNewsId, FeedSite::FirstNewsId + 1}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const BuildResult result = builder.build(itemId, buffer);
+        QCOMPARE(result.outcome, BuildResult::TemplateUnreadable);
+        QCOMPARE(result.templateProblems.size(), 1);
+        QCOMPARE(result.templateProblems.at(0).recordId, PostsTypeId);
+        QCOMPARE(result.templateProblems.at(0).path, QStringLiteral("tpl/post.htm"));
+        QVERIFY(buffer.data().isEmpty());
+    }
+}
+
+void TestItemPages::siteBuildHandsEachPageToTheWriter() {
+    useItemPages(2);
+    const SiteBuild kept = buildSite();
+    QHash<QString, QByteArray> handed;
+    SiteFilesOptions options;
+    options.now = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    options.remember = false;
+    builds_ << BuildSite(table_, FeedSite::SiteId, 0, options,
+                         [&](const QString& remotePath, const QByteArray& bytes, QString&) {
+                             handed.insert(remotePath, bytes);
+                             return true;
+                         });
+    const SiteBuild& written = builds_.last();
+    // The same files in the same order, each page handed over with the bytes the other way
+    // keeps in its file; the sitemap and the feeds still come as files.
+    QCOMPARE(written.files.size(), kept.files.size());
+    int pages = 0;
+    for (qsizetype k = 0; k < kept.files.size(); ++k) {
+        const PublishFile& file = written.files.at(k);
+        QCOMPARE(file.remotePath, kept.files.at(k).remotePath);
+        QVERIFY2(file.failure.isEmpty(), qPrintable(file.failure));
+        QCOMPARE(file.digest, kept.files.at(k).digest);
+        if (written.producedFiles.contains(file.remotePath)) {
+            QVERIFY(!handed.contains(file.remotePath));
+            QVERIFY(!file.localPath.isEmpty());
+            continue;
+        }
+        ++pages;
+        QVERIFY(written.writtenFiles.contains(file.remotePath));
+        QVERIFY(file.localPath.isEmpty());
+        QCOMPARE(handed.value(file.remotePath), FileBytes(kept.files.at(k).localPath));
+    }
+    QCOMPARE(pages, 7);
+    QCOMPARE(handed.size(), pages);
+    QCOMPARE(written.writtenFiles.size(), pages);
+}
+
+void TestItemPages::writerFailureFailsThatPageAlone() {
+    useItemPages(2);
+    SiteFilesOptions options;
+    options.remember = false;
+    builds_ << BuildSite(table_, FeedSite::SiteId, 0, options,
+                         [](const QString& remotePath, const QByteArray&, QString& reason) {
+                             if (remotePath != QStringLiteral("news/posts/new-hours.html"))
+                                 return true;
+                             reason = QStringLiteral("No space left on device");
+                             return false;
+                         });
+    const SiteBuild& site = builds_.last();
+    int failed = 0;
+    for (const PublishFile& file : site.files) {
+        if (file.remotePath == QStringLiteral("news/posts/new-hours.html")) {
+            QCOMPARE(file.failure, QStringLiteral("No space left on device"));
+            QVERIFY(!site.writtenFiles.contains(file.remotePath));
+            ++failed;
+        } else {
+            QVERIFY2(file.failure.isEmpty(), qPrintable(file.remotePath));
+        }
+    }
+    QCOMPARE(failed, 1);
+    QVERIFY(site.writtenFiles.contains(QStringLiteral("news/posts/baking-class.html")));
 }
 
 QTEST_GUILESS_MAIN(TestItemPages)
