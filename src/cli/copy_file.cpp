@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -94,8 +95,14 @@ bool CopyFileInto(const QString& from, const QString& folder, const QString& rel
 }
 
 bool OutputFolder::write(const QString& relativePath, QByteArrayView bytes, QString& reason) {
-    if (!makeFoldersWithin(folder_, relativePath, reason))
-        return false;
+    // Files of one folder come one after the other: its folders are looked at once.
+    const QString subfolder =
+        relativePath.left(std::max<qsizetype>(0, relativePath.lastIndexOf(u'/')));
+    if (!foldersMade_.contains(subfolder)) {
+        if (!makeFoldersWithin(folder_, relativePath, reason))
+            return false;
+        foldersMade_.insert(subfolder);
+    }
     const QString target = QDir(folder_).filePath(relativePath);
     const qsizetype slash = target.lastIndexOf(u'/');
     const QByteArray targetName = QFile::encodeName(target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 
 namespace vellaro::cli {
@@ -28,6 +29,7 @@ public:
 
 private:
     QString folder_;
+    QSet<QString> foldersMade_; // below folder_, made or found to be real folders
     bool written_ = false;
 };
 
