@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Side-by-side figures for issue-sized content: `vellaro-cli build` of one page of 10,000 and of
-# 20,000 items against `hugo --quiet` on the same items, `vellaro-cli convert` of a
+# 20,000 items against `hugo --quiet` on the same items, `vellaro-cli build --site` of a site of
+# 10,000 item pages and 1,000 list pages against `hugo --quiet` on the same 10,000 posts with
+# paginate = 10, `vellaro-cli convert` of a
 # 200,000-record file against `cp`, and the window's open and grid figures (window_bench).
 # Every program runs under /usr/bin/time -v several times, interleaved, and medians are compared.
 #
@@ -57,7 +59,7 @@ declare -A vtime vmem
 for items in 10000 20000; do
   dir=$work/c$items
   extra=()
-  [ "$items" = 10000 ] && extra=(--records 200000)
+  [ "$items" = 10000 ] && extra=(--records 200000 --item-pages)
   python3 "$here/make_content.py" "$dir" "$items" "${extra[@]}"
   : >"$dir/v"; : >"$dir/h"
   for _ in $(seq "$runs"); do
@@ -88,6 +90,28 @@ mg=$(ratio "$((vmem[20000] - empty_kib))" "$((vmem[10000] - empty_kib))")
 echo "20,000 / 10,000 items: time ${t}x (target at most 2.2x: $(verdict "$t" '<=' 2.2)), peak ${m}x, peak above the empty program ${mg}x (linear: about 2x)"
 
 dir=$work/c10000
+if [ $have_hugo = 1 ]; then
+  : >"$dir/sv"; : >"$dir/sh"
+  for _ in $(seq "$runs"); do
+    # Both write into an empty folder, as a first build does.
+    rm -rf "$dir/site-out" "$dir/hugo-pages-out"
+    measure "$dir/sv" "$cli" build "$dir/pages/site.vl" --site 2 --output-dir "$dir/site-out"
+    measure "$dir/sh" hugo --quiet -s "$dir/hugo-pages" -d "$dir/hugo-pages-out"
+  done
+  files=$(find "$dir/site-out" -type f | wc -l)
+  hfiles=$(find "$dir/hugo-pages-out" -type f | wc -l)
+  st=$(median "$dir/sv" 1); sm=$(median "$dir/sv" 2)
+  ht=$(median "$dir/sh" 1); hm=$(median "$dir/sh" 2)
+  tr=$(ratio "$st" "$ht"); mr=$(ratio "$sm" "$hm")
+  echo
+  echo "Build of a site of 10,000 item pages listed ten to a list page:"
+  echo "  vellaro-cli build --site: $st s, peak $(mib "$sm"), $files files"
+  echo "  hugo --quiet:             $ht s, peak $(mib "$hm"), $hfiles files"
+  echo "  vellaro / hugo time: ${tr}x (target at most 0.2x: $(verdict "$tr" '<=' 0.2))"
+  echo "  vellaro / hugo memory: ${mr}x (target at most a third: $(verdict "$mr" '<=' 0.3334))"
+  rm -rf "$dir/site-out" "$dir/hugo-pages-out"
+fi
+
 size=$(stat -c %s "$dir/convert.vl")
 : >"$dir/cv"; : >"$dir/cp"; : >"$dir/cps"
 for _ in $(seq "$runs"); do

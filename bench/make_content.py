@@ -2,13 +2,17 @@
 """Writes the benchmark content: one page of N items as a Vellaro compilation (v1.2) with its two
 templates, the same items as a Hugo site (a data file and a layout giving the same markup), and,
 with --records, a compilation file of exactly that many 222-byte records for the convert figures.
+With --item-pages, the same N items as a site whose items each have a page of their own and whose
+list is split ten items to a list page, and the same posts as a Hugo site with paginate = 10.
 
-Usage: make_content.py DIR ITEMS [--records N]
-DIR/page.vl (page Id 3), DIR/page.htm, DIR/item.htm, DIR/hugo/ and, with --records,
-DIR/convert.vl. Items have ten fields of fifty characters each.
+Usage: make_content.py DIR ITEMS [--records N] [--item-pages]
+DIR/page.vl (page Id 3), DIR/page.htm, DIR/item.htm, DIR/hugo/, with --records DIR/convert.vl,
+with --item-pages DIR/pages/ (site.vl, site Id 2, and its templates) and DIR/hugo-pages/.
+Items have ten fields of fifty characters each.
 """
 import json
 import os
+import re
 import struct
 import sys
 
@@ -30,18 +34,24 @@ def record(code, rid, parent, number=0, text=b"", continued=0, order=0):
     return RECORD.pack(code, rid, parent, number, text.ljust(200, b" ")[:200], continued, order)
 
 
-def page_compilation(out, items, folder, value_items=None):
+def page_compilation(out, items, folder, value_items=None, item_pages=False):
     """Root 1, site 2, page 3, attributes 4..13, item type 14, items from 15. value_items gives
-    per item the number of values to store (all FIELDS when None)."""
+    per item the number of values to store (all FIELDS when None). With item_pages, the page
+    (index.html, templates list.htm) lists PER_LIST_PAGE items a list page and its item type
+    gives each item a page of its own in posts/ (template post.htm)."""
     header = f"VLRO,1,1,{items},{FIELDS},1".encode()
     out.write(record(0, 2, 0, text=header))
     out.write(record(0, 1, 0, text=b"Benchmark"))
     out.write(record(1, 2, 1, text=b"Site", order=0))
     for code in (9, 11, 12, 10):
         out.write(record(code, 2, 1))
+    page_template, upload = ("list.htm", b"index.html") if item_pages else ("page.htm", b"items.htm")
     out.write(record(2, PAGE_ID, 2, text=b"Items", order=0))
-    out.write(record(8, PAGE_ID, 2, text=os.path.join(folder, "page.htm").encode()))
-    out.write(record(9, PAGE_ID, 2, text=b"items.htm"))
+    out.write(record(8, PAGE_ID, 2, text=os.path.join(folder, page_template).encode()))
+    out.write(record(9, PAGE_ID, 2, text=upload))
+    # Settings close their record's group: key in Number, value in Text.
+    if item_pages:
+        out.write(record(SETTING, PAGE_ID, 2, number=14, text=str(PER_LIST_PAGE).encode()))
     attributes = list(range(4, 4 + FIELDS))
     for a, aid in enumerate(attributes):
         out.write(record(5, aid, PAGE_ID, text=f"Field {a}".encode(), order=a))
@@ -50,6 +60,10 @@ def page_compilation(out, items, folder, value_items=None):
     out.write(record(4, type_id, PAGE_ID, text=b"Row"))
     out.write(record(8, type_id, PAGE_ID, text=os.path.join(folder, "item.htm").encode()))
     out.write(record(13, type_id, PAGE_ID))
+    if item_pages:
+        out.write(record(SETTING, type_id, PAGE_ID, number=11,
+                         text=os.path.join(folder, "post.htm").encode()))
+        out.write(record(SETTING, type_id, PAGE_ID, number=13, text=b"posts"))
     for k, aid in enumerate(attributes):
         out.write(record(6, type_id, PAGE_ID, number=aid, order=k + 1))
     for i in range(items):
@@ -61,6 +75,8 @@ def page_compilation(out, items, folder, value_items=None):
 
 
 FIXED_RECORDS = 1 + 1 + 5 + 3 + 2 * FIELDS + 3 + FIELDS
+SETTING = 14
+PER_LIST_PAGE = 10
 
 
 def write_hugo(folder, items):
@@ -79,6 +95,64 @@ def write_hugo(folder, items):
                 + cells + "</tr>\n{{ end }}" + PAGE_TAIL + "\n")
 
 
+LIST_HEAD = "<html><head><title>Posts</title></head><body><table>"
+LIST_TAIL = "</table>"
+
+
+def slug(text):
+    """The page name both programs give a post: lower-case words joined by '-'."""
+    return "-".join(re.findall(r"[a-z0-9]+", text.lower()))
+
+
+def write_item_pages(folder, items):
+    pages = os.path.join(folder, "pages")
+    os.makedirs(pages, exist_ok=True)
+    rest = "".join(f"<td><!--VLRO:f{a}--></td>" for a in range(2, FIELDS))
+    with open(os.path.join(pages, "list.htm"), "wb") as f:
+        f.write((LIST_HEAD + "\r\n<!--VLRO:BODY-->\r\n" + LIST_TAIL + "\r\n<!--VLRO:PAGELINKS-->\r\n"
+                 "</body></html>\r\n").encode())
+    with open(os.path.join(pages, "item.htm"), "wb") as f:
+        f.write(('<tr><td><a href="<!--VLRO:ITEMPAGE-->"><!--VLRO:f0--></a></td><td><!--VLRO:f1-->'
+                 "</td></tr>\r\n").encode())
+    with open(os.path.join(pages, "post.htm"), "wb") as f:
+        f.write(("<html><head><title><!--VLRO:f0--></title></head><body><h1><!--VLRO:f0--></h1>"
+                 "\r\n<p><!--VLRO:f1--></p><table><tr>" + rest + "</tr></table>\r\n"
+                 '<a href="<!--VLRO:PREVITEM-->">Previous</a> <a href="<!--VLRO:LISTPAGE-->">All</a> '
+                 '<a href="<!--VLRO:NEXTITEM-->">Next</a>\r\n</body></html>\r\n').encode())
+    with open(os.path.join(pages, "site.vl"), "wb") as out:
+        page_compilation(out, items, pages, item_pages=True)
+
+    site = os.path.join(folder, "hugo-pages")
+    posts = os.path.join(site, "content", "posts")
+    os.makedirs(posts, exist_ok=True)
+    os.makedirs(os.path.join(site, "layouts", "_default"), exist_ok=True)
+    with open(os.path.join(site, "config.toml"), "w") as f:
+        f.write('baseURL = "http://example.org/"\nrelativeURLs = true\npaginate = %d\n'
+                'disableKinds = ["taxonomy", "term", "RSS", "sitemap", "robotsTXT", "404", '
+                '"section"]\n' % PER_LIST_PAGE)
+    for i in range(items):
+        fields = [value(i, a) for a in range(FIELDS)]
+        with open(os.path.join(posts, slug(fields[0]) + ".md"), "w") as f:
+            f.write("---\n" + json.dumps({"title": fields[0], "weight": i + 1,
+                                            **{f"f{a}": fields[a] for a in range(1, FIELDS)}})
+                    + "\n---\n")
+    hugo_rest = "".join(f"<td>{{{{ .Params.f{a} }}}}</td>" for a in range(2, FIELDS))
+    with open(os.path.join(site, "layouts", "index.html"), "w") as f:
+        f.write(LIST_HEAD + "\n<!--Generated by Hugo-->"
+                '{{ range (.Paginate (where .Site.RegularPages "Section" "posts")).Pages }}'
+                '<tr><td><a href="{{ .RelPermalink }}">{{ .Title }}</a></td><td>{{ .Params.f1 }}'
+                "</td></tr>\n{{ end }}" + LIST_TAIL + '\n{{ template "_internal/pagination.html" . }}'
+                "\n</body></html>\n")
+    with open(os.path.join(site, "layouts", "_default", "single.html"), "w") as f:
+        f.write("<!--Generated by Hugo-->\n<html><head><title>{{ .Title }}</title></head><body>"
+                "<h1>{{ .Title }}</h1>\n<p>{{ .Params.f1 }}</p><table><tr>" + hugo_rest
+                + "</tr></table>\n"
+                '<a href="{{ with .NextInSection }}{{ .RelPermalink }}{{ end }}">Previous</a> '
+                '<a href="{{ "" | relURL }}">All</a> '
+                '<a href="{{ with .PrevInSection }}{{ .RelPermalink }}{{ end }}">Next</a>\n'
+                "</body></html>\n")
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
@@ -93,6 +167,8 @@ def main():
     with open(os.path.join(folder, "page.vl"), "wb") as out:
         page_compilation(out, items, folder)
     write_hugo(folder, items)
+    if "--item-pages" in sys.argv:
+        write_item_pages(folder, items)
     if "--records" in sys.argv:
         records = int(sys.argv[sys.argv.index("--records") + 1])
         body = records - FIXED_RECORDS

@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +91,75 @@ bool CopyFileInto(const QString& from, const QString& folder, const QString& rel
         reason = target.errorString();
         return false;
     }
+    return true;
+}
+
+bool OutputFolder::write(const QString& relativePath, QByteArrayView bytes, QString& reason) {
+    // Files of one folder come one after the other: its folders are looked at once.
+    const QString subfolder =
+        relativePath.left(std::max<qsizetype>(0, relativePath.lastIndexOf(u'/')));
+    if (!foldersMade_.contains(subfolder)) {
+        if (!makeFoldersWithin(folder_, relativePath, reason))
+            return false;
+        foldersMade_.insert(subfolder);
+    }
+    const QString target = QDir(folder_).filePath(relativePath);
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QByteArray targetName = QFile::encodeName(target);
+    QByteArray temporaryName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporaryName = QFile::encodeName(
+            target.left(slash + 1) + u'.' + target.mid(slash + 1) + u'.' +
+            QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp"));
+        fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 16)) {
+            reason = systemText(errno);
+            return false;
+        }
+    }
+    const auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporaryName.constData());
+        reason = systemText(error);
+        return false;
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return fail(written < 0 ? errno : EIO);
+        done += written;
+    }
+    // A file written again keeps the access it was given.
+    struct stat held {};
+    if (::lstat(targetName.constData(), &held) == 0 && S_ISREG(held.st_mode))
+        (void)::fchmod(fd, held.st_mode & 07777);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(temporaryName.constData(), targetName.constData()) != 0)
+        return fail(errno);
+    written_ = true;
+    return true;
+}
+
+bool OutputFolder::sync(QString& reason) {
+    if (!written_)
+        return true;
+    const int fd =
+        ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+        reason = systemText(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
     return true;
 }
 

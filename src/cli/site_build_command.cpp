@@ -11,10 +11,20 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
                   const SiteFilesOptions& options) {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const SiteBuild build = BuildSite(table, siteId, 0, options);
+    // Pages go straight to their place as they are made; the other files are copied after.
+    OutputFolder folder(outputDir);
+    const QDir target(outputDir);
+    const BuiltPageWriter writePage = [&](const QString& remotePath, const QByteArray& bytes,
+                                          QString& reason) {
+        if (folder.write(remotePath, bytes, reason))
+            return true;
+        reason = QStringLiteral("cannot write %1: %2")
+                     .arg(QDir::toNativeSeparators(target.filePath(remotePath)), reason);
+        return false;
+    };
+    const SiteBuild build = BuildSite(table, siteId, 0, options, writePage);
     for (const QString& note : build.notes)
         err << "note: " << note << "\n";
-    const QDir target(outputDir);
     int failures = 0;
     int skipped = 0;
     int unchanged = 0;
@@ -34,6 +44,10 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
             out << "unchanged " << file.remotePath << "\n";
             continue;
         }
+        if (reason.isEmpty() && build.writtenFiles.contains(file.remotePath)) {
+            out << "built   " << file.remotePath << "\n";
+            continue;
+        }
         if (reason.isEmpty() && !CopyFileInto(file.localPath, outputDir, file.remotePath, reason))
             reason = QStringLiteral("cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(destination), reason);
@@ -45,6 +59,12 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
         }
     }
     RemoveSiteBuild(build);
+    // Success is said only of files that are on the disk.
+    QString syncFailure;
+    const bool synced = folder.sync(syncFailure);
+    if (!synced)
+        err << "cannot write " << QDir::toNativeSeparators(outputDir)
+            << " to the disk: " << syncFailure << "\n";
     out << (build.files.size() - failures - skipped - unchanged) << " written, ";
     if (unchanged > 0)
         out << unchanged << " unchanged, ";
@@ -52,7 +72,7 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
     if (skipped > 0)
         out << ", " << skipped << " skipped";
     out << ".\n";
-    return failures == 0 ? ExitOk : ExitFileError;
+    return failures == 0 && synced ? ExitOk : ExitFileError;
 }
 
 } // namespace vellaro::cli

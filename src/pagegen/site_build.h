@@ -4,9 +4,12 @@
 #include "site_feed_files.h"
 #include "structure_table.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace vellaro {
@@ -22,6 +25,8 @@ struct SiteBuild {
     QStringList temporaryFiles;
     // The upload names of the files made from the site itself: feeds, sitemap, robots.txt.
     QStringList producedFiles;
+    // The upload names of the pages a BuiltPageWriter took: they have no localPath.
+    QSet<QString> writtenFiles;
     // What the user should know about the build as a whole.
     QStringList notes;
     // Every file the site has is listed (not one page alone): a file published earlier and
@@ -29,10 +34,17 @@ struct SiteBuild {
     bool wholeSite = false;
 };
 
+// Takes a built page to its place as soon as it is made (the command line's output folder):
+// bytes are the page as built, remotePath its upload name. False, with reason set, when the page
+// could not be written there.
+using BuiltPageWriter =
+    std::function<bool(const QString& remotePath, const QByteArray& bytes, QString& reason)>;
+
 // With onlyPageId, that page of the site alone, without static files, sitemap or feeds (F12 to
-// a URL location).
+// a URL location). With writePage, each page goes to it instead of into a temporary file, and
+// the page's OutputFile stays as it was.
 SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId = 0,
-                    const SiteFilesOptions& options = {});
+                    const SiteFilesOptions& options = {}, const BuiltPageWriter& writePage = {});
 
 // A copy of the table that a site can be built from on another thread while the window goes
 // on editing its own: every record's fields, without their loaded templates.
