@@ -39,7 +39,9 @@ bool isContextMenuKey(const QKeyEvent* event);
 // A menu opened from the keyboard starts on its first entry.
 void ActivateFirstEntry(QMenu* menu);
 
+class AddressNoticeBar;
 class CompilationFileLock;
+class ItemAddressWatch;
 class CrashRecovery;
 class FileCommands;
 class FilterBar;
@@ -288,6 +290,10 @@ public:
     void PublishSite();
     void mnuSitePublish_Click();
     PublishController& publishing() const { return *publisher_; }
+    // The addresses of item pages, and the bar over the grid that warns when a change moves a
+    // published one.
+    ItemAddressWatch& itemAddresses() const { return *itemAddresses_; }
+    AddressNoticeBar* addressNotice = nullptr;
 
     // ---- Item tools: duplicate, sort, import (item_tools.cpp), and the filter ----
     void mnuItemDuplicate_Click();
@@ -437,6 +443,7 @@ private:
     PageViewController* pageViewer_ = nullptr;
     PageViewController* besideViewer_ = nullptr;
     PublishController* publisher_ = nullptr;
+    ItemAddressWatch* itemAddresses_ = nullptr;
 };
 
 } // namespace vellaro
