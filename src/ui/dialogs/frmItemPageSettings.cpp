@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -58,7 +59,10 @@ frmItemPageSettings::frmItemPageSettings(Prompts& prompts, const QString& progra
                              "the page."));
 
     auto* form = new QFormLayout;
-    form->addRow(tr("Item page &template:"), templateRow);
+    // A row of two controls: the label needs its buddy named to give the box its key.
+    auto* templateLabel = new QLabel(tr("Item page &template:"), this);
+    templateLabel->setBuddy(txtTemplate);
+    form->addRow(templateLabel, templateRow);
     form->addRow(tr("Page &name from:"), cboNameAttribute);
     form->addRow(tr("&Folder:"), txtFolder);
 
