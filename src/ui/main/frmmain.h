@@ -277,8 +277,12 @@ public:
     void TabBlock_Click(int index);
     void mnuvCodeHTML_Click();
     void PreviewCellText();
+    // The page in the browser; with the grid or the value box at an item that has a page of its
+    // own, that page.
     void PreviewInBrowser();
     void mnupPreview_Click();
+    // The item whose own page Ctrl+P shows now, or 0 for the selected page.
+    qint32 itemPageToPreview() const;
     bool CodeViewShown = false;
     QWidget*& prev; // the embedded HTML view, created on the first switch to "Preview"
     // The file PreviewCellText wrote last; the switch back to "HTML Code" deletes it.

@@ -1,7 +1,9 @@
 // The tab strips, the value preview in the embedded view and the preview in the browser.
 #include "frmmain.h"
 #include "html_view.h"
+#include "item_address_watch.h"
 #include "item_grid_widget.h"
+#include "item_page_build.h"
 #include "item_text_to_find.h"
 #include "page_builder.h"
 #include "page_view_controller.h"
@@ -12,6 +14,7 @@
 #include "text_helpers.h"
 #include "value_preview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -110,10 +113,13 @@ void frmMain::PreviewInBrowser() {
     if (pageId == 0)
         return;
     // The page is built with the text still being typed, as the grid shows it.
+    StructureTable& table = document_->read();
     bool opened = true;
-    const BuildResult built =
-        BuildPage(document_->read(), pageId, true,
-                  [&opened](const QString& path) { opened = ShellOpen(path); });
+    const PageOpener opener = [&opened](const QString& path) { opened = ShellOpen(path); };
+    // Working on an item that has a page of its own, that page is the one to see.
+    const qint32 item = itemPageToPreview();
+    const BuildResult built = item != 0 ? BuildItemPageFile(table, item, opener)
+                                        : BuildPage(table, pageId, true, opener);
     // An empty or partial page in the browser would hide the fault; name what could not be read.
     if (built.outcome == BuildResult::TemplateUnreadable) {
         prompts().message(this, QString::fromLatin1(ProductName),
@@ -142,6 +148,14 @@ void frmMain::PreviewInBrowser() {
     // A page built without some of its items, or empty, says why.
     else if (built.written() && !built.notes.isEmpty())
         setStatusPanelText(2, built.notes.join(u' '));
+}
+
+qint32 frmMain::itemPageToPreview() const {
+    const QWidget* focused = QApplication::focusWidget();
+    const bool onItem =
+        focused && (focused == lv || lv->isAncestorOf(focused) || focused == tb);
+    const qint32 item = onItem ? GridRowId(lv->currentRow()) : 0;
+    return item != 0 && !itemAddresses_->addressOf(item).isEmpty() ? item : 0;
 }
 
 void frmMain::mnupPreview_Click() {
