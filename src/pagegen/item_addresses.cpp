@@ -232,9 +232,12 @@ SiteAddressMap SiteAddressMapOf(const StructureTable& table, qint32 siteId) {
 
 PageAddresses AddressesOfPage(const StructureTable& table, qint32 pageId) {
     const StructRecord* page = table.find(pageId);
-    if (page && page->Kind == StructKind::Page)
-        if (const PageAddresses* found = SiteAddressMapOf(table, page->ParentId).page(pageId))
+    if (page && page->Kind == StructKind::Page) {
+        // The map must outlive the look-up: the page's part is copied out of it.
+        const SiteAddressMap map = SiteAddressMapOf(table, page->ParentId);
+        if (const PageAddresses* found = map.page(pageId))
             return *found;
+    }
     PageAddresses none;
     none.pageId = pageId;
     return none;
