@@ -105,8 +105,9 @@ void TestItemPageLinks::init() {
                                    "<!--VLRO:PAGELINKS-->\r\n<!--VLRO:BODY-->\r\n"
                                    "<a id=\"older\" href=\"<!--VLRO:NEXTPAGE-->\">Older</a>\r\n"
                                    "</body></html>\r\n");
-    WriteFixture(path("item.htm"),
-                 "<p><a class=\"more\" href=\"<!--VLRO:ITEMPAGE-->\"><!--VLRO:title--></a></p>\r\n");
+    WriteFixture(
+        path("item.htm"),
+        "<p><a class=\"more\" href=\"<!--VLRO:ITEMPAGE-->\"><!--VLRO:title--></a></p>\r\n");
     WriteFixture(path("note.htm"), "<p class=\"note\"><!--VLRO:title--></p>\r\n");
     WriteFixture(path("news-page.htm"),
                  "<html><body><h1 id=\"title\"><!--VLRO:title--></h1>\r\n"

@@ -55,9 +55,9 @@ PageText BuildItemPageText(StructureTable& table, const PageAddresses& addresses
 BuildResult BuildItemPageFile(StructureTable& table, qint32 itemId, const PageOpener& opener) {
     BuildResult result;
     const StructRecord* item = table.find(itemId);
-    const PageAddresses addresses =
-        item && item->Kind == StructKind::Item ? AddressesOfPage(table, item->ParentId)
-                                               : PageAddresses{};
+    const PageAddresses addresses = item && item->Kind == StructKind::Item
+                                        ? AddressesOfPage(table, item->ParentId)
+                                        : PageAddresses{};
     if (!addresses.itemPage(itemId)) {
         result.reason =
             FormatText(QStringLiteral("The item with the Id %% has no page of its own."), {itemId});
