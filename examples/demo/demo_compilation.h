@@ -3,6 +3,7 @@
 // it. tests/pagegen/tst_demo_compilation.cpp checks that the committed file is what this
 // writes, and rewrites it when run with VELLARO_UPDATE_DEMO=1.
 
+#include "item_page_settings.h"
 #include "record_settings.h"
 #include "structure_table.h"
 #include "text_helpers.h"
@@ -133,6 +134,49 @@ inline void MakeDemoCompilation(StructureTable& table) {
                QStringLiteral("<p>Shape your own pretzel on the first Saturday of every "
                               "month. Places are limited, so <strong>book at the "
                               "counter</strong>.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Hot cross buns for Easter"), QStringLiteral("20 March"),
+               QStringLiteral("<p>Spiced, with currants and orange peel, from Thursday "
+                              "to Monday. Order a dozen and we keep them warm for you.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Our rye starter turns forty"), QStringLiteral("8 March"),
+               QStringLiteral("<p>Anna fed it for the first time in 1986. Bring a clean jar "
+                              "on Saturday and take a spoonful home.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Cardamom knots on Fridays"), QStringLiteral("22 February"),
+               QStringLiteral("<p>Lena learnt them in Gothenburg. From now on every Friday, "
+                              "while they last.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Closed for the oven repair"), QStringLiteral("10 February"),
+               QStringLiteral("<p>The old oven gets new bricks: we are closed from 12 to 14 "
+                              "February. Thank you for waiting!</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Fishermen's breakfast is back"), QStringLiteral("25 January"),
+               QStringLiteral("<p>Coffee and a cinnamon roll for the crews, from six on "
+                              "weekdays, at the side door.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Sourdough workshop for grown-ups"), QStringLiteral("12 January"),
+               QStringLiteral("<p>Three evenings in the bakery: feeding, shaping, baking. "
+                              "Aprons and flour are ours.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Thank you for a good year"), QStringLiteral("30 December"),
+               QStringLiteral("<p>We rest on New Year's Day and open again on the 2nd with "
+                              "fresh bread.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Saffron buns for Lucia"), QStringLiteral("10 December"),
+               QStringLiteral("<p>From the 10th to the 13th, golden and soft, as Anna's "
+                              "mother made them.</p>")});
+    demo.item(home, news,
+              {QStringLiteral("Gingerbread houses to order"), QStringLiteral("20 November"),
+               QStringLiteral("<p>Small, medium or the harbour itself. Order two weeks "
+                              "ahead at the counter.</p>")});
+    // Each news item has a page of its own in news/, and the home page lists five a page.
+    ItemPageSettings newsPages;
+    newsPages.templatePath = DemoTemplate("news-page.htm");
+    newsPages.nameAttributeId = title;
+    newsPages.folder = QStringLiteral("news");
+    StoreItemPageSettings(*table.findForEdit(news), newsPages);
+    SetItemsPerListPage(*table.findForEdit(home), 5);
 
     const qint32 about =
         demo.page(site, QStringLiteral("About us"), "about.htm", QStringLiteral("about.htm"));

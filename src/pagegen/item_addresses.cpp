@@ -233,10 +233,9 @@ SiteAddressMap SiteAddressMapOf(const StructureTable& table, qint32 siteId) {
 PageAddresses AddressesOfPage(const StructureTable& table, qint32 pageId) {
     const StructRecord* page = table.find(pageId);
     if (page && page->Kind == StructKind::Page) {
-        // The map must outlive the look-up: the page's part is copied out of it.
-        const SiteAddressMap map = SiteAddressMapOf(table, page->ParentId);
-        if (const PageAddresses* found = map.page(pageId))
-            return *found;
+        SiteAddressMap map = SiteAddressMapOf(table, page->ParentId);
+        if (const qsizetype at = map.pageIndex.value(pageId, -1); at >= 0)
+            return std::move(map.pages[at]);
     }
     PageAddresses none;
     none.pageId = pageId;

@@ -66,9 +66,13 @@ void TestDemoPublish::publishesSitemapAndFeedsOnlyWhenChanged() {
 
     const CliRun first = publish(compilation, "1778414400");
     QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
-    QCOMPARE(SortedLinesStartingWith(first.out, "uploaded"),
-             QStringList(
-                 {"about.htm", "atom.xml", "feed.xml", "index.htm", "robots.txt", "sitemap.xml"}));
+    const QStringList uploaded = SortedLinesStartingWith(first.out, "uploaded");
+    // Three list pages of the home page, the news items' own pages and the files of the site.
+    QCOMPARE(uploaded.size(), 20);
+    for (const char* path : {"about.htm", "atom.xml", "feed.xml", "index.htm", "index-2.htm",
+                             "index-3.htm", "robots.txt", "sitemap.xml",
+                             "news/creme-brulee-tarts-are-back.htm", "news/new-opening-hours.htm"})
+        QVERIFY2(uploaded.contains(QString::fromLatin1(path)), path);
     const QString www = root.filePath(QStringLiteral("www/"));
     QCOMPARE(SitemapProblems(www + "sitemap.xml"), QString());
     QVERIFY(FileBytes(www + "robots.txt")
@@ -77,8 +81,12 @@ void TestDemoPublish::publishesSitemapAndFeedsOnlyWhenChanged() {
         const QJsonObject feed = ReadFeed(www + QLatin1String(feedFile));
         QVERIFY2(feed.value("wellFormed").toBool(), qPrintable(QJsonDocument(feed).toJson()));
         const QJsonArray entries = feed.value("entries").toArray();
-        // The three news items; the introduction is of another type.
-        QCOMPARE(entries.size(), 3);
+        // The twelve news items; the introduction is of another type.
+        QCOMPARE(entries.size(), 12);
+        // Each links to its own page.
+        QCOMPARE(
+            entries.at(0).toObject().value("link").toString(),
+            QStringLiteral("https://harbourlane.example/news/creme-brulee-tarts-are-back.htm"));
         QCOMPARE(entries.at(0).toObject().value("title").toString(),
                  QStringLiteral("Cr\u00e8me brul\u00e9e tarts are back"));
         // "3 May" without a year, read on 10 May 2026.
@@ -93,7 +101,7 @@ void TestDemoPublish::publishesSitemapAndFeedsOnlyWhenChanged() {
     const CliRun second = publish(compilation, "1779278400");
     QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
     QVERIFY2(SortedLinesStartingWith(second.out, "uploaded").isEmpty(), qPrintable(second.out));
-    QCOMPARE(SortedLinesStartingWith(second.out, "unchanged").size(), 6);
+    QCOMPARE(SortedLinesStartingWith(second.out, "unchanged").size(), 20);
 }
 
 QTEST_GUILESS_MAIN(TestDemoPublish)
