@@ -3,6 +3,7 @@
 #include "file_record.h"
 #include "fixed_dialog_frame.h"
 #include "frmFeedSettings.h"
+#include "frmItemPageSettings.h"
 #include "frmSelection.h"
 #include "item_values_remap.h"
 #include "port_text.h"
@@ -140,6 +141,17 @@ void frmProperties::buildPagePanel() {
     cmdFeedDetails->setAutoDefault(false);
     PlaceInTwips(cmdFeedDetails, 3015, 2490, 1800, 375);
     connect(cmdFeedDetails, &QPushButton::clicked, this, &frmProperties::editFeedDetails);
+
+    // A long list is built as several list pages of this many items each.
+    auto* perPageLabel = new QLabel(tr("Items per list page"), pic_[PagePanel]);
+    perPageLabel->setObjectName(QStringLiteral("lblItemsPerListPage"));
+    PlaceInTwips(perPageLabel, 0, 3045, 2055, FieldHeight);
+    txtItemsPerListPage = new QLineEdit(pic_[PagePanel]);
+    txtItemsPerListPage->setObjectName(QStringLiteral("txtItemsPerListPage"));
+    txtItemsPerListPage->setPlaceholderText(tr("all"));
+    txtItemsPerListPage->setToolTip(tr("Empty or 0: the page lists all its items."));
+    PlaceInTwips(txtItemsPerListPage, 2160, 3045, 855, FieldHeight);
+    perPageLabel->setBuddy(txtItemsPerListPage);
 }
 
 void frmProperties::editFeedDetails() {
@@ -194,12 +206,24 @@ void frmProperties::buildItemTypePanel() {
     connect(downAttributeButton_, &QPushButton::clicked, this,
             [this] { moveSelectedAttributes(1); });
 
+    // Below the list: whether each item also gets a page of its own, and how.
+    chkItemPages = new QCheckBox(tr("Item pages"), pic_[ItemTypePanel]);
+    chkItemPages->setObjectName(QStringLiteral("chkItemPages"));
+    chkItemPages->setToolTip(tr("Each item of this type also gets a page of its own, built from "
+                                "the item page template."));
+    PlaceInTwips(chkItemPages, 0, 3090, 2055, FieldHeight);
+    connect(chkItemPages, &QCheckBox::clicked, this, &frmProperties::itemPagesToggled);
+    cmdItemPageSettings = new QPushButton(tr("Item &page settings..."), pic_[ItemTypePanel]);
+    cmdItemPageSettings->setObjectName(QStringLiteral("cmdItemPageSettings"));
+    PlaceInTwips(cmdItemPageSettings, 2160, 3075, 2175, 300);
+    connect(cmdItemPageSettings, &QPushButton::clicked, this, &frmProperties::editItemPageSettings);
+
     // Ctrl+Up and Ctrl+Down in the list do the same; the list would only move its current entry.
     attributeList_->installEventFilter(this);
 
     // Enter after one of these buttons confirms the dialog: it must not press the button again.
-    for (QPushButton* button :
-         {addAttributeButton_, removeAttributeButton_, upAttributeButton_, downAttributeButton_}) {
+    for (QPushButton* button : {addAttributeButton_, removeAttributeButton_, upAttributeButton_,
+                                downAttributeButton_, cmdItemPageSettings}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -263,6 +287,8 @@ void frmProperties::loadFields(const StructRecord& record) {
         chkLeaveOutOfSitemap->setChecked(LeftOutOfSitemap(record));
         feed_ = FeedSettingsOf(record);
         cboFeed->setCurrentIndex((feed_.rss ? 1 : 0) + (feed_.atom ? 2 : 0));
+        txtItemsPerListPage->setText(
+            ItemsPerListPage(record) > 0 ? QString::number(ItemsPerListPage(record)) : QString());
         break;
     case StructKind::ItemType:
         tb_[5]->setText(record.Name);
@@ -270,6 +296,8 @@ void frmProperties::loadFields(const StructRecord& record) {
         attributeList_->clear();
         for (const qint32 attributeId : record.AttributeIds)
             appendAttributeEntry(attributeId);
+        itemPages_ = ItemPageSettingsOf(record);
+        chkItemPages->setChecked(itemPages_.on());
         break;
     case StructKind::Attribute:
         tb_[11]->setText(record.Name);
@@ -301,6 +329,8 @@ void frmProperties::confirm() {
             return;
         break;
     case StructKind::Page:
+        if (!checkItemsPerListPage())
+            return;
         writePage(record);
         break;
     case StructKind::ItemType:
@@ -327,6 +357,26 @@ void frmProperties::writePage(StructRecord& page) {
     feed.rss = cboFeed->currentIndex() == 1 || cboFeed->currentIndex() == 3;
     feed.atom = cboFeed->currentIndex() == 2 || cboFeed->currentIndex() == 3;
     StoreFeedSettings(page, feed);
+    SetItemsPerListPage(page, txtItemsPerListPage->text().trimmed().toInt());
+}
+
+bool frmProperties::checkItemsPerListPage() {
+    const QString typed = txtItemsPerListPage->text().trimmed();
+    bool ok = typed.isEmpty();
+    if (!ok) {
+        const int items = typed.toInt(&ok);
+        ok = ok && items >= 0 && items <= MaxItemsPerListPage;
+    }
+    if (ok)
+        return true;
+    prompts_.message(this, QString::fromLatin1(ProductName),
+                     FormatText(tr("Items per list page must be a whole number from 0 to %% "
+                                   "(empty or 0: the page lists all its items)."),
+                                {MaxItemsPerListPage}),
+                     Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+    txtItemsPerListPage->setFocus();
+    txtItemsPerListPage->selectAll();
+    return false;
 }
 
 bool frmProperties::writeSite(StructRecord& site) {
@@ -376,12 +426,41 @@ void frmProperties::writeItemType(StructRecord& itemType) {
     itemType.Name = tb_[5]->text();
     itemType.Template = tb_[6]->text();
     itemType.AttributeIds = attributeIds;
+    ItemPageSettings itemPages = itemPages_;
+    if (!chkItemPages->isChecked())
+        itemPages.templatePath.clear();
+    StoreItemPageSettings(itemType, itemPages);
 
     for (const qint32 itemId : table_.ListItemsOfType(itemType.Id)) {
         StructRecord* item = table_.findForEdit(itemId);
         if (item)
             item->Values = RemapItemValues(previousIds, item->Values, attributeIds);
     }
+}
+
+void frmProperties::itemPagesToggled(bool on) {
+    // Item pages need their template; without one the box goes back off.
+    if (on && !itemPages_.on())
+        editItemPageSettings();
+    chkItemPages->setChecked(on && itemPages_.on());
+}
+
+bool frmProperties::editItemPageSettings() {
+    QList<qint32> attributeIds;
+    QStringList attributeNames;
+    for (int row = 0; row < attributeList_->count(); ++row) {
+        attributeIds.append(attributeList_->item(row)->data(IdRole).toInt());
+        attributeNames.append(attributeList_->item(row)->text());
+    }
+    frmItemPageSettings settings(prompts_, programFolder_, this);
+    settings.setObjectName(QStringLiteral("frmItemPageSettings"));
+    const bool hadTemplate = itemPages_.on();
+    if (!settings.ShowItemPageSettings(itemPages_, attributeIds, attributeNames))
+        return false;
+    // The first template given turns item pages on, none turns them off; a box the user turned
+    // off stays off.
+    chkItemPages->setChecked(itemPages_.on() && (chkItemPages->isChecked() || !hadTemplate));
+    return true;
 }
 
 void frmProperties::addAttributes() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item_page_settings.h"
 #include "record_settings.h"
 #include "struct_record.h"
 
@@ -68,6 +69,11 @@ private:
     void writePage(StructRecord& page);
     void editFeedDetails();
     void writeItemType(StructRecord& itemType);
+    bool checkItemsPerListPage();
+    // The item pages of the type being edited: the box turned on asks for a template when there
+    // is none yet, the button shows all the settings.
+    void itemPagesToggled(bool on);
+    bool editItemPageSettings();
 
     void addAttributes();
     void removeSelectedAttributes();
@@ -100,10 +106,17 @@ public:
     QCheckBox* chkLeaveOutOfSitemap = nullptr;
     QComboBox* cboFeed = nullptr;
     QPushButton* cmdFeedDetails = nullptr;
+    // A page's items per list page (empty or 0: one list); an item type's item pages.
+    QLineEdit* txtItemsPerListPage = nullptr;
+    QCheckBox* chkItemPages = nullptr;
+    QPushButton* cmdItemPageSettings = nullptr;
 
 private:
     // The page's feed settings as the details dialog left them.
     FeedSettings feed_;
+    // The type's item page settings as the box and the settings dialog left them; the template
+    // is kept while the box is off, so turning it on again finds it.
+    ItemPageSettings itemPages_;
 
     QString nameBefore_;
     bool Confirmed = false;

@@ -33,7 +33,9 @@ class QUndoStack;
 
 namespace vellaro {
 
+class AddressNoticeBar;
 class CompilationFileLock;
+class ItemAddressWatch;
 class CrashRecovery;
 class FileCommands;
 class FilterBar;
@@ -248,8 +250,12 @@ public:
     void TabBlock_Click(int index);
     void mnuvCodeHTML_Click();
     void PreviewCellText();
+    // The page in the browser; with the grid or the value box at an item that has a page of its
+    // own, that page.
     void PreviewInBrowser();
     void mnupPreview_Click();
+    // The item whose own page Ctrl+P shows now, or 0 for the selected page.
+    qint32 itemPageToPreview() const;
     bool CodeViewShown = false;
     QWidget*& prev; // the embedded HTML view, created on the first switch to "Preview"
     // The file PreviewCellText wrote last; the switch back to "HTML Code" deletes it.
@@ -261,6 +267,10 @@ public:
     void PublishSite();
     void mnuSitePublish_Click();
     PublishController& publishing() const { return *publisher_; }
+    // The addresses of item pages, and the bar over the grid that warns when a change moves a
+    // published one.
+    ItemAddressWatch& itemAddresses() const { return *itemAddresses_; }
+    AddressNoticeBar* addressNotice = nullptr;
 
     // ---- Item tools: duplicate, sort, import (item_tools.cpp), and the filter ----
     void mnuItemDuplicate_Click();
@@ -408,6 +418,7 @@ private:
     PageViewController* pageViewer_ = nullptr;
     PageViewController* besideViewer_ = nullptr;
     PublishController* publisher_ = nullptr;
+    ItemAddressWatch* itemAddresses_ = nullptr;
 };
 
 } // namespace vellaro

@@ -2,10 +2,13 @@
 // names for what they do are forwards to them.
 #include "crash_recovery.h"
 #include "frmmain.h"
+#include "item_address_watch.h"
+#include "item_grid_model.h"
 #include "item_grid_widget.h"
 #include "item_text_to_find.h"
 #include "page_view_controller.h"
 #include "publish_controller.h"
+#include "published_address_notice.h"
 #include "recovery_controller.h"
 #include "value_box.h"
 #include "value_editor_panel.h"
@@ -18,6 +21,11 @@ namespace vellaro {
 void frmMain::createControllers() {
     publisher_ = new PublishController(*document_, prompts(), this);
     connect(publisher_, &PublishController::progress, this, &frmMain::showProgress);
+    itemAddresses_ = new ItemAddressWatch(
+        *document_, [this](qint32 siteId) { return publisher_->publishedFiles(siteId); }, this);
+    new PublishedAddressNotice(*document_, *itemAddresses_, *addressNotice, this);
+    lv->gridModel()->setItemAddresses(
+        [this](qint32 itemId) { return itemAddresses_->addressOf(itemId); });
     recovery_ = new RecoveryController(*document_, prompts(), this, services_.recoveryFolder,
                                        services_.autosaveInterval);
     connect(recovery_, &RecoveryController::autosaveFailed, this, [this](bool failed) {

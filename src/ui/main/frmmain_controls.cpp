@@ -1,4 +1,5 @@
 // The controls of the main window and the routing of their events to the concerns' handlers.
+#include "address_notice_bar.h"
 #include "filter_bar.h"
 #include "frmmain.h"
 #include "item_grid_widget.h"
@@ -99,6 +100,8 @@ void frmMain::createControls() {
     // The filter bar takes the top of the grid's pane while it is shown.
     filterBar = new FilterBar(client);
     txtFilter = filterBar->box();
+    // So does the warning about a published item page that moved, below the filter bar.
+    addressNotice = new AddressNoticeBar(client);
 
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sb"));
@@ -118,6 +121,7 @@ void frmMain::createControls() {
     widgets.Pic = Pic;
     widgets.lv = lv;
     widgets.filterBar = filterBar;
+    widgets.addressNotice = addressNotice;
     widgets.cb = cb;
     std::copy(lb.begin(), lb.end(), widgets.lb.begin());
     widgets.tb = tb;
@@ -136,6 +140,7 @@ void frmMain::connectControls() {
     for (QWidget* hitArea : imgSplitter)
         hitArea->installEventFilter(panes_);
     connect(filterBar, &FilterBar::shownChanged, panes_, &PaneLayout::placeGrid);
+    connect(addressNotice, &AddressNoticeBar::shownChanged, panes_, &PaneLayout::placeGrid);
     connect(filterBar, &FilterBar::dismissed, this, [this] { lv->setFocus(Qt::OtherFocusReason); });
     // The window watches its own activation: by then the window manager has framed it.
     installEventFilter(this);

@@ -1,7 +1,10 @@
 // The tab strips, the value preview in the embedded view and the preview in the browser.
 #include "frmmain.h"
 #include "html_view.h"
+#include "item_addresses.h"
 #include "item_grid_widget.h"
+#include "item_page_build.h"
+#include "item_page_settings.h"
 #include "item_text_to_find.h"
 #include "page_builder.h"
 #include "page_view_controller.h"
@@ -9,10 +12,12 @@
 #include "product.h"
 #include "prompts.h"
 #include "shell_open.h"
+#include "structure_table.h"
 #include "tab_strip.h"
 #include "text_helpers.h"
 #include "value_preview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -111,15 +116,18 @@ void frmMain::PreviewInBrowser() {
     if (pageId == 0)
         return;
     // The page is built with the text still being typed, as the grid shows it.
+    StructureTable& table = document_->read();
     bool opened = true;
+    const PageOpener opener = [&opened](const QString& path) { opened = ShellOpen(path); };
+    // Working on an item that has a page of its own, that page is the one to see.
+    const qint32 item = itemPageToPreview();
     const BuildResult built =
-        BuildPage(document_->read(), pageId, true,
-                  [&opened](const QString& path) { opened = ShellOpen(path); });
+        item != 0 ? BuildItemPageFile(table, item, opener) : BuildPage(table, pageId, true, opener);
     // An empty or partial page in the browser would hide the fault; name what could not be read.
     if (built.outcome == BuildResult::TemplateUnreadable) {
         prompts().message(this, QString::fromLatin1(ProductName),
                           built.reason + QStringLiteral("\n\n") +
-                              DescribeTemplateProblems(table(), built),
+                              DescribeTemplateProblems(table, built),
                           Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
         return;
     }
@@ -143,6 +151,16 @@ void frmMain::PreviewInBrowser() {
     // A page built without some of its items, or empty, says why.
     else if (built.written() && !built.notes.isEmpty())
         setStatusPanelText(2, built.notes.join(u' '));
+}
+
+qint32 frmMain::itemPageToPreview() const {
+    const QWidget* focused = QApplication::focusWidget();
+    const bool onItem = focused && (focused == lv || lv->isAncestorOf(focused) || focused == tb);
+    const qint32 item = onItem ? GridRowId(lv->currentRow()) : 0;
+    const StructRecord* record = item != 0 ? table().find(item) : nullptr;
+    if (!record || !HasItemPagesOrSplitList(table(), record->ParentId))
+        return 0;
+    return AddressesOfPage(table(), record->ParentId).itemPage(item) ? item : 0;
 }
 
 void frmMain::mnupPreview_Click() {

@@ -191,12 +191,20 @@ QVariant ItemGridModel::typeCell(int row, int role) const {
         return boldFont_;
     case Qt::BackgroundRole:
         return QBrush(TypeNameBack);
+    case Qt::ToolTipRole: {
+        const QString tip = addressTip(row);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     default:
         return {};
     }
 }
 
 QVariant ItemGridModel::valueCell(int row, int column, int role) const {
+    if (role == Qt::ToolTipRole) {
+        const QString tip = addressTip(row);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole)
         return {};
     const StructRecord* item = itemOf(row);
@@ -224,6 +232,10 @@ QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int
             return boldFont_;
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole) {
+            const QString tip = addressTip(section);
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
         return {};
     }
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
@@ -232,6 +244,12 @@ QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::FontRole)
         return headerCell(section, role);
     return {};
+}
+
+QString ItemGridModel::addressTip(int row) const {
+    const qint32 id = addressOf_ && row > 0 ? itemId(row) : 0;
+    const QString address = id != 0 ? addressOf_(id) : QString();
+    return address.isEmpty() ? QString() : QStringLiteral("Item page: ") + address;
 }
 
 Qt::ItemFlags ItemGridModel::flags(const QModelIndex& index) const {

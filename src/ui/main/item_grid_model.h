@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPoint>
 #include <QStringList>
+#include <functional>
 
 namespace vellaro {
 
@@ -43,6 +44,13 @@ public:
               const QFont& boldFont);
     // No rows and no columns, not even the header row.
     void clear();
+    // Where an item's own page is published (empty: it has none); the item's type cell and row
+    // number show it as their tool tip.
+    void setItemAddresses(std::function<QString(qint32 itemId)> addressOf) {
+        addressOf_ = std::move(addressOf);
+    }
+    // The tool tip of an item row: its page's address, or nothing.
+    QString addressTip(int row) const;
 
     // The Id of a row's item or a column's attribute; 0 for row 0, column 0 and outside.
     qint32 itemId(int row) const;
@@ -92,6 +100,7 @@ private:
     QFont boldFont_;
     QHash<quint64, QBrush> backgrounds_;
     int markedRow_ = -1;
+    std::function<QString(qint32)> addressOf_;
 };
 
 } // namespace vellaro

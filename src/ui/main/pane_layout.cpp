@@ -1,5 +1,6 @@
 #include "pane_layout.h"
 
+#include "address_notice_bar.h"
 #include "app_settings.h"
 #include "filter_bar.h"
 #include "first_placement.h"
@@ -302,13 +303,21 @@ void PaneLayout::applyPlacement(QWidget* control) {
     const int right = pixels((twips.left() + twips.width()) / perPixelX);
     const int bottom = pixels((twips.top() + twips.height()) / perPixelY);
     QRect rect(left, top, std::max(0, right - left), std::max(0, bottom - top));
-    // The grid's pane keeps its twips; the filter bar, while shown, takes the top of it.
-    if (control == widgets_.lv && widgets_.filterBar && !widgets_.filterBar->isHidden()) {
-        const int barHeight = std::min(widgets_.filterBar->sizeHint().height(), rect.height());
-        widgets_.filterBar->setGeometry(rect.left(), rect.top(), rect.width(), barHeight);
-        widgets_.filterBar->raise();
-        rect.setTop(rect.top() + barHeight);
-    }
+    // The grid's pane keeps its twips; the filter bar and the address notice, while shown, take
+    // the top of it, one below the other.
+    if (control == widgets_.lv)
+        for (QWidget* bar : {static_cast<QWidget*>(widgets_.filterBar),
+                             static_cast<QWidget*>(widgets_.addressNotice)}) {
+            if (!bar || bar->isHidden())
+                continue;
+            const int wanted = bar->hasHeightForWidth() ? bar->heightForWidth(rect.width())
+                                                        : bar->sizeHint().height();
+            const int barHeight =
+                std::min(std::max(wanted, bar->sizeHint().height()), rect.height());
+            bar->setGeometry(rect.left(), rect.top(), rect.width(), barHeight);
+            bar->raise();
+            rect.setTop(rect.top() + barHeight);
+        }
     control->setGeometry(rect);
 }
 

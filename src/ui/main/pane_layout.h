@@ -27,6 +27,7 @@ struct PaneWidgets {
     std::array<QWidget*, 3> Pic{}; // pane placeholders
     ItemGridWidget* lv = nullptr;  // the item grid, itself the top-right pane
     FilterBar* filterBar = nullptr;
+    QWidget* addressNotice = nullptr; // the moved-page warning, below the filter bar
     QWidget* cb = nullptr;
     std::array<QWidget*, 3> lb{};
     QWidget* tb = nullptr;

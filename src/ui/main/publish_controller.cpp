@@ -199,6 +199,26 @@ void PublishController::publish(qint32 siteId, qint32 onlyPageId) {
     window->start(false);
 }
 
+QSet<QString> PublishController::publishedFiles(qint32 siteId) const {
+    const StructRecord* site = document_.table().find(siteId);
+    const QString canonical = QFileInfo(document_.compilationPath).canonicalFilePath();
+    if (!site || site->Kind != StructKind::Site || document_.compilationPath.isEmpty() ||
+        canonical.isEmpty())
+        return {};
+    const std::optional<PublishLocation> location =
+        ParsePublishLocation(site->FtpTarget, site->FtpPort, nullptr);
+    if (!location)
+        return {};
+    const PublishMemory::Files files =
+        PublishMemory(memoryFolder)
+            .state(PublishStateKey(canonical, siteId, site->FtpUser, *location))
+            .files;
+    QSet<QString> names;
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        names.insert(file.key());
+    return names;
+}
+
 bool PublishController::mayStopRunning() {
     bool running = false;
     for (const PublishWindow* window : window_->findChildren<PublishWindow*>())

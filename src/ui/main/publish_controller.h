@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -33,6 +34,9 @@ public:
     bool mayStopRunning();
     // Cancels every running publish and waits for each to end.
     void stopRunning();
+    // The upload names the site's last publish to its location left there, as remembered;
+    // empty for an unsaved compilation or a site without a URL location.
+    QSet<QString> publishedFiles(qint32 siteId) const;
 
     // The console FTP client; a path or a name looked up on PATH.
     QString ftpClientProgram = QStringLiteral("ftp");

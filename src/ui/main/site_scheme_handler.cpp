@@ -1,5 +1,7 @@
 #include "site_scheme_handler.h"
 
+#include "item_addresses.h"
+#include "item_page_build.h"
 #include "page_builder.h"
 #include "regular_file.h"
 #include "site_build.h"
@@ -136,6 +138,9 @@ void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
             return;
         }
     }
+    // A further list page of a split list, or an item's own page.
+    if (!path.isEmpty() && replyWithListOrItemPage(job, siteId, path))
+        return;
     // What the site publishes beside its pages.
     const QString staticFolder = StaticFilesFolder(*site);
     if (!staticFolder.isEmpty() && replyWithFile(job, staticFolder, path))
@@ -157,6 +162,23 @@ void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 
 void SiteSchemeHandler::replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageId) {
     replyWithBuilt(job, pageId == shownPageId_ ? shown_ : BuildPageText(*table_, pageId));
+}
+
+bool SiteSchemeHandler::replyWithListOrItemPage(QWebEngineUrlRequestJob* job, qint32 siteId,
+                                                const QString& path) {
+    const SiteAddressMap map = SiteAddressMapOf(*table_, siteId);
+    for (const PageAddresses& page : map.pages) {
+        if (const qsizetype listPage = page.listPages.indexOf(path); listPage >= 0) {
+            replyWithBuilt(job, BuildListPageText(*table_, page, int(listPage)));
+            return true;
+        }
+        for (const ItemPageAddress& itemPage : page.itemPages)
+            if (itemPage.remotePath == path) {
+                replyWithBuilt(job, BuildItemPageText(*table_, page, itemPage.itemId));
+                return true;
+            }
+    }
+    return false;
 }
 
 void SiteSchemeHandler::replyWithBuilt(QWebEngineUrlRequestJob* job, const PageText& built) {

@@ -13,10 +13,10 @@ namespace vellaro {
 
 // Serves the "Page" tab: the selected page as built, at an address of its own site
 // ("vellaro-site://site3/news/index.html"), so that a link to another page of the site opens
-// that page, built, and style sheets and pictures come from the site's static files folder or
-// from beside the page's template: from either only what publishing that folder would send.
-// Pages reach the view through the handler rather than as a string, which the web engine limits
-// to 2 MB.
+// that page, built (also the further pages of a split list and the items' own pages), and style
+// sheets and pictures come from the site's static files folder or from beside the page's template:
+// from either only what publishing that folder would send. Pages reach the view through the handler
+// rather than as a string, which the web engine limits to 2 MB.
 class SiteSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 
@@ -43,6 +43,9 @@ public:
 private:
     void replyWithPage(QWebEngineUrlRequestJob* job, qint32 pageId);
     void replyWithBuilt(QWebEngineUrlRequestJob* job, const PageText& built);
+    // A list page after a split list's first, or an item's own page, at its address in the
+    // site; false when no page of the site has that address.
+    bool replyWithListOrItemPage(QWebEngineUrlRequestJob* job, qint32 siteId, const QString& path);
     bool replyWithFile(QWebEngineUrlRequestJob* job, const QString& folder, const QString& path);
 
     explicit SiteSchemeHandler(QObject* parent);
