@@ -5,6 +5,7 @@
 #include "feed_entries.h"
 #include "generator_banner.h"
 #include "page_writer.h"
+#include "relative_paths.h"
 #include "safe_file_writer.h"
 #include "temp_files.h"
 #include "text_helpers.h"
@@ -44,12 +45,14 @@ clsElement& elementOf(StructRecord& record) {
 // common).
 class TemplateReads {
 public:
-    explicit TemplateReads(QList<TemplateProblem>& problems) : problems_(problems) {}
+    TemplateReads(QList<TemplateProblem>& problems, QString compilationFolder)
+        : problems_(problems), compilationFolder_(std::move(compilationFolder)) {}
 
     const TemplateFile& read(const QString& path, qint32 recordId) {
         auto found = reads_.constFind(path);
         if (found == reads_.cend())
-            found = reads_.insert(path, ReadTemplateFile(path));
+            found =
+                reads_.insert(path, ReadTemplateFile(LocateRelativePath(path, compilationFolder_)));
         if (!found->read) {
             if (path.isEmpty()) {
                 if (!unnamed_.contains(recordId)) {
@@ -72,6 +75,7 @@ public:
 
 private:
     QList<TemplateProblem>& problems_;
+    const QString compilationFolder_;
     QHash<QString, TemplateFile> reads_;
     QSet<QString> reported_;
     QSet<qint32> unnamed_;
@@ -441,8 +445,8 @@ protected:
 class PageBuild {
 public:
     PageBuild(StructureTable& table, StructRecord& page, BuildResult& result)
-        : table_(table), page_(page), result_(result), templates_(result.templateProblems),
-          items_(table, templates_) {
+        : table_(table), page_(page), result_(result),
+          templates_(result.templateProblems, table.compilationFolder), items_(table, templates_) {
         clsElement& pageElement = elementOf(page_);
         templates_.load(pageElement, page_.Template, page_.Id);
         // An Id is found at its first record. An item that shares its Id with an earlier

@@ -79,8 +79,8 @@ PublishFile buildPageFile(StructureTable& table, const StructRecord& page, SiteB
 
 } // namespace
 
-QString StaticFilesFolder(const StructRecord& site) {
-    return site.Template.trimmed();
+QString StaticFilesFolder(const StructureTable& table, const StructRecord& site) {
+    return table.locate(site.Template.trimmed());
 }
 
 SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
@@ -89,7 +89,7 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
     const StructRecord* siteRecord = table.find(siteId);
     if (!siteRecord || siteRecord->Kind != StructKind::Site)
         return site;
-    const QString staticFolder = StaticFilesFolder(*siteRecord);
+    const QString staticFolder = StaticFilesFolder(table, *siteRecord);
     QSet<QString> pageNames;
     QList<BuiltPageRef> builtPages;
     for (const qint32 pageId : table.ListChildren(StructKind::Page, siteId).ids) {
@@ -112,6 +112,7 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
 
 std::shared_ptr<StructureTable> CopyTableForBuilding(const StructureTable& table) {
     auto copy = std::make_shared<StructureTable>();
+    copy->compilationFolder = table.compilationFolder;
     copy->ReserveRecords(table.StructureCount());
     for (int position = 1; position <= table.StructureCount(); ++position) {
         const StructRecord& from = table.record(position);
