@@ -19,6 +19,10 @@ enum SettingKey : qint32 {
     SettingFeedText = 8,          // ... its text (HTML)
     SettingFeedLink = 9,          // ... its link
     SettingFeedMaxEntries = 10,   // Page: most entries a feed carries
+    SettingItemPageTemplate = 11, // Item type: the item page template; set: item pages are on
+    SettingItemPageName = 12,     // Item type: the attribute (Id) whose value names each page
+    SettingItemPageFolder = 13,   // Item type: the item pages' folder, below the page's folder
+    SettingItemsPerListPage = 14, // Page: items per list page; unset: one list
 };
 
 // Sets a setting, or removes it when value is empty.
