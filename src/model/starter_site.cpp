@@ -26,12 +26,6 @@ const QString PictureName = QStringLiteral("picture.png");
 // A starter's source is a few dozen kilobytes; this stops a damaged one, not a real one.
 constexpr qint64 MaxSourceBytes = 4 << 20;
 
-// Item page settings, kept as the item pages of the program keep them.
-constexpr qint32 SettingItemPageTemplate = 11;
-constexpr qint32 SettingItemPageNameAttribute = 12;
-constexpr qint32 SettingItemPageFolder = 13;
-constexpr qint32 SettingItemsPerListPage = 14;
-
 QJsonObject readSource(const QString& folder, QString* error) {
     QFile file(QDir(folder).filePath(SourceName));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -218,7 +212,7 @@ private:
             const qint32 naming = attributeNamed(text(type, "itemPageName"), where);
             if (naming == 0)
                 return 0;
-            SetSetting(*table_.findForEdit(id), SettingItemPageNameAttribute,
+            SetSetting(*table_.findForEdit(id), SettingItemPageName,
                        QString::number(naming));
         }
         return id;
