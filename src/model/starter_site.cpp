@@ -212,8 +212,7 @@ private:
             const qint32 naming = attributeNamed(text(type, "itemPageName"), where);
             if (naming == 0)
                 return 0;
-            SetSetting(*table_.findForEdit(id), SettingItemPageName,
-                       QString::number(naming));
+            SetSetting(*table_.findForEdit(id), SettingItemPageName, QString::number(naming));
         }
         return id;
     }

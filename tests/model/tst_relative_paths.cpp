@@ -51,7 +51,8 @@ void TestRelativePaths::locate_data() {
     QTest::addColumn<QString>("expected"); // "current", "compilation" or "as written"
 
     QTest::newRow("only in the current folder") << true << false << false << true << "current";
-    QTest::newRow("in both: the current folder first") << true << true << false << true << "current";
+    QTest::newRow("in both: the current folder first")
+        << true << true << false << true << "current";
     QTest::newRow("only beside the compilation") << false << true << false << true << "compilation";
     QTest::newRow("in neither") << false << false << false << true << "as written";
     QTest::newRow("an absolute path is used as it is")
@@ -74,8 +75,9 @@ void TestRelativePaths::locate() {
     if (inCompilationFolder)
         writeFile(QDir(compilation.path()).filePath(relative), "compilation");
     const QString path =
-        absolute ? QDir(QDir(current.path()).filePath(QStringLiteral("elsewhere"))).filePath(relative)
-                 : relative;
+        absolute
+            ? QDir(QDir(current.path()).filePath(QStringLiteral("elsewhere"))).filePath(relative)
+            : relative;
 
     CurrentFolder cwd(current.path());
     StructureTable table;

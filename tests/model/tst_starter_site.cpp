@@ -29,25 +29,30 @@ QByteArray readFile(const QString& path) {
 
 // A small starter: one site, a page with item pages and a split list, two templates and a
 // style sheet in a subfolder.
-const QByteArray SmallSource = R"({
-  "description": "  A small   test site. ",
-  "compilation": "Small",
-  "sites": [{
-    "name": "Small site", "address": "https://small.example/", "static": "static",
-    "pages": [{
-      "name": "Home", "template": "templates/home.html", "upload": "index.html",
-      "feeds": "rss", "feedTitle": "Title", "itemsPerListPage": 2,
-      "attributes": [{"name": "Title", "tag": "title"}, {"name": "Text", "tag": "text"}],
-      "types": [{"name": "Post", "template": "templates/post.html",
-                 "attributes": ["Title", "Text"], "itemPageTemplate": "templates/post-page.html",
-                 "itemPageName": "Title", "itemPageFolder": "posts"}],
-      "items": [
-        {"type": "Post", "Title": "First", "Text": ["<p>One</p>", "<p>Two</p>"]},
-        {"type": "Post", "Text": "Only text"}
-      ]
-    }]
-  }]
-})";
+const QByteArray SmallSource =
+    "{\n"
+    "  \"description\": \"  A small   test site. \",\n"
+    "  \"compilation\": \"Small\",\n"
+    "  \"sites\": [{\n"
+    "    \"name\": \"Small site\", \"address\": \"https://small.example/\", \"static\": "
+    "\"static\",\n"
+    "    \"pages\": [{\n"
+    "      \"name\": \"Home\", \"template\": \"templates/home.html\", \"upload\": \"index.html\",\n"
+    "      \"feeds\": \"rss\", \"feedTitle\": \"Title\", \"itemsPerListPage\": 2,\n"
+    "      \"attributes\": [{\"name\": \"Title\", \"tag\": \"title\"}, {\"name\": \"Text\", "
+    "\"tag\": \"text\"}],\n"
+    "      \"types\": [{\"name\": \"Post\", \"template\": \"templates/post.html\",\n"
+    "                 \"attributes\": [\"Title\", \"Text\"], \"itemPageTemplate\": "
+    "\"templates/post-page.html\",\n"
+    "                 \"itemPageName\": \"Title\", \"itemPageFolder\": \"posts\"}],\n"
+    "      \"items\": [\n"
+    "        {\"type\": \"Post\", \"Title\": \"First\", \"Text\": [\"<p>One</p>\", "
+    "\"<p>Two</p>\"]},\n"
+    "        {\"type\": \"Post\", \"Text\": \"Only text\"}\n"
+    "      ]\n"
+    "    }]\n"
+    "  }]\n"
+    "}\n";
 
 StarterSite makeStarter(const QString& folder, const QByteArray& source = SmallSource) {
     writeFile(QDir(folder).filePath(QStringLiteral("starter.json")), source);
@@ -136,13 +141,14 @@ void TestStarterSite::faultySourceIsRefusedNamingTheFault_data() {
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("named");
 
-    QTest::newRow("misspelt page key") << QByteArray("\"itemsPerListPage\"")
-                                       << QByteArray("\"itemsPerPage\"") << "itemsPerPage";
+    QTest::newRow("misspelt page key")
+        << QByteArray("\"itemsPerListPage\"") << QByteArray("\"itemsPerPage\"") << "itemsPerPage";
     QTest::newRow("type of an unknown attribute")
         << QByteArray("\"attributes\": [\"Title\", \"Text\"]")
         << QByteArray("\"attributes\": [\"Title\", \"Body\"]") << "Body";
-    QTest::newRow("item of an unknown type") << QByteArray("{\"type\": \"Post\", \"Text\"")
-                                             << QByteArray("{\"type\": \"Note\", \"Text\"") << "Note";
+    QTest::newRow("item of an unknown type")
+        << QByteArray("{\"type\": \"Post\", \"Text\"")
+        << QByteArray("{\"type\": \"Note\", \"Text\"") << "Note";
     QTest::newRow("value of an attribute its type lacks")
         << QByteArray("\"Text\": \"Only text\"") << QByteArray("\"Body\": \"Only text\"") << "Body";
     QTest::newRow("not JSON") << QByteArray("\"sites\": [{") << QByteArray("\"sites\": [{,")
@@ -198,9 +204,8 @@ void TestStarterSite::listsStartersFirstFolderWinning() {
 void TestStarterSite::writesCompilationAndFiles() {
     QTemporaryDir dir;
     const StarterSite starter = makeStarter(dir.filePath(QStringLiteral("small")));
-    QCOMPARE(starter.files(),
-             (QStringList{"static/css/style.css", "templates/home.html", "templates/post-page.html",
-                          "templates/post.html"}));
+    QCOMPARE(starter.files(), (QStringList{"static/css/style.css", "templates/home.html",
+                                           "templates/post-page.html", "templates/post.html"}));
     // The folder is made as well.
     const QString target = dir.filePath(QStringLiteral("made/here/small.vl"));
     QString error;
@@ -253,7 +258,8 @@ void TestStarterSite::refusesWhenAnythingIsInTheWay() {
         expected << path;
     }
     expected.sort();
-    const QStringList before = QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList before =
+        QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
     QString error;
     QStringList inTheWay;
@@ -262,7 +268,8 @@ void TestStarterSite::refusesWhenAnythingIsInTheWay() {
     for (const QString& path : expected)
         QVERIFY2(error.contains(path), qPrintable(error));
     // Nothing was written, and what was there is as it was.
-    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             before);
     for (const QString& file : starter.files())
         if (!expected.contains(target.filePath(file)))
             QVERIFY2(!QFileInfo::exists(target.filePath(file)), qPrintable(file));

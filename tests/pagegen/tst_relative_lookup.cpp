@@ -102,8 +102,8 @@ void TestRelativeLookup::buildFindsWhatLiesWhere() {
 
     // The page as the Page tab and the command line build it.
     const PageText text = BuildPageText(table, PageId);
-    QVERIFY2(text.templateProblems.isEmpty(),
-             qPrintable(text.templateProblems.value(0).path + text.templateProblems.value(0).reason));
+    QVERIFY2(text.templateProblems.isEmpty(), qPrintable(text.templateProblems.value(0).path +
+                                                         text.templateProblems.value(0).reason));
     QVERIFY2(text.text.contains(expected + QStringLiteral(" page")), qPrintable(text.text));
     QVERIFY2(text.text.contains(expected + QStringLiteral(" item Hello")), qPrintable(text.text));
 

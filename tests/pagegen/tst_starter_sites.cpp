@@ -61,7 +61,7 @@ QStringList builtPages(const QString& folder) {
 // Every href and src of the page whose file is not in the built site.
 QStringList unresolvedReferences(const QString& root, const QString& page) {
     static const QRegularExpression reference(
-        QStringLiteral(R"(\s(?:href|src)\s*=\s*(?:"([^"]*)"|'([^']*)'))"));
+        QStringLiteral("\\s(?:href|src)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
     static const QRegularExpression scheme(QStringLiteral("^[a-zA-Z][a-zA-Z0-9+.-]*:"));
     QStringList missing;
     const QString text = readText(QDir(root).filePath(page));
@@ -81,7 +81,8 @@ QStringList unresolvedReferences(const QString& root, const QString& page) {
         if (path.isEmpty())
             continue; // the page itself
         // A root-relative address breaks as soon as the site is published into a folder.
-        const QString file = QDir::cleanPath(pageFolder.filePath(QUrl::fromPercentEncoding(path.toUtf8())));
+        const QString file =
+            QDir::cleanPath(pageFolder.filePath(QUrl::fromPercentEncoding(path.toUtf8())));
         if (path.startsWith(u'/') || !file.startsWith(QDir(root).absolutePath() + u'/') ||
             !QFileInfo(file).isFile())
             missing << value;
@@ -92,8 +93,8 @@ QStringList unresolvedReferences(const QString& root, const QString& page) {
 // tidy's findings on the page; tidy 5.6 does not know aria-current yet, which HTML has.
 QStringList tidyFindings(const QString& path) {
     QProcess tidy;
-    tidy.start(QStringLiteral("tidy"), {QStringLiteral("-q"), QStringLiteral("-e"),
-                                        QStringLiteral("-utf8"), path});
+    tidy.start(QStringLiteral("tidy"),
+               {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-utf8"), path});
     if (!tidy.waitForFinished(60000))
         return {QStringLiteral("tidy did not end")};
     QStringList findings;
@@ -135,8 +136,10 @@ void TestStarterSites::listNamesEveryStarterWithItsSentence() {
         QVERIFY2(!description.isEmpty() && !description.contains(u'\n'), qPrintable(name));
         expected << name + QStringLiteral("  ") + description;
         // The chooser in the window shows its picture.
-        QVERIFY2(QFileInfo(QDir(StartersFolder).filePath(name + QStringLiteral("/picture.png"))).size() > 0,
-                 qPrintable(name));
+        QVERIFY2(
+            QFileInfo(QDir(StartersFolder).filePath(name + QStringLiteral("/picture.png"))).size() >
+                0,
+            qPrintable(name));
     }
     QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts), expected);
 }
@@ -145,10 +148,10 @@ void TestStarterSites::starterBuildsFromElsewhereIntoSoundSite_data() {
     QTest::addColumn<QString>("starter");
     // Files the site must have: its item pages and its further list pages.
     QTest::addColumn<QStringList>("expectedFiles");
-    QTest::newRow("blog") << "blog"
-                          << QStringList{"index.html", "index-2.html", "about.html",
-                                         "posts/seed-swap-on-saturday.html", "feed.xml",
-                                         "atom.xml", "sitemap.xml"};
+    QTest::newRow("blog") << "blog" << QStringList{"index.html", "index-2.html",
+                                                   "about.html", "posts/seed-swap-on-saturday.html",
+                                                   "feed.xml",   "atom.xml",
+                                                   "sitemap.xml"};
     QTest::newRow("tea-shop") << "tea-shop"
                               << QStringList{"index.html", "index-2.html", "visit.html",
                                              "teas/assam-harmutty.html", "sitemap.xml"};
@@ -168,7 +171,8 @@ void TestStarterSites::starterBuildsFromElsewhereIntoSoundSite() {
     const QDir top(dir.path());
     QVERIFY(top.mkdir(QStringLiteral("elsewhere")));
     const CliSetting elsewhere{{}, top.filePath(QStringLiteral("elsewhere")), 60000};
-    const QString compilation = top.filePath(QStringLiteral("mine/") + starter + QStringLiteral(".vl"));
+    const QString compilation =
+        top.filePath(QStringLiteral("mine/") + starter + QStringLiteral(".vl"));
 
     CliRun run = RunCli({QStringLiteral("new"), compilation, QStringLiteral("--starter"), starter},
                         elsewhere);
@@ -178,7 +182,8 @@ void TestStarterSites::starterBuildsFromElsewhereIntoSoundSite() {
                   QStringLiteral("--output-dir"), out},
                  elsewhere);
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-    QVERIFY2(!run.out.contains(QLatin1String("failed  ")) && !run.out.contains(QLatin1String("skipped")),
+    QVERIFY2(!run.out.contains(QLatin1String("failed  ")) &&
+                 !run.out.contains(QLatin1String("skipped")),
              qPrintable(run.out));
 
     for (const QString& file : expectedFiles)
@@ -187,11 +192,13 @@ void TestStarterSites::starterBuildsFromElsewhereIntoSoundSite() {
     QVERIFY(pages.size() >= 3);
     for (const QString& page : pages) {
         const QString text = readText(QDir(out).filePath(page));
-        QVERIFY2(!text.contains(QLatin1String("<!--VLRO:")), qPrintable(page + u": marker left"));
+        QVERIFY2(!text.contains(QLatin1String("<!--VLRO:")),
+                 qPrintable(page + QStringLiteral(": marker left")));
         const QStringList missing = unresolvedReferences(out, page);
-        QVERIFY2(missing.isEmpty(), qPrintable(page + u": " + missing.join(u' ')));
+        QVERIFY2(missing.isEmpty(), qPrintable(page + QStringLiteral(": ") + missing.join(u' ')));
         const QStringList findings = tidyFindings(QDir(out).filePath(page));
-        QVERIFY2(findings.isEmpty(), qPrintable(page + u":\n" + findings.join(u'\n')));
+        QVERIFY2(findings.isEmpty(),
+                 qPrintable(page + QStringLiteral(":\n") + findings.join(u'\n')));
     }
 }
 
@@ -206,14 +213,15 @@ void TestStarterSites::newRefusesToWriteOverAnything() {
         file.write("my own style");
     }
     const QString compilation = target.filePath(QStringLiteral("blog.vl"));
-    const CliRun run = RunCli({QStringLiteral("new"), compilation, QStringLiteral("--starter"),
-                               QStringLiteral("blog")});
+    const CliRun run = RunCli(
+        {QStringLiteral("new"), compilation, QStringLiteral("--starter"), QStringLiteral("blog")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(mine), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(compilation));
     QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"static"});
-    QCOMPARE(QDir(target.filePath(QStringLiteral("static"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(target.filePath(QStringLiteral("static")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"style.css"});
     QCOMPARE(readText(mine), QStringLiteral("my own style"));
 }

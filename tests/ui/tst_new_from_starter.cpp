@@ -29,7 +29,8 @@ bool showsText(QWebEnginePage* page, const QString& text) {
         bool done = false;
         bool found = false;
         page->runJavaScript(
-            QStringLiteral("document.body ? document.body.innerText.includes('%1') : false").arg(text),
+            QStringLiteral("document.body ? document.body.innerText.includes('%1') : false")
+                .arg(text),
             [&](const QVariant& value) {
                 found = value.toBool();
                 done = true;
@@ -71,7 +72,8 @@ private slots:
 
 void TestNewFromStarter::chooserShowsEveryStarterWithPictureAndSentence() {
     ScriptedPrompts prompts;
-    frmNewFromStarter dialog(ListStarters({QStringLiteral(VELLARO_SOURCE_DIR "/starters")}), prompts);
+    frmNewFromStarter dialog(ListStarters({QStringLiteral(VELLARO_SOURCE_DIR "/starters")}),
+                             prompts);
     QVERIFY(dialog.lstStarters->count() >= 3);
     for (const QString& name : {"blog", "tea-shop", "portfolio"}) {
         const int row = rowNamed(dialog.lstStarters, name);
@@ -82,8 +84,8 @@ void TestNewFromStarter::chooserShowsEveryStarterWithPictureAndSentence() {
         // Until a folder is typed or chosen, one named after the starter is proposed.
         dialog.lstStarters->setCurrentRow(row);
         QCOMPARE(QDir::fromNativeSeparators(dialog.txtFolder->text()), QDir::home().filePath(name));
-        QVERIFY2(dialog.lblWrites->text().contains(QDir::toNativeSeparators(
-                     QDir::home().filePath(name + QStringLiteral("/") + name + QStringLiteral(".vl")))),
+        QVERIFY2(dialog.lblWrites->text().contains(QDir::toNativeSeparators(QDir::home().filePath(
+                     name + QStringLiteral("/") + name + QStringLiteral(".vl")))),
                  qPrintable(dialog.lblWrites->text()));
     }
     // A folder of one's own stays when another starter is chosen.
@@ -154,7 +156,8 @@ void TestNewFromStarter::folderWithFilesInTheWayIsRefused() {
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().text.contains(QDir::toNativeSeparators(mine)),
              qPrintable(messages.first().text));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"static"});
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"static"});
     QFile file(mine);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("my style"));

@@ -51,8 +51,8 @@ frmNewFromStarter::frmNewFromStarter(const QList<StarterSite>& starters, Prompts
             picture = QPixmap(PictureSize);
             picture.fill(palette().color(QPalette::Base));
         }
-        entry->setIcon(QIcon(picture.scaled(PictureSize * 2, Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation)));
+        entry->setIcon(
+            QIcon(picture.scaled(PictureSize * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         entry->setToolTip(starter.description);
     }
 
@@ -117,8 +117,8 @@ QString frmNewFromStarter::targetPath() const {
     const QString folder = txtFolder->text().trimmed();
     if (!starter || folder.isEmpty())
         return QString();
-    return QDir(QDir::fromNativeSeparators(folder)).absoluteFilePath(starter->name +
-                                                                     QStringLiteral(".vl"));
+    return QDir(QDir::fromNativeSeparators(folder))
+        .absoluteFilePath(starter->name + QStringLiteral(".vl"));
 }
 
 void frmNewFromStarter::starterChosen() {
@@ -133,8 +133,9 @@ void frmNewFromStarter::showTarget() {
     cmdOK->setEnabled(!target.isEmpty());
     lblWrites->setText(
         starters_.isEmpty() ? QStringLiteral("No starter sites were found.")
-        : target.isEmpty()  ? QStringLiteral("Type or choose the folder for the new site.")
-                            : FormatText(QStringLiteral("Writes %% and the site's templates, style sheet and "
+        : target.isEmpty()
+            ? QStringLiteral("Type or choose the folder for the new site.")
+            : FormatText(QStringLiteral("Writes %% and the site's templates, style sheet and "
                                         "pictures beside it."),
                          {QDir::toNativeSeparators(target)}));
 }
