@@ -1,6 +1,7 @@
 // Where a relative template or static files folder is read from: the current folder first, then
 // the compilation's folder.
 #include "compilation_file.h"
+#include "file_bytes.h"
 #include "relative_paths.h"
 #include "structure_table.h"
 
@@ -10,29 +11,9 @@
 #include <QtTest>
 
 using namespace vellaro;
+using namespace vellaro::test;
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// Makes folder the current one for as long as it lives.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const QString& folder) : saved_(QDir::currentPath()) {
-        QDir::setCurrent(folder);
-    }
-    ~CurrentFolder() { QDir::setCurrent(saved_); }
-
-private:
-    QString saved_;
-};
-
-} // namespace
+namespace {} // namespace
 
 class TestRelativePaths : public QObject {
     Q_OBJECT
@@ -71,9 +52,9 @@ void TestRelativePaths::locate() {
     QTemporaryDir compilation;
     const QString relative = QStringLiteral("templates/page.htm");
     if (inCurrent)
-        writeFile(QDir(current.path()).filePath(relative), "current");
+        WriteFixture(QDir(current.path()).filePath(relative), "current");
     if (inCompilationFolder)
-        writeFile(QDir(compilation.path()).filePath(relative), "compilation");
+        WriteFixture(QDir(compilation.path()).filePath(relative), "compilation");
     const QString path =
         absolute
             ? QDir(QDir(current.path()).filePath(QStringLiteral("elsewhere"))).filePath(relative)

@@ -1,6 +1,7 @@
 // Starter sites: their readable source becomes a compilation, and a new compilation is written
 // from one only where nothing is in the way.
 #include "compilation_file.h"
+#include "file_bytes.h"
 #include "item_page_settings.h"
 #include "record_settings.h"
 #include "starter_site.h"
@@ -12,20 +13,9 @@
 #include <QtTest>
 
 using namespace vellaro;
+using namespace vellaro::test;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
 
 // A small starter: one site, a page with item pages and a split list, two templates and a
 // style sheet in a subfolder.
@@ -55,12 +45,12 @@ const QByteArray SmallSource =
     "}\n";
 
 StarterSite makeStarter(const QString& folder, const QByteArray& source = SmallSource) {
-    writeFile(QDir(folder).filePath(QStringLiteral("starter.json")), source);
-    writeFile(QDir(folder).filePath(QStringLiteral("picture.png")), "png");
-    writeFile(QDir(folder).filePath(QStringLiteral("templates/home.html")), "<!--VLRO:BODY-->");
-    writeFile(QDir(folder).filePath(QStringLiteral("templates/post.html")), "<!--VLRO:title-->");
-    writeFile(QDir(folder).filePath(QStringLiteral("templates/post-page.html")), "page");
-    writeFile(QDir(folder).filePath(QStringLiteral("static/css/style.css")), "body{}");
+    WriteFixture(QDir(folder).filePath(QStringLiteral("starter.json")), source);
+    WriteFixture(QDir(folder).filePath(QStringLiteral("picture.png")), "png");
+    WriteFixture(QDir(folder).filePath(QStringLiteral("templates/home.html")), "<!--VLRO:BODY-->");
+    WriteFixture(QDir(folder).filePath(QStringLiteral("templates/post.html")), "<!--VLRO:title-->");
+    WriteFixture(QDir(folder).filePath(QStringLiteral("templates/post-page.html")), "page");
+    WriteFixture(QDir(folder).filePath(QStringLiteral("static/css/style.css")), "body{}");
     StarterSite starter;
     starter.name = QFileInfo(folder).fileName();
     starter.folder = folder;
@@ -213,8 +203,8 @@ void TestStarterSite::writesCompilationAndFiles() {
     QVERIFY2(WriteStarter(starter, target, &error, &inTheWay), qPrintable(error));
     QVERIFY(inTheWay.isEmpty());
     for (const QString& file : starter.files())
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("made/here/") + file)),
-                 readFile(QDir(starter.folder).filePath(file)));
+        QCOMPARE(FileBytes(dir.filePath(QStringLiteral("made/here/") + file)),
+                 FileBytes(QDir(starter.folder).filePath(file)));
     // The source and the chooser's picture stay with the starter.
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("made/here/starter.json"))));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("made/here/picture.png"))));
@@ -254,7 +244,7 @@ void TestStarterSite::refusesWhenAnythingIsInTheWay() {
         if (link)
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
         else
-            writeFile(path, "mine");
+            WriteFixture(path, "mine");
         expected << path;
     }
     expected.sort();
@@ -275,7 +265,7 @@ void TestStarterSite::refusesWhenAnythingIsInTheWay() {
             QVERIFY2(!QFileInfo::exists(target.filePath(file)), qPrintable(file));
     for (const QString& path : expected)
         if (!QFileInfo(path).isSymLink())
-            QCOMPARE(readFile(path), QByteArray("mine"));
+            QCOMPARE(FileBytes(path), QByteArray("mine"));
 }
 
 void TestStarterSite::failureMidwayRemovesWhatItWrote() {
@@ -284,13 +274,13 @@ void TestStarterSite::failureMidwayRemovesWhatItWrote() {
     const QDir target(dir.filePath(QStringLiteral("target")));
     // A file where the templates folder goes: the style sheet is copied first, then no folder
     // can be made.
-    writeFile(target.filePath(QStringLiteral("templates")), "a file");
+    WriteFixture(target.filePath(QStringLiteral("templates")), "a file");
 
     QString error;
     QVERIFY(!WriteStarter(starter, target.filePath(QStringLiteral("small.vl")), &error));
     QVERIFY2(error.contains(target.filePath(QStringLiteral("templates"))), qPrintable(error));
     QCOMPARE(target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"templates"});
-    QCOMPARE(readFile(target.filePath(QStringLiteral("templates"))), QByteArray("a file"));
+    QCOMPARE(FileBytes(target.filePath(QStringLiteral("templates"))), QByteArray("a file"));
 }
 
 QTEST_GUILESS_MAIN(TestStarterSite)

@@ -1,5 +1,6 @@
 // Relative templates and static files folders as the builder, the site build and the page check
 // read them: from the current folder when it has them, else from beside the compilation.
+#include "file_bytes.h"
 #include "page_builder.h"
 #include "page_check.h"
 #include "site_build.h"
@@ -17,13 +18,6 @@ using namespace vellaro::test;
 namespace {
 
 constexpr qint32 RootId = 1, SiteId = 2, PageId = 3, AttributeId = 4, TypeId = 5, ItemId = 6;
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A site with one page of one item, its templates and static folder named relatively.
 void makeTable(StructureTable& table, const QString& compilationFolder) {
@@ -43,23 +37,12 @@ void makeTable(StructureTable& table, const QString& compilationFolder) {
 
 // The templates and a static file of one place, each saying where it is.
 void writeSiteFiles(const QString& folder, const QByteArray& place) {
-    writeFile(QDir(folder).filePath(QStringLiteral("templates/page.htm")),
-              "<p>" + place + " page</p><img src=\"logo.svg\"><!--VLRO:BODY-->");
-    writeFile(QDir(folder).filePath(QStringLiteral("templates/item.htm")),
-              "<b>" + place + " item <!--VLRO:title--></b>");
-    writeFile(QDir(folder).filePath(QStringLiteral("static/logo.svg")), place);
+    WriteFixture(QDir(folder).filePath(QStringLiteral("templates/page.htm")),
+                 "<p>" + place + " page</p><img src=\"logo.svg\"><!--VLRO:BODY-->");
+    WriteFixture(QDir(folder).filePath(QStringLiteral("templates/item.htm")),
+                 "<b>" + place + " item <!--VLRO:title--></b>");
+    WriteFixture(QDir(folder).filePath(QStringLiteral("static/logo.svg")), place);
 }
-
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const QString& folder) : saved_(QDir::currentPath()) {
-        QDir::setCurrent(folder);
-    }
-    ~CurrentFolder() { QDir::setCurrent(saved_); }
-
-private:
-    QString saved_;
-};
 
 QString fileText(const QString& path) {
     QFile file(path);

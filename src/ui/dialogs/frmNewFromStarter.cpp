@@ -51,8 +51,12 @@ frmNewFromStarter::frmNewFromStarter(const QList<StarterSite>& starters, Prompts
             picture = QPixmap(PictureSize);
             picture.fill(palette().color(QPalette::Base));
         }
-        entry->setIcon(
-            QIcon(picture.scaled(PictureSize * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        // The picture shows the site as it is, chosen or not (no selection tint).
+        const QPixmap shown =
+            picture.scaled(PictureSize * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QIcon icon(shown);
+        icon.addPixmap(shown, QIcon::Selected);
+        entry->setIcon(icon);
         entry->setToolTip(starter.description);
     }
 
