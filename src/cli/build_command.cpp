@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "compilation_file.h"
 #include "generator_banner.h"
+#include "item_addresses.h"
 #include "page_builder.h"
 #include "publish_memory.h"
 #include "record_argument.h"
@@ -91,7 +92,13 @@ int runBuild(const QStringList& arguments) {
         QStringLiteral("With --site: the address the sitemap and the feeds give the site, instead "
                        "of its own (a staging copy)."),
         QStringLiteral("URL"));
-    parser.addOptions({pageOption, outputOption, siteOption, outputDirOption, baseUrlOption});
+    const QCommandLineOption itemOption(
+        QStringLiteral("item"),
+        QStringLiteral("With --page: build this item's own page (its Id, or its name when no other "
+                       "item of the page has it)."),
+        QStringLiteral("ID|NAME"));
+    parser.addOptions(
+        {pageOption, outputOption, siteOption, outputDirOption, baseUrlOption, itemOption});
 
     if (const int status = parseCommandOptions(parser, Program, arguments); status >= 0)
         return status;
@@ -103,7 +110,8 @@ int runBuild(const QStringList& arguments) {
     if (parser.isSet(siteOption) || parser.isSet(outputDirOption))
         return runSiteBuild(
             parser.positionalArguments().at(0), parser.value(siteOption),
-            parser.isSet(pageOption) || parser.isSet(outputOption), parser.value(outputDirOption),
+            parser.isSet(pageOption) || parser.isSet(outputOption) || parser.isSet(itemOption),
+            parser.value(outputDirOption),
             parser.isSet(baseUrlOption) ? std::optional<QString>(parser.value(baseUrlOption))
                                         : std::nullopt);
     if (parser.isSet(baseUrlOption))
@@ -126,6 +134,21 @@ int runBuild(const QStringList& arguments) {
         return usageError(
             QStringLiteral("--page: %1 in %2").arg(page.error, parser.positionalArguments().at(0)));
     const qint32 pageId = page.id;
+    PageAddresses addresses;
+    qint32 itemId = 0;
+    if (parser.isSet(itemOption)) {
+        const RecordArgument item =
+            ResolveRecordArgument(table, StructKind::Item, parser.value(itemOption), pageId);
+        if (item.id == 0)
+            return usageError(QStringLiteral("--item: %1").arg(item.error));
+        addresses = AddressesOfPage(table, pageId);
+        if (!addresses.itemPage(item.id))
+            return usageError(
+                QStringLiteral("--item: the item %1 has no page of its own (its item type has no "
+                               "item pages, or the page has no upload name)")
+                    .arg(parser.value(itemOption)));
+        itemId = item.id;
+    }
 
     // The page goes to its place as it is made: to standard output as it is, for a pipe ("-"),
     // or into a file written aside and renamed over PATH once whole.
@@ -139,7 +162,8 @@ int runBuild(const QStringList& arguments) {
         err << Program << ": cannot write " << output << ": " << sink.errorString() << "\n";
         return ExitFileError;
     }
-    const BuildResult result = BuildPageInto(table, pageId, sink);
+    const BuildResult result = itemId != 0 ? BuildItemPageInto(table, addresses, itemId, sink)
+                                           : BuildPageInto(table, pageId, sink);
     for (const TemplateProblem& problem : result.templateProblems)
         err << Program << ": " << DescribeTemplateProblem(table, problem) << "\n";
     for (const QString& note : result.notes)

@@ -1,5 +1,7 @@
 #include "compilation_json.h"
 
+#include "item_page_settings.h"
+
 namespace vellaro::cli {
 
 namespace {
@@ -71,6 +73,17 @@ QString recordJson(const StructRecord& r) {
                             quoted(it.value()));
         parts.append(QLatin1String("\"settings\": {") + settings.join(QLatin1String(", ")) +
                      QLatin1Char('}'));
+    }
+    // Item pages and split lists by name as well, for scripts that read them.
+    if (r.Kind == StructKind::ItemType) {
+        if (const ItemPageSettings pages = ItemPageSettingsOf(r); pages.on())
+            parts.append(QLatin1String("\"itemPages\": {\"template\": ") +
+                         quoted(pages.templatePath) + QLatin1String(", \"nameAttributeId\": ") +
+                         number(pages.nameAttributeId) + QLatin1String(", \"folder\": ") +
+                         quoted(pages.folder) + QLatin1Char('}'));
+    } else if (r.Kind == StructKind::Page) {
+        if (const int items = ItemsPerListPage(r); items > 0)
+            parts.append(QLatin1String("\"itemsPerListPage\": ") + number(items));
     }
     return QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
 }

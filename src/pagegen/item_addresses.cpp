@@ -232,9 +232,11 @@ SiteAddressMap SiteAddressMapOf(const StructureTable& table, qint32 siteId) {
 
 PageAddresses AddressesOfPage(const StructureTable& table, qint32 pageId) {
     const StructRecord* page = table.find(pageId);
-    if (page && page->Kind == StructKind::Page)
-        if (const PageAddresses* found = SiteAddressMapOf(table, page->ParentId).page(pageId))
-            return *found;
+    if (page && page->Kind == StructKind::Page) {
+        SiteAddressMap map = SiteAddressMapOf(table, page->ParentId);
+        if (const qsizetype at = map.pageIndex.value(pageId, -1); at >= 0)
+            return std::move(map.pages[at]);
+    }
     PageAddresses none;
     none.pageId = pageId;
     return none;

@@ -4,6 +4,8 @@
 #include "code_page.h"
 #include "feed_entries.h"
 #include "generator_banner.h"
+#include "item_page_settings.h"
+#include "page_links.h"
 #include "page_writer.h"
 #include "relative_paths.h"
 #include "safe_file_writer.h"
@@ -311,6 +313,7 @@ private:
 // What filling the items of one type needs, worked out once per build.
 struct TypeFill {
     const StructRecord* type = nullptr;
+    QString templatePath; // the type's item template, or its item page template
     // Position in the type's list and marker of each attribute that exists, in list order.
     QList<std::pair<qsizetype, QString>> markers;
     // An attribute whose value lookup brings an item's values to the type's length.
@@ -322,8 +325,9 @@ struct TypeFill {
 // Fills the items of a page one after the other and hands each item's text to a consumer.
 class ItemFiller {
 public:
-    ItemFiller(StructureTable& table, TemplateReads& templates)
-        : table_(table), templates_(templates) {}
+    // With itemPages, items are filled into their type's item page template.
+    ItemFiller(StructureTable& table, TemplateReads& templates, bool itemPages = false)
+        : table_(table), templates_(templates), itemPages_(itemPages) {}
 
     // Hands the item's text to consume, unless it would be longer than budget characters:
     // then nothing is handed over and the result is false.
@@ -338,7 +342,7 @@ public:
             element.setFileName(QString());
             return true;
         }
-        const TemplateFile& file = templates_.load(element, fill.type->Template, fill.type->Id);
+        const TemplateFile& file = templates_.load(element, fill.templatePath, fill.type->Id);
         if (fill.firstAttributeId != 0) {
             QString value;
             table_.GetItemValue(itemId, fill.firstAttributeId, value);
@@ -409,6 +413,8 @@ private:
         TypeFill fill;
         fill.type = table_.find(typeId);
         if (fill.type) {
+            fill.templatePath = itemPages_ ? ItemPageSettingsOf(*fill.type).templatePath.trimmed()
+                                           : fill.type->Template;
             const QList<qint32>& ids = fill.type->AttributeIds;
             for (qsizetype j = 0; j < ids.size(); ++j) {
                 // An Id left behind by a removed attribute names no tag, so it has no marker.
@@ -426,6 +432,7 @@ private:
     StructureTable& table_;
     TemplateReads& templates_;
     QHash<qint32, TypeFill> fills_;
+    bool itemPages_ = false;
 };
 
 // A device that takes every byte and keeps none: a build that cannot be written still fills
@@ -444,9 +451,11 @@ protected:
 // it is made.
 class PageBuild {
 public:
-    PageBuild(StructureTable& table, StructRecord& page, BuildResult& result)
+    PageBuild(StructureTable& table, StructRecord& page, BuildResult& result,
+              const PageLinks& links = {})
         : table_(table), page_(page), result_(result),
-          templates_(result.templateProblems, table.compilationFolder), items_(table, templates_) {
+          templates_(result.templateProblems, table.compilationFolder), items_(table, templates_),
+          links_(links) {
         clsElement& pageElement = elementOf(page_);
         templates_.load(pageElement, page_.Template, page_.Id);
         // An Id is found at its first record. An item that shares its Id with an earlier
@@ -459,6 +468,11 @@ public:
             else
                 result_.ignoredItemIds.append(itemId);
         }
+        // A split list builds the items of one of its list pages.
+        if (links_.addresses && links_.addresses->split())
+            itemIds_.removeIf([this](qint32 itemId) {
+                return links_.addresses->listPageOfItem.value(itemId) != links_.listPage;
+            });
         for (const qint32 itemId : result_.ignoredItemIds)
             result_.notes.append(
                 itemId == 0
@@ -503,6 +517,9 @@ public:
         for (QString& line : lines)
             if (line.contains(feedLinksMarker))
                 line.replace(feedLinksMarker, FeedLinkLines(page_));
+        for (const auto& [marker, text] : ListPageMarkers(links_))
+            for (QString& line : lines)
+                ReplaceMarker(line, marker, text);
         if (lines.isEmpty())
             result_.notes.append(QStringLiteral("The page template is empty, so the page is "
                                                 "empty."));
@@ -538,8 +555,7 @@ public:
             const qsizetype copies = std::max(bodies, 1);
             for (const qint32 itemId : itemIds_) {
                 const qsizetype budget = (MaxPageCharacters - size) / copies - body.size();
-                if (!items_.fill(itemId, budget,
-                                 [&body](QStringView text) { body.append(text); })) {
+                if (!fillItem(itemId, budget, [&body](QStringView text) { body.append(text); })) {
                     tooLarge(itemId);
                     return;
                 }
@@ -554,7 +570,7 @@ public:
             out.write(banner);
             qsizetype written = size + banner.size();
             for (const qint32 itemId : itemIds_) {
-                if (!items_.fill(itemId, MaxPageCharacters - written, [&](QStringView text) {
+                if (!fillItem(itemId, MaxPageCharacters - written, [&](QStringView text) {
                         written += text.size();
                         out.write(text);
                     })) {
@@ -586,13 +602,84 @@ public:
     }
 
 private:
+    // An item's text as the page gets it: its link markers filled after its attributes'.
+    template <typename Consumer>
+    bool fillItem(qint32 itemId, qsizetype budget, Consumer&& consume) {
+        if (!FillsItemLinks(links_, itemId))
+            return items_.fill(itemId, budget, consume);
+        QString text;
+        if (!items_.fill(itemId, budget, [&text](QStringView piece) { text.append(piece); }))
+            return false;
+        FillItemLinks(text, links_, itemId);
+        if (text.size() > budget)
+            return false;
+        consume(QStringView(text));
+        return true;
+    }
+
     StructureTable& table_;
     StructRecord& page_;
     BuildResult& result_;
     TemplateReads templates_;
     ItemFiller items_;
     QList<qint32> itemIds_;
+    PageLinks links_;
 };
+
+// An item's own page: its type's item page template filled with its values as an item template
+// is, its link markers filled after them, the banner on a line of its own at its head.
+BuildResult buildItemPage(StructureTable& table, const PageAddresses& addresses, qint32 itemId,
+                          QIODevice& sink) {
+    BuildResult result;
+    const StructRecord* item = table.find(itemId);
+    const StructRecord* type = item ? table.find(item->TypeId) : nullptr;
+    if (!type || !addresses.itemPage(itemId) || item->ParentId != addresses.pageId) {
+        result.reason =
+            FormatText(QStringLiteral("The item with the Id %% has no page of its own."), {itemId});
+        return result;
+    }
+    TemplateReads templates(result.templateProblems, table.compilationFolder);
+    const TemplateFile& file =
+        templates.read(ItemPageSettingsOf(*type).templatePath.trimmed(), type->Id);
+    if (!result.templateProblems.isEmpty()) {
+        result.outcome = BuildResult::TemplateUnreadable;
+        result.reason = QStringLiteral("The page was not written: a template could not be read.");
+        return result;
+    }
+    const TemplateEncoding encoding = file.encoding;
+    ItemFiller filler(table, templates, true);
+    const QString banner = GeneratorBanner(BuildMoment());
+    QString text;
+    if (!filler.fill(itemId, MaxPageCharacters - banner.size() - LineBreak.size(),
+                     [&text](QStringView piece) { text.append(piece); })) {
+        result.outcome = BuildResult::TooLarge;
+        result.reason =
+            FormatText(QStringLiteral("The page of the item \"%%\" (Id %%) grows past %% "
+                                      "characters, which no real page reaches: values probably "
+                                      "hold markers of later attributes. The page was not "
+                                      "written."),
+                       {table.find(itemId)->Name, itemId, QString::number(MaxPageCharacters)});
+        return result;
+    }
+    PageLinks links;
+    links.addresses = &addresses;
+    links.itemId = itemId;
+    FillItemLinks(text, links, itemId);
+    PageWriter out(sink, encoding);
+    out.write(banner);
+    out.endLine();
+    if (!text.isEmpty() || file.lines.size() > 0) {
+        out.write(text);
+        out.endLine();
+    }
+    if (!out.finish()) {
+        result.outcome = BuildResult::WriteFailed;
+        result.reason = sink.errorString();
+        return result;
+    }
+    result.outcome = BuildResult::Written;
+    return result;
+}
 
 StructRecord* findPage(StructureTable& table, qint32 pageId, BuildResult& result) {
     StructRecord* page = table.findForEdit(pageId);
@@ -606,6 +693,12 @@ StructRecord* findPage(StructureTable& table, qint32 pageId, BuildResult& result
 } // namespace
 
 BuildResult BuildPageInto(StructureTable& table, qint32 pageId, QIODevice& sink) {
+    // With item pages or a split list, the page is its first list page.
+    PageAddresses addresses;
+    if (HasItemPagesOrSplitList(table, pageId)) {
+        addresses = AddressesOfPage(table, pageId);
+        return BuildListPageInto(table, addresses, 0, sink);
+    }
     BuildResult result;
     StructRecord* page = findPage(table, pageId, result);
     if (!page)
@@ -616,13 +709,40 @@ BuildResult BuildPageInto(StructureTable& table, qint32 pageId, QIODevice& sink)
     return result;
 }
 
+BuildResult BuildListPageInto(StructureTable& table, const PageAddresses& addresses, int listPage,
+                              QIODevice& sink) {
+    BuildResult result;
+    StructRecord* page = findPage(table, addresses.pageId, result);
+    if (!page)
+        return result;
+    PageLinks links;
+    links.addresses = &addresses;
+    links.listPage =
+        std::clamp(listPage, 0, int(std::max<qsizetype>(addresses.listPages.size(), 1)) - 1);
+    PageBuild build(table, *page, result, links);
+    if (build.readable())
+        build.writeTo(sink);
+    return result;
+}
+
+BuildResult BuildItemPageInto(StructureTable& table, const PageAddresses& addresses, qint32 itemId,
+                              QIODevice& sink) {
+    return buildItemPage(table, addresses, itemId, sink);
+}
+
 BuildResult BuildPage(StructureTable& table, qint32 pageId, bool openAfter,
                       const PageOpener& opener) {
     BuildResult result;
     StructRecord* page = findPage(table, pageId, result);
     if (!page)
         return result;
-    PageBuild build(table, *page, result);
+    PageAddresses addresses;
+    PageLinks links;
+    if (HasItemPagesOrSplitList(table, pageId)) {
+        addresses = AddressesOfPage(table, pageId);
+        links.addresses = &addresses;
+    }
+    PageBuild build(table, *page, result, links);
     if (!build.readable()) {
         page->OutputFile.clear();
         return result;

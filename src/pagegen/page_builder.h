@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item_addresses.h"
 #include "structure_table.h"
 
 #include <QIODevice>
@@ -62,6 +63,15 @@ QString DescribeTemplateProblems(const StructureTable& table, const BuildResult&
 // template cannot be read. The page's bytes are written as they are made, so a large page
 // is never held whole.
 BuildResult BuildPageInto(StructureTable& table, qint32 pageId, QIODevice& sink);
+
+// One list page of a page (index into addresses.listPages; the first one for a list that is not
+// split), built as BuildPageInto builds the page, its link markers filled from addresses.
+BuildResult BuildListPageInto(StructureTable& table, const PageAddresses& addresses, int listPage,
+                              QIODevice& sink);
+// The page of one item of the page whose type has item pages, from its item page template.
+// NoSuchPage, with the reason, when the item has no page of its own in addresses.
+BuildResult BuildItemPageInto(StructureTable& table, const PageAddresses& addresses, qint32 itemId,
+                              QIODevice& sink);
 
 // A page built in memory, as the built file would hold it, for showing it without writing a
 // file. When a template cannot be read, text is empty and templateProblems says why.

@@ -3,6 +3,7 @@
 #include "feed_entries.h"
 #include "feed_writer.h"
 #include "generator_banner.h"
+#include "item_addresses.h"
 #include "publish_digest.h"
 #include "record_settings.h"
 #include "site_address.h"
@@ -123,8 +124,11 @@ private:
     QSet<qsizetype> pageFiles_;
 };
 
+// itemLink: where the item stands for a reader, when not on the page's own file (its own page,
+// or the list page that holds it); empty: the page itself.
 FeedItem feedItem(const FeedEntry& entry, const QString& pageUrl, const QString& memoryKey,
-                  SiteDatesMemory& memory, const QDateTime& now) {
+                  SiteDatesMemory& memory, const QDateTime& now, const QString& itemLink,
+                  bool ownPage) {
     FeedItem item;
     // The page, the item's Id and the site's address make the id: editing the item keeps it.
     item.id = pageUrl + QStringLiteral("#item-") + QString::number(entry.itemId);
@@ -136,6 +140,9 @@ FeedItem feedItem(const FeedEntry& entry, const QString& pageUrl, const QString&
     const bool web = link.isValid() && (link.scheme() == QLatin1String("http") ||
                                         link.scheme() == QLatin1String("https"));
     item.link = entry.link.isEmpty() || !web ? item.id : link.toString(QUrl::FullyEncoded);
+    // An entry's own link to elsewhere goes before the list page, never before its own page.
+    if (!itemLink.isEmpty() && (ownPage || item.link == item.id))
+        item.link = itemLink;
     const QDateTime seen = memory.firstSeen(memoryKey, now);
     item.when = entry.date.isValid() ? QDateTime(entry.date, QTime(0, 0), Qt::UTC) : seen;
     return item;
@@ -145,7 +152,7 @@ FeedItem feedItem(const FeedEntry& entry, const QString& pageUrl, const QString&
 
 void AddSitemapAndFeeds(const StructureTable& table, const StructRecord& site,
                         const QList<BuiltPageRef>& pages, SiteBuild& build,
-                        const SiteFilesOptions& options) {
+                        const SiteFilesOptions& options, const SiteAddressMap* addresses) {
     const QString given = options.baseUrl.isEmpty() ? SiteAddress(site) : options.baseUrl;
     if (given.isEmpty())
         return;
@@ -175,6 +182,8 @@ void AddSitemapAndFeeds(const StructureTable& table, const StructRecord& site,
     }
 
     for (const BuiltPageRef& ref : pages) {
+        if (!ref.pageItself)
+            continue;
         const StructRecord* page = table.find(ref.pageId);
         const FeedSettings feed = page ? FeedSettingsOf(*page) : FeedSettings();
         if (!feed.any())
@@ -195,11 +204,24 @@ void AddSitemapAndFeeds(const StructureTable& table, const StructRecord& site,
             continue;
         }
         const QString pageUrl = SiteFileUrl(address, pageFile.remotePath);
+        const PageAddresses* pageAddresses = addresses ? addresses->page(page->Id) : nullptr;
+        // An item with a page of its own is read there; one on a later list page is found there.
+        const auto itemLink = [&](qint32 itemId) {
+            if (!pageAddresses)
+                return QString();
+            if (const ItemPageAddress* own = pageAddresses->itemPage(itemId))
+                return SiteFileUrl(address, own->remotePath);
+            const QString list = pageAddresses->listPageOf(itemId);
+            if (!pageAddresses->split() || list.isEmpty() || list == pageFile.remotePath)
+                return QString();
+            return SiteFileUrl(address, list) + QStringLiteral("#item-") + QString::number(itemId);
+        };
         QList<FeedItem> items;
         for (const FeedEntry& entry : CollectFeedEntries(table, *page, feed, today))
             items << feedItem(entry, pageUrl,
                               FormatText(QStringLiteral("page%%#item%%"), {page->Id, entry.itemId}),
-                              memory, now);
+                              memory, now, itemLink(entry.itemId),
+                              pageAddresses && pageAddresses->itemPage(entry.itemId));
         FeedHead head;
         head.title = FormatText(QStringLiteral("%% - %%"), {site.Name, page->Name});
         head.pageUrl = pageUrl;

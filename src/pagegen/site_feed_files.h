@@ -11,6 +11,7 @@
 namespace vellaro {
 
 struct SiteBuild;
+struct SiteAddressMap;
 
 // How a site build makes its sitemap, robots.txt and feeds.
 struct SiteFilesOptions {
@@ -30,13 +31,18 @@ struct SiteFilesOptions {
 struct BuiltPageRef {
     qint32 pageId = 0;
     qsizetype fileIndex = 0; // in SiteBuild::files
+    // The page's own file; false for its further list pages and its item pages, which are in the
+    // sitemap but have no feeds of their own.
+    bool pageItself = true;
 };
 
 // Adds sitemap.xml, robots.txt (unless the static files folder has one) and the pages' feeds to
-// the build, when the site has an address. A name that a page or a static file already takes is
-// never replaced: the produced file is listed as skipped (a static file of its own) or failed.
+// the build, when the site has an address. With addresses, a feed entry links to its item's page
+// where it has one, else to the list page that holds it. A name that a page or a static file
+// already takes is never replaced: the produced file is listed as skipped (a static file of its
+// own) or failed.
 void AddSitemapAndFeeds(const StructureTable& table, const StructRecord& site,
                         const QList<BuiltPageRef>& pages, SiteBuild& build,
-                        const SiteFilesOptions& options);
+                        const SiteFilesOptions& options, const SiteAddressMap* addresses = nullptr);
 
 } // namespace vellaro
