@@ -90,6 +90,25 @@ QStringList unresolvedReferences(const QString& root, const QString& page) {
     return missing;
 }
 
+// The addresses of the site's own files that its sitemap and feeds hold (<loc>, <link> and
+// Atom's link href), whose file is not in the built site.
+QStringList unresolvedSiteAddresses(const QString& root, const QString& siteAddress) {
+    static const QRegularExpression address(
+        QStringLiteral("<loc>([^<]*)</loc>|<link>([^<]*)</link>|<link [^>]*href=\"([^\"]*)\""));
+    QStringList missing;
+    for (const QString& name : QDir(root).entryList({QStringLiteral("*.xml")}, QDir::Files)) {
+        const QString text = readText(QDir(root).filePath(name));
+        for (auto it = address.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const QString value = match.captured(1) + match.captured(2) + match.captured(3);
+            const QString path = value.mid(siteAddress.size()).section(u'#', 0, 0);
+            if (!value.startsWith(siteAddress) || !QFileInfo(QDir(root).filePath(path)).isFile())
+                missing << name + QStringLiteral(": ") + value;
+        }
+    }
+    return missing;
+}
+
 // tidy's findings on the page; tidy 5.6 does not know aria-current yet, which HTML has.
 QStringList tidyFindings(const QString& path) {
     QProcess tidy;
@@ -188,6 +207,16 @@ void TestStarterSites::starterBuildsFromElsewhereIntoSoundSite() {
 
     for (const QString& file : expectedFiles)
         QVERIFY2(QFileInfo(QDir(out).filePath(file)).isFile(), qPrintable(file + u'\n' + run.out));
+    const QString siteAddress = starterSource(starter)
+                                    .value(QLatin1String("sites"))
+                                    .toArray()
+                                    .first()
+                                    .toObject()
+                                    .value(QLatin1String("address"))
+                                    .toString();
+    QVERIFY(siteAddress.startsWith(QLatin1String("https://")));
+    const QStringList unknown = unresolvedSiteAddresses(out, siteAddress);
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u'\n')));
     const QStringList pages = builtPages(out);
     QVERIFY(pages.size() >= 3);
     for (const QString& page : pages) {
