@@ -15,9 +15,10 @@
 
 namespace vellaro::demo {
 
-// Template paths are relative to the repository's root, where `make run` starts the program.
+// Template paths are relative to the compilation's folder, where the program finds them
+// whatever folder it is started from.
 inline QString DemoTemplate(const char* name) {
-    return QStringLiteral("examples/demo/templates/") + QString::fromLatin1(name);
+    return QStringLiteral("templates/") + QString::fromLatin1(name);
 }
 
 class DemoWriter {

@@ -25,6 +25,8 @@ int BuildSiteInto(StructureTable& table, qint32 siteId, const QString& outputDir
 int runImport(const QStringList& arguments);
 // Replaces a text in the item values of a page, a site or the compilation.
 int runReplace(const QStringList& arguments);
+// Writes a new compilation from a starter site, or lists the starters.
+int runNew(const QStringList& arguments);
 
 // The words that name records of a kind (the children of parentId, when not 0) on the command
 // line, in table order: each record's name when it names that record alone, else its Id.

@@ -172,6 +172,7 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
     if (secrets)
         takePasswordsFromStore(table, outcome.storedPasswordSites, path, *secrets);
     const bool decoded = DecodeValueCharacterReferences(table);
+    table.compilationFolder = info.absolutePath();
     if (heldCharacterReferences)
         *heldCharacterReferences = decoded;
     return true;

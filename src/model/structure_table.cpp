@@ -1,5 +1,7 @@
 #include "structure_table.h"
 
+#include "relative_paths.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <limits>
@@ -12,6 +14,10 @@ const StructRecord& emptyRecord() {
     return empty;
 }
 } // namespace
+
+QString StructureTable::locate(const QString& path) const {
+    return LocateRelativePath(path, compilationFolder);
+}
 
 StructureTable::StructureTable() {
     records_.emplace_back();

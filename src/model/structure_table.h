@@ -17,6 +17,12 @@ public:
     StructureTable();
 
     KindCounters counters;
+    // The folder of the compilation file the table belongs to (empty for one never saved):
+    // relative template and static files folder paths are looked for there after the current
+    // folder. Not part of the file.
+    QString compilationFolder;
+    // path as LocateRelativePath finds it for this table.
+    QString locate(const QString& path) const;
 
     // Records and their identity.
     void ClearStructures();

@@ -89,7 +89,8 @@ SiteFiles::SiteFiles(const StructureTable& table, qint32 siteId) {
         if (const StructRecord* page = table.find(pageId))
             pages_.insert(page->FtpTarget.trimmed());
     if (const StructRecord* site = table.find(siteId); site && site->Kind == StructKind::Site)
-        staticFolder_ = site->Template.trimmed(); // where a Site keeps its static files folder
+        staticFolder_ =
+            table.locate(site->Template.trimmed()); // a Site keeps its static folder there
 }
 
 bool SiteFiles::has(const QString& sitePath) const {

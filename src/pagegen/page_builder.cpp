@@ -7,6 +7,7 @@
 #include "item_page_settings.h"
 #include "page_links.h"
 #include "page_writer.h"
+#include "relative_paths.h"
 #include "safe_file_writer.h"
 #include "temp_files.h"
 #include "text_helpers.h"
@@ -46,12 +47,14 @@ clsElement& elementOf(StructRecord& record) {
 // common).
 class TemplateReads {
 public:
-    explicit TemplateReads(QList<TemplateProblem>& problems) : problems_(problems) {}
+    TemplateReads(QList<TemplateProblem>& problems, QString compilationFolder)
+        : problems_(problems), compilationFolder_(std::move(compilationFolder)) {}
 
     const TemplateFile& read(const QString& path, qint32 recordId) {
         auto found = reads_.constFind(path);
         if (found == reads_.cend())
-            found = reads_.insert(path, ReadTemplateFile(path));
+            found =
+                reads_.insert(path, ReadTemplateFile(LocateRelativePath(path, compilationFolder_)));
         if (!found->read) {
             if (path.isEmpty()) {
                 if (!unnamed_.contains(recordId)) {
@@ -74,6 +77,7 @@ public:
 
 private:
     QList<TemplateProblem>& problems_;
+    const QString compilationFolder_;
     QHash<QString, TemplateFile> reads_;
     QSet<QString> reported_;
     QSet<qint32> unnamed_;
@@ -449,8 +453,9 @@ class PageBuild {
 public:
     PageBuild(StructureTable& table, StructRecord& page, BuildResult& result,
               const PageLinks& links = {})
-        : table_(table), page_(page), result_(result), templates_(result.templateProblems),
-          items_(table, templates_), links_(links) {
+        : table_(table), page_(page), result_(result),
+          templates_(result.templateProblems, table.compilationFolder), items_(table, templates_),
+          links_(links) {
         clsElement& pageElement = elementOf(page_);
         templates_.load(pageElement, page_.Template, page_.Id);
         // An Id is found at its first record. An item that shares its Id with an earlier
@@ -635,7 +640,7 @@ private:
 // of a type need is worked out once, however many pages are built.
 struct ItemPageBuilder::Parts {
     Parts(StructureTable& forTable, const PageAddresses& ofPage)
-        : table(forTable), addresses(ofPage), templates(problems),
+        : table(forTable), addresses(ofPage), templates(problems, forTable.compilationFolder),
           filler(forTable, templates, true), banner(GeneratorBanner(BuildMoment())) {}
 
     StructureTable& table;

@@ -145,7 +145,7 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
     const QString pageUpload = page->FtpTarget.trimmed();
     clsElement pageTemplate;
     const QString pageOwner = FormatText(QStringLiteral("page %%"), {page->Name});
-    if (!pageTemplate.setFileName(page->Template)) {
+    if (!pageTemplate.setFileName(table.locate(page->Template))) {
         unreadable(pageId, pageOwner, page->Template, pageTemplate.ErrMsg());
     } else {
         bool hasBody = false;
@@ -188,7 +188,7 @@ QList<PageFinding> CheckPage(const StructureTable& table, qint32 pageId) {
         const StructRecord* type = table.find(typeId);
         const QString owner = FormatText(QStringLiteral("item type %%"), {type->Name});
         clsElement itemTemplate;
-        if (!itemTemplate.setFileName(type->Template)) {
+        if (!itemTemplate.setFileName(table.locate(type->Template))) {
             unreadable(typeId, owner, type->Template, itemTemplate.ErrMsg());
             continue;
         }

@@ -194,8 +194,8 @@ void addListAndItemPages(SiteFileBuild& files, const PageAddresses& addresses, S
 
 } // namespace
 
-QString StaticFilesFolder(const StructRecord& site) {
-    return site.Template.trimmed();
+QString StaticFilesFolder(const StructureTable& table, const StructRecord& site) {
+    return table.locate(site.Template.trimmed());
 }
 
 SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
@@ -204,7 +204,7 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
     const StructRecord* siteRecord = table.find(siteId);
     if (!siteRecord || siteRecord->Kind != StructKind::Site)
         return site;
-    const QString staticFolder = StaticFilesFolder(*siteRecord);
+    const QString staticFolder = StaticFilesFolder(table, *siteRecord);
     SiteFileBuild files(table, site, writePage);
     QList<BuiltPageRef> builtPages;
     const SiteAddressMap addresses = SiteAddressMapOf(table, siteId);
@@ -234,6 +234,7 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId,
 
 std::shared_ptr<StructureTable> CopyTableForBuilding(const StructureTable& table) {
     auto copy = std::make_shared<StructureTable>();
+    copy->compilationFolder = table.compilationFolder;
     copy->ReserveRecords(table.StructureCount());
     for (int position = 1; position <= table.StructureCount(); ++position) {
         const StructRecord& from = table.record(position);

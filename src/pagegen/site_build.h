@@ -51,7 +51,7 @@ SiteBuild BuildSite(StructureTable& table, qint32 siteId, qint32 onlyPageId = 0,
 std::shared_ptr<StructureTable> CopyTableForBuilding(const StructureTable& table);
 void RemoveSiteBuild(const SiteBuild& build);
 
-// The Site's static files folder; kept in its Template field.
-QString StaticFilesFolder(const StructRecord& site);
+// The Site's static files folder (kept in its Template field), where the table finds it.
+QString StaticFilesFolder(const StructureTable& table, const StructRecord& site);
 
 } // namespace vellaro

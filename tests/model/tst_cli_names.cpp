@@ -47,7 +47,8 @@ void TestCliNames::commandsAreTheOnesTheCompanionRuns() {
     const QStringList commands = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(commands, (QStringList{QStringLiteral("dump"), QStringLiteral("convert"),
                                     QStringLiteral("build"), QStringLiteral("publish"),
-                                    QStringLiteral("import"), QStringLiteral("replace")}));
+                                    QStringLiteral("import"), QStringLiteral("replace"),
+                                    QStringLiteral("new")}));
     for (const QString& command : commands) {
         const CliRun help = RunCli({command, QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);

@@ -127,7 +127,7 @@ void TestShellCompletion::offers_data() {
         expected.sort();
         QTest::newRow(name) << (QStringList{QStringLiteral("vellaro-cli")} + words) << expected;
     };
-    row("commands", {""}, {"build", "convert", "dump", "import", "publish", "replace"});
+    row("commands", {""}, {"build", "convert", "dump", "import", "new", "publish", "replace"});
     row("a command begun", {"b"}, {"build"});
     row("options before a command", {"--"}, {"--help", "--version"});
     row("compilations for FILE", {"dump", ""}, {"other.vl", "site.vl", "sub"});
@@ -154,6 +154,8 @@ void TestShellCompletion::offers_data() {
     row("the CSV file of an import", {"import", "site.vl", "--page", "Home", "--type", "News", ""},
         {"items.csv", "sub"});
     row("formats", {"dump", "site.vl", "--format", ""}, {"1", "2"});
+    row("starter sites", {"new", "mine.vl", "--starter", ""}, {"blog", "portfolio", "tea-shop"});
+    row("starter sites begun", {"new", "mine.vl", "--starter", "t"}, {"tea-shop"});
     row("separators", {"import", "site.vl", "--separator", "s"}, {"semicolon"});
     row("no guess for a fingerprint", {"publish", "site.vl", "--trust", ""}, {});
     row("an option begun", {"build", "site.vl", "--output-"}, {"--output-dir"});

@@ -110,9 +110,9 @@ void TestDemoCompilation::pagesBuildWithEveryValue() {
     QVERIFY(temp.isValid());
     const QByteArray savedTmpDir = qgetenv("TMPDIR");
     qputenv("TMPDIR", temp.path().toLocal8Bit());
-    // The templates are named relative to the repository's root, as `make run` starts there.
+    // The templates are named relative to the demo's folder: the demo builds from any folder.
     const QString savedFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(QStringLiteral(VELLARO_SOURCE_DIR)));
+    QVERIFY(QDir::setCurrent(temp.path()));
     const BuildResult built = BuildPage(table, page, false);
     QDir::setCurrent(savedFolder);
     qputenv("TMPDIR", savedTmpDir);

@@ -34,8 +34,8 @@ CliRun TestDemoPublish::publish(const QString& compilation, const QByteArray& ep
     setting.environment.insert(QStringLiteral("XDG_DATA_HOME"),
                                work_->filePath(QStringLiteral("data")));
     setting.environment.insert(QStringLiteral("VELLARO_FTP_PASSWORD"), Password);
-    // The demo names its templates relative to the repository's root.
-    setting.workingDirectory = QStringLiteral(VELLARO_SOURCE_DIR);
+    // The demo names its templates relative to its own folder; this copy of it lies elsewhere.
+    setting.workingDirectory = QStringLiteral(VELLARO_SOURCE_DIR "/examples/demo");
     setting.timeoutMs = 120000;
     return RunCli({"publish", compilation, "--site", "Harbour Lane Bakery"}, setting);
 }

@@ -56,6 +56,7 @@ void TestMainMenus::menuEntries_data() {
     QTest::newRow("File") << "mnuFile"
                           << "&File" << true
                           << Entries{"mnuFileNew|&New compilation|Ctrl+N",
+                                     "mnuFileNewFromStarter|New from s&tarter site...|",
                                      "mnuFileOpen|&Open...|Ctrl+O",
                                      "mnuFileSave|&Save...|F2",
                                      "mnuFileSaveAs|Save &as...|",

@@ -59,6 +59,7 @@ void CompilationDocument::adopt(StructureTable&& table, Origin origin, const QSt
                                 const FileStamp& stamp) {
     emit aboutToReplace();
     table_ = std::move(table);
+    table_.compilationFolder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
     const int root = table_.FindRoot();
     rootId = root > 0 ? table_.record(root).Id : 0;
     compilationPath = file;
@@ -89,6 +90,8 @@ void CompilationDocument::createNew() {
 
 void CompilationDocument::rememberSaved(const QString& path) {
     file_ = path;
+    if (!path.isEmpty())
+        table_.compilationFolder = QFileInfo(path).absolutePath();
     diskStamp_ = path.isEmpty() ? FileStamp{} : FileStamp::of(path);
     restoredOverOriginal_ = false;
     emit saved(path);

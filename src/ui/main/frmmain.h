@@ -237,6 +237,8 @@ public:
     QString AskCompilationToSave(const QString& initialFolder, const QString& proposedName);
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
+    // Writes a new compilation from a starter site and shows its home page (frmNewFromStarter).
+    void mnuFileNewFromStarter_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
     // Opened while another Vellaro has the file: Save does not write over it.
@@ -329,6 +331,7 @@ public:
     // ---- Menus (created by frmmain_menus.cpp) ----
     QMenu* mnuFile = nullptr;
     QAction* mnuFileNew = nullptr;
+    QAction* mnuFileNewFromStarter = nullptr;
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAs = nullptr;

@@ -1,7 +1,11 @@
 // The File menu under its own names; the work is FileCommands'.
 #include "compilation_file_lock.h"
 #include "file_commands.h"
+#include "frmNewFromStarter.h"
 #include "frmmain.h"
+#include "selection_list.h"
+#include "starter_folders.h"
+#include "tab_strip.h"
 
 #include <QLabel>
 
@@ -49,6 +53,19 @@ void frmMain::mnuFileOpen_Click() {
     if (!ConfirmDiscardChanges())
         return;
     OpenCompilationFile(QString());
+}
+
+void frmMain::mnuFileNewFromStarter_Click() {
+    if (!ConfirmDiscardChanges())
+        return;
+    frmNewFromStarter dialog(ListStarters(StarterFolders()), prompts(), this);
+    if (dialog.exec() != QDialog::Accepted || !OpenCompilationFile(dialog.compilationPath()))
+        return;
+    // The site as it is built is what the user came for.
+    if (lb[2]->count() > 0 && lb[2]->selectedItems().isEmpty())
+        lb[2]->setCurrentRow(0);
+    TabBlock[1]->selectTab(3);
+    TabBlock_Click(1);
 }
 
 void frmMain::mnuFileSave_Click() {

@@ -43,6 +43,9 @@ void frmMain::createMenus() {
     mnuFile = newMenu(this, "mnuFile", QStringLiteral("&File"));
     mnuFileNew = entry(mnuFile, "mnuFileNew", QStringLiteral("&New compilation"),
                        &frmMain::mnuFileNew_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFileNewFromStarter =
+        entry(mnuFile, "mnuFileNewFromStarter", QStringLiteral("New from s&tarter site..."),
+              &frmMain::mnuFileNewFromStarter_Click);
     mnuFileOpen = entry(mnuFile, "mnuFileOpen", QStringLiteral("&Open..."),
                         &frmMain::mnuFileOpen_Click, QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileSave = entry(mnuFile, "mnuFileSave", QStringLiteral("&Save..."),

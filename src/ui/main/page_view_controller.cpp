@@ -27,10 +27,10 @@ constexpr int RefreshDelayMs = 150;
 // watch on the file alone can miss).
 QStringList templatePaths(const StructureTable& table, qint32 pageId) {
     QSet<QString> paths;
-    const auto add = [&paths](const QString& path) {
+    const auto add = [&paths, &table](const QString& path) {
         if (path.isEmpty())
             return;
-        const QFileInfo info(path);
+        const QFileInfo info(table.locate(path));
         paths.insert(info.absoluteFilePath());
         paths.insert(info.absolutePath());
     };

@@ -142,14 +142,14 @@ void SiteSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (!path.isEmpty() && replyWithListOrItemPage(job, siteId, path))
         return;
     // What the site publishes beside its pages.
-    const QString staticFolder = StaticFilesFolder(*site);
+    const QString staticFolder = StaticFilesFolder(*table_, *site);
     if (!staticFolder.isEmpty() && replyWithFile(job, staticFolder, path))
         return;
     // What the shown page's template refers to, relative to its own folder, as a browser opening
     // the built page beside its template would find it.
     if (const StructRecord* shown = table_->find(shownPageId_);
         shown && shown->ParentId == siteId && !shown->Template.isEmpty()) {
-        const QString templateFolder = QFileInfo(shown->Template).absolutePath();
+        const QString templateFolder = QFileInfo(table_->locate(shown->Template)).absolutePath();
         const QString pageFolder = folderOf(uploadName(*shown));
         const QString besidePage = !pageFolder.isEmpty() && path.startsWith(pageFolder)
                                        ? path.mid(pageFolder.size())

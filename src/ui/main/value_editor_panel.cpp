@@ -202,7 +202,7 @@ QString ValueEditorPanel::staticFolderFor(qint32 siteId) {
     const StructRecord* site = table.find(siteId);
     if (!site)
         return QString();
-    const QString folder = StaticFilesFolder(*site);
+    const QString folder = StaticFilesFolder(table, *site);
     if (!folder.isEmpty())
         return folder;
     const QString chosen =
