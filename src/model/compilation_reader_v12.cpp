@@ -7,6 +7,7 @@
 #include "text_helpers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace vellaro {
@@ -79,6 +80,7 @@ public:
         for (int p = 1; p < static_cast<int>(passwordInStore_.size()); ++p)
             if (passwordInStore_[p] && table_.record(p).Kind == StructKind::Site)
                 outcome.storedPasswordSites.append(p);
+        outcome.valuesMayHoldReferences = valuesHoldAmpersand_;
     }
 
 private:
@@ -106,6 +108,8 @@ private:
         qsizetype end = size;
         while (end > 0 && bytes[end - 1] == ' ')
             --end;
+        if (!valuesHoldAmpersand_ && end > 0 && std::memchr(bytes, '&', std::size_t(end)))
+            valuesHoldAmpersand_ = true;
         int& trailing = trailingSpaces_[position];
         if (file.Continued == 0) {
             // Items of one type come in runs with as many values each; the list gets its room
@@ -155,6 +159,7 @@ private:
     // Per position: the spaces cut from the end of its last value so far.
     std::vector<int> trailingSpaces_{0};
     qsizetype valuesOfLastRecord_ = 0;
+    bool valuesHoldAmpersand_ = false;
     qint32 lastLookedUpId_ = 0;
     int lastLookedUpPosition_ = 0;
 };
