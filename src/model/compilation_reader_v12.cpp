@@ -146,8 +146,16 @@ private:
         record.Order = file.Order;
         if (file.Code == StructKind::Item)
             record.TypeId = file.Number;
-        table_.AppendRecord(std::move(record));
-        lastLookedUpId_ = 0;
+        const int position = table_.AppendRecord(std::move(record));
+        // Ids mostly rise through a file: one above all before is this record's own, and the
+        // records that follow it ask for it without a lookup.
+        if (file.Id > highestId_) {
+            highestId_ = file.Id;
+            lastLookedUpId_ = file.Id;
+            lastLookedUpPosition_ = position;
+        } else {
+            lastLookedUpId_ = 0;
+        }
         passwordInStore_.push_back(false);
         trailingSpaces_.push_back(0);
     }
@@ -161,6 +169,7 @@ private:
     qsizetype valuesOfLastRecord_ = 0;
     bool valuesHoldAmpersand_ = false;
     qint32 lastLookedUpId_ = 0;
+    qint32 highestId_ = 0;
     int lastLookedUpPosition_ = 0;
 };
 } // namespace
