@@ -3,9 +3,9 @@
 templates, the same items as a Hugo site (a data file and a layout giving the same markup), and,
 with --records, a compilation file of exactly that many 222-byte records for the convert figures.
 
-Usage: make_content.py DIR ITEMS [--records N]
+Usage: make_content.py DIR ITEMS [--records N] [--no-hugo]
 DIR/page.vl (page Id 3), DIR/page.htm, DIR/item.htm, DIR/hugo/ and, with --records,
-DIR/convert.vl. Items have ten fields of fifty characters each.
+DIR/convert.vl. Items have ten fields of fifty characters each. --no-hugo leaves out DIR/hugo/.
 """
 import json
 import os
@@ -92,7 +92,8 @@ def main():
         f.write(b"<tr>" + cells.encode() + b"</tr>\r\n")
     with open(os.path.join(folder, "page.vl"), "wb") as out:
         page_compilation(out, items, folder)
-    write_hugo(folder, items)
+    if "--no-hugo" not in sys.argv:
+        write_hugo(folder, items)
     if "--records" in sys.argv:
         records = int(sys.argv[sys.argv.index("--records") + 1])
         body = records - FIXED_RECORDS
