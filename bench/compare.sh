@@ -2,8 +2,10 @@
 # Side-by-side figures for issue-sized content: `vellaro-cli build` of one page of 10,000 and of
 # 20,000 items against `hugo --quiet` on the same items, `vellaro-cli build --site` of a site of
 # 10,000 item pages and 1,000 list pages against `hugo --quiet` on the same 10,000 posts with
-# paginate = 10, `vellaro-cli convert` of a
-# 200,000-record file against `cp`, and the window's open and grid figures (window_bench).
+# paginate = 10, `vellaro-cli convert` of a 220,000-record file against `cp`, the window's open
+# and grid figures (window_figures), and the large files against a `cp` of the same input: build
+# of 10,000 and 100,000 items, the window's open of 100,000 items (the whole process), each with
+# its page faults.
 # Every program runs under /usr/bin/time -v several times, interleaved, and medians are compared.
 #
 # Usage: bench/compare.sh [BUILD_DIR]   (RUNS=n sets the number of runs, 5 by default)
@@ -28,17 +30,20 @@ if ! command -v hugo >/dev/null; then
   echo "hugo is not installed: the Hugo comparison is skipped (scripts/install-deps --bench installs it)."
 fi
 
-# Runs a command once under /usr/bin/time -v; appends "seconds kib" to the file $1.
+# Runs a command once under /usr/bin/time -v; appends "seconds kib page-faults" to the file $1.
+# The time is taken around it to the microsecond (time's own has hundredths only).
 measure() {
   local out=$1; shift
-  local log=$work/time.log
+  local log=$work/time.log start end
+  start=$(date +%s%N)
   if ! /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$work/stderr.log"; then
     echo "compare.sh: failed: $*" >&2; cat "$work/stderr.log" >&2; exit 1
   fi
-  awk -F': ' '
-    /Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i] }
+  end=$(date +%s%N)
+  awk -F': ' -v ns=$((end - start)) '
     /Maximum resident set size/ { k = $2 }
-    END { printf "%.3f %d\n", s, k }' "$log" >>"$out"
+    /(Major|Minor) .*page faults/ { f += $2 }
+    END { printf "%.4f %d %d\n", ns / 1e9, k, f }' "$log" >>"$out"
 }
 
 # Median of column $2 of file $1.
@@ -59,7 +64,7 @@ declare -A vtime vmem
 for items in 10000 20000; do
   dir=$work/c$items
   extra=()
-  [ "$items" = 10000 ] && extra=(--records 200000 --item-pages)
+  [ "$items" = 10000 ] && extra=(--records 220000 --item-pages)
   python3 "$here/make_content.py" "$dir" "$items" "${extra[@]}"
   : >"$dir/v"; : >"$dir/h"
   for _ in $(seq "$runs"); do
@@ -126,16 +131,18 @@ ct=$(median "$dir/cv" 1); cm=$(median "$dir/cv" 2)
 pt=$(median "$dir/cp" 1); pm=$(median "$dir/cp" 2)
 limit=$(awk -v s="$size" -v e="$empty_kib" 'BEGIN { printf "%d", 1.5 * s / 1024 + e }')
 echo
-echo "Convert of a 200,000-record v1.2 file ($(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }')):"
-echo "  vellaro-cli convert: $ct s, peak $(mib "$cm")"
+echo "Convert of a 220,000-record v1.2 file ($(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }')):"
+echo "  vellaro-cli convert: $ct s, peak $(mib "$cm"), $(median "$dir/cv" 3) page faults"
 echo "  cp:                  $pt s, peak $(mib "$pm")"
 st=$(median "$dir/cps" 1)
 echo "  cp, then sync:       $st s"
 r=$(ratio "$ct" "$pt")
 echo "  convert / cp time: ${r}x (target at most 4x: $(verdict "$r" '<=' 4))"
 rs=$(ratio "$ct" "$st")
-echo "  convert / (cp, then sync) time: ${rs}x, both on the disk (at most 4x: $(verdict "$rs" '<=' 4))"
+echo "  convert / (cp, then sync) time: ${rs}x, both on the disk (at most 2x: $(verdict "$rs" '<=' 2))"
 echo "  peak $(mib "$cm") against 1.5x the file plus the empty program, $(mib "$limit"): $(verdict "$cm" '<=' "$limit")"
+# The peak of the main branch before reading went through shared text blocks, on the test machine.
+echo "  peak at most $(mib 59200): $(verdict "$cm" '<=' 59200)"
 
 window=$build/bench/window_figures
 echo
@@ -156,3 +163,34 @@ if [ -x "$window" ]; then
 else
   echo "window_figures is not built (no GUI build): the window figures are skipped."
 fi
+
+# The large files against copying them, interleaved run by run. The peaks of the main branch
+# before reading went through shared text blocks (measured on the 2-core test machine) are the
+# ceiling for memory.
+big=$work/c100000
+python3 "$here/make_content.py" "$big" 100000 --no-hugo
+small=$work/c10000
+: >"$big/b10"; : >"$big/c10"; : >"$big/b100"; : >"$big/c100"; : >"$big/open"
+for _ in $(seq "$runs"); do
+  measure "$big/b10" "$cli" build "$small/page.vl" --page 3 --output "$small/page.html"
+  measure "$big/c10" cp "$small/page.vl" "$work/copy.vl"
+  measure "$big/b100" "$cli" build "$big/page.vl" --page 3 --output "$big/page.html"
+  measure "$big/c100" cp "$big/page.vl" "$work/copy.vl"
+  [ -x "$window" ] && measure "$big/open" env QT_QPA_PLATFORM=offscreen "$window" open "$big/page.vl"
+  rm -f "$work/copy.vl"
+done
+echo
+echo "Large files against a cp of the same input (whole processes):"
+# against NAME RESULTS COPIES LIMIT PEAK-CEILING-KIB
+against() {
+  local t m f ct r
+  t=$(median "$2" 1); m=$(median "$2" 2); f=$(median "$2" 3); ct=$(median "$3" 1)
+  r=$(ratio "$t" "$ct")
+  echo "  $1: $t s, peak $(mib "$m"), $f page faults; cp $ct s"
+  echo "    ${r}x cp (target at most ${4}x: $(verdict "$r" '<=' "$4")); peak at most $(mib "$5"): $(verdict "$m" '<=' "$5")"
+}
+against "build of 10,000 items ($(awk -v s="$(stat -c %s "$small/page.vl")" 'BEGIN { printf "%.1f MB", s / 1e6 }'))" \
+  "$big/b10" "$big/c10" 2.5 38400
+against "build of 100,000 items ($(awk -v s="$(stat -c %s "$big/page.vl")" 'BEGIN { printf "%.1f MB", s / 1e6 }'))" \
+  "$big/b100" "$big/c100" 2.5 221800
+[ -x "$window" ] && against "window_figures open of 100,000 items" "$big/open" "$big/c100" 4 256800

@@ -5,10 +5,10 @@ with --records, a compilation file of exactly that many 222-byte records for the
 With --item-pages, the same N items as a site whose items each have a page of their own and whose
 list is split ten items to a list page, and the same posts as a Hugo site with paginate = 10.
 
-Usage: make_content.py DIR ITEMS [--records N] [--item-pages]
+Usage: make_content.py DIR ITEMS [--records N] [--item-pages] [--no-hugo]
 DIR/page.vl (page Id 3), DIR/page.htm, DIR/item.htm, DIR/hugo/, with --records DIR/convert.vl,
 with --item-pages DIR/pages/ (site.vl, site Id 2, and its templates) and DIR/hugo-pages/.
-Items have ten fields of fifty characters each.
+Items have ten fields of fifty characters each. --no-hugo leaves out DIR/hugo/.
 """
 import json
 import os
@@ -166,7 +166,8 @@ def main():
         f.write(b"<tr>" + cells.encode() + b"</tr>\r\n")
     with open(os.path.join(folder, "page.vl"), "wb") as out:
         page_compilation(out, items, folder)
-    write_hugo(folder, items)
+    if "--no-hugo" not in sys.argv:
+        write_hugo(folder, items)
     if "--item-pages" in sys.argv:
         write_item_pages(folder, items)
     if "--records" in sys.argv:

@@ -30,12 +30,15 @@ int byteFor(char16_t c) {
 }
 } // namespace
 
-QString DecodeWindows1252(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+void DecodeWindows1252Into(QByteArrayView bytes, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = DecodeTable[in[i]];
+}
+
+QString DecodeWindows1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 

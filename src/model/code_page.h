@@ -11,6 +11,8 @@ namespace vellaro {
 // character and back: the five bytes the code page leaves undefined map to the C1 controls
 // U+0081, U+008D, U+008F, U+0090 and U+009D.
 QString DecodeWindows1252(QByteArrayView bytes);
+// Decodes bytes as DecodeWindows1252 does into out, which has room for bytes.size() characters.
+void DecodeWindows1252Into(QByteArrayView bytes, char16_t* out);
 
 // Encodes text; a character the code page cannot hold becomes one '?' (a character above U+FFFF
 // too, so that one byte stands for each character). *lossless (when given) tells

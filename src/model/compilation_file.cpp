@@ -171,7 +171,7 @@ bool LoadCompilation(StructureTable& table, const QString& path, int format, Sec
     }
     if (secrets)
         takePasswordsFromStore(table, outcome.storedPasswordSites, path, *secrets);
-    const bool decoded = DecodeValueCharacterReferences(table);
+    const bool decoded = outcome.valuesMayHoldReferences && DecodeValueCharacterReferences(table);
     table.compilationFolder = info.absolutePath();
     if (heldCharacterReferences)
         *heldCharacterReferences = decoded;

@@ -21,6 +21,8 @@ struct ReadOutcome {
     // Positions of the Sites whose password record was empty: their password, if any, is in
     // the secret store.
     QList<int> storedPasswordSites;
+    // False when no value holds an '&', so that none can hold a character reference.
+    bool valuesMayHoldReferences = true;
 };
 
 // Limits no real compilation reaches, so that a hostile or damaged file ends with a message

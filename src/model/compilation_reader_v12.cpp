@@ -3,19 +3,17 @@
 #include "file_record.h"
 #include "fixed_record_reader.h"
 #include "record_groups.h"
+#include "text_arena.h"
 #include "text_helpers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace vellaro {
 
 namespace {
 const QString OverflowReason = QStringLiteral("Overflow");
-
-QString trimmedText(const FileRecord& record) {
-    return DecodeTrimmed(record.Text.constData(), record.Text.size());
-}
 
 // Checks record 1 and takes the counters from it.
 ReadOutcome::Status readHeader(const FileRecord& header, KindCounters& counters) {
@@ -37,7 +35,8 @@ ReadOutcome::Status readHeader(const FileRecord& header, KindCounters& counters)
 
 class V12Reader {
 public:
-    explicit V12Reader(StructureTable& table) : table_(table) {}
+    V12Reader(StructureTable& table, qsizetype expectedChars)
+        : table_(table), arena_(expectedChars) {}
 
     void add(const FileRecord& file) {
         if (IsStoredKind(file.Code)) {
@@ -81,9 +80,14 @@ public:
         for (int p = 1; p < static_cast<int>(passwordInStore_.size()); ++p)
             if (passwordInStore_[p] && table_.record(p).Kind == StructKind::Site)
                 outcome.storedPasswordSites.append(p);
+        outcome.valuesMayHoldReferences = valuesHoldAmpersand_;
     }
 
 private:
+    QString trimmedText(const FileRecord& record) {
+        return arena_.decodeTrimmed(record.Text.constData(), record.Text.size());
+    }
+
     // The records of one structure record follow each other, so most lookups ask for the Id the
     // last one asked for. Appending a record can change what an Id finds, and forgets it.
     int positionOf(qint32 id) {
@@ -104,13 +108,15 @@ private:
         qsizetype end = size;
         while (end > 0 && bytes[end - 1] == ' ')
             --end;
+        if (!valuesHoldAmpersand_ && end > 0 && std::memchr(bytes, '&', std::size_t(end)))
+            valuesHoldAmpersand_ = true;
         int& trailing = trailingSpaces_[position];
         if (file.Continued == 0) {
             // Items of one type come in runs with as many values each; the list gets its room
             // once instead of growing value by value.
             if (record.Values.isEmpty())
                 record.Values.reserve(std::max<qsizetype>(valuesOfLastRecord_, 1));
-            record.Values.append(DecodeTrimmed(bytes, end));
+            record.Values.append(arena_.decodeTrimmed(bytes, end));
             trailing = end > 0 ? static_cast<int>(size - end) : 0;
             return;
         }
@@ -123,13 +129,8 @@ private:
                 trailing += static_cast<int>(size);
             return;
         }
-        if (value.isEmpty()) {
-            value = DecodeTrimmed(bytes, end);
-        } else {
-            value.reserve(value.size() + trailing + end);
-            value.append(QString(trailing, QLatin1Char(' ')));
-            value.append(DecodeWindows1252(QByteArrayView(bytes, end)));
-        }
+        value = value.isEmpty() ? arena_.decodeTrimmed(bytes, end)
+                                : arena_.appendDecoded(value, trailing, bytes, end);
         trailing = static_cast<int>(size - end);
     }
 
@@ -145,19 +146,30 @@ private:
         record.Order = file.Order;
         if (file.Code == StructKind::Item)
             record.TypeId = file.Number;
-        table_.AppendRecord(std::move(record));
-        lastLookedUpId_ = 0;
+        const int position = table_.AppendRecord(std::move(record));
+        // Ids mostly rise through a file: one above all before is this record's own, and the
+        // records that follow it ask for it without a lookup.
+        if (file.Id > highestId_) {
+            highestId_ = file.Id;
+            lastLookedUpId_ = file.Id;
+            lastLookedUpPosition_ = position;
+        } else {
+            lastLookedUpId_ = 0;
+        }
         passwordInStore_.push_back(false);
         trailingSpaces_.push_back(0);
     }
 
     StructureTable& table_;
+    TextArena arena_;
     // Per position: whether the last password record of that record was empty.
     std::vector<bool> passwordInStore_{false};
     // Per position: the spaces cut from the end of its last value so far.
     std::vector<int> trailingSpaces_{0};
     qsizetype valuesOfLastRecord_ = 0;
+    bool valuesHoldAmpersand_ = false;
     qint32 lastLookedUpId_ = 0;
+    qint32 highestId_ = 0;
     int lastLookedUpPosition_ = 0;
 };
 } // namespace
@@ -202,11 +214,13 @@ ReadOutcome ReadCompilationV12(QIODevice& device, StructureTable& table) {
     if (outcome.status != ReadOutcome::Read)
         return outcome;
 
-    // Every record takes at least one file record, so the file's size bounds the table's.
+    // Every record takes at least one file record and holds at most one record's text, so the
+    // file's size bounds the table and its texts.
+    qint64 fileRecords = 0;
     if (const qint64 size = device.size(); size > 0 && !device.isSequential())
-        table.ReserveRecords(
-            static_cast<int>(std::min<qint64>(size / FileRecordSize, MaxStructureRecords)));
-    V12Reader reader(table);
+        fileRecords = size / FileRecordSize;
+    table.ReserveRecords(static_cast<int>(std::min<qint64>(fileRecords, MaxStructureRecords)));
+    V12Reader reader(table, fileRecords * FileTextSize);
     while ((bytes = records.next())) {
         const FileRecord record = ParseFileRecord(bytes);
         if (IsStoredKind(record.Code) && table.StructureCount() >= MaxStructureRecords) {

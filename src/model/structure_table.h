@@ -1,5 +1,6 @@
 #pragma once
 
+#include "large_allocation.h"
 #include "struct_record.h"
 #include "table_change.h"
 
@@ -100,7 +101,8 @@ private:
     void ensureParentIndex() const;
     void removePositions(const std::vector<bool>& removed);
 
-    std::vector<StructRecord> records_;
+    // A large file's records take hundreds of megabytes.
+    std::vector<StructRecord, LargeAllocator<StructRecord>> records_;
 
     mutable QHash<qint32, int> firstPositionById_;
     mutable bool idIndexValid_ = true;

@@ -67,8 +67,10 @@ public:
     // reads each template once per build).
     bool assign(const QString& path, const TemplateFile& file);
     const QStringList& lineList() const { return lines_; }
-    // Lets go of the lines once they have been written, keeping the rest of the state.
-    void releaseLines() { lines_.clear(); }
+    // Lets go of the lines once they have been written, keeping the rest of the state. Assigned
+    // rather than cleared: clearing lines shared with the template's cache would allocate an
+    // empty list of their size.
+    void releaseLines() { lines_ = QStringList(); }
     // An empty path means FileName, and is handed back filled in. A failed write leaves the
     // previous file as it was and its reason in ErrMsg.
     bool Save(QString& path, WriteMode mode = WriteMode::Replace);

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 using namespace vellaro;
 using namespace vellaro::test;
@@ -39,6 +40,7 @@ private slots:
     void unknownCodesAreSkipped();
     void orphanAndLeadingContinuedValuesAreDropped();
     void valuesKeepSpacesBetweenTheirRecords();
+    void textsReadOutliveTheirTable();
     void valuePiecesAreTrimmedAsAWhole_data();
     void valuePiecesAreTrimmedAsAWhole();
     void recordsAcrossReadBlocks_data();
@@ -274,6 +276,38 @@ void TestCompilationFileRead::valuesKeepSpacesBetweenTheirRecords() {
     const QString joined = QString::fromLatin1(a + b + "  c");
     QCOMPARE(table.record(1).Values, (QStringList{joined, QStringLiteral("late")}));
     QCOMPARE(table.record(2).Values, QStringList{QStringLiteral("spaced")});
+}
+
+void TestCompilationFileRead::textsReadOutliveTheirTable() {
+    const QByteArray bytes =
+        PlainHeader + v12Record(3, 3, 1, 0, "Item", 0, 0) + v12Record(7, 3, 1, 0, "first", 0, 1) +
+        v12Record(7, 3, 1, 0, "second", 0, 2) + v12Record(7, 3, 1, 0, "third", 0, 3);
+    auto table = std::make_unique<StructureTable>();
+    QVERIFY(load(*table, bytes));
+    // A value changed in the table leaves the values read beside it as they were.
+    QString& first = table->edit(1).Values[0];
+    first.append(QStringLiteral(" and a long tail after it"));
+    first[0] = QLatin1Char('F');
+    QCOMPARE(table->record(1).Values,
+             (QStringList{QStringLiteral("First and a long tail after it"),
+                          QStringLiteral("second"), QStringLiteral("third")}));
+    // Copies that leave the table (an undo step, the clipboard, another table) keep their text
+    // when the table is gone.
+    const QString name = table->record(1).Name;
+    const QStringList values = table->record(1).Values;
+    StructureTable other;
+    StructRecord copy;
+    copy.Id = 9;
+    copy.Values = table->record(1).Values;
+    other.AppendRecord(std::move(copy));
+    table->ClearStructures();
+    table.reset();
+    QCOMPARE(name, QStringLiteral("Item"));
+    QCOMPARE(values.at(1), QStringLiteral("second"));
+    QCOMPARE(other.record(1).Values.at(2), QStringLiteral("third"));
+    other.edit(1).Values[2].append(u'!');
+    QCOMPARE(other.record(1).Values.at(2), QStringLiteral("third!"));
+    QCOMPARE(values.at(2), QStringLiteral("third"));
 }
 
 void TestCompilationFileRead::valuePiecesAreTrimmedAsAWhole_data() {

@@ -194,6 +194,8 @@ void TestCompilationFileRoundTrip::valueReferencesReadAsCharacters_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("Greek") << QByteArray("&#x39A;&#x3B1;&#x3BB;&#x3B7;") << QStringLiteral("Καλη");
     QTest::newRow("beyond U+FFFF") << QByteArray("a&#x1F600;b") << QStringLiteral("a\U0001F600b");
+    QTest::newRow("only in the second record")
+        << QByteArray("abc&#x3B1;") << QStringLiteral("abc\u03B1");
     QTest::newRow("beside text and tags")
         << QByteArray("<b>&#x65E5;</b>&#x672C;x") << QStringLiteral("<b>日</b>本x");
     // What the user typed on purpose, or what Windows-1252 holds anyway, stays as written.
