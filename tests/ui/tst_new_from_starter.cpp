@@ -35,7 +35,8 @@ bool showsText(QWebEnginePage* page, const QString& text) {
                 found = value.toBool();
                 done = true;
             });
-        QTest::qWaitFor([&] { return done; }, 5000);
+        if (!QTest::qWaitFor([&] { return done; }, 5000))
+            return false;
         return found;
     };
     return QTest::qWaitFor(holds, 30000);
@@ -75,7 +76,8 @@ void TestNewFromStarter::chooserShowsEveryStarterWithPictureAndSentence() {
     frmNewFromStarter dialog(ListStarters({QStringLiteral(VELLARO_SOURCE_DIR "/starters")}),
                              prompts);
     QVERIFY(dialog.lstStarters->count() >= 3);
-    for (const QString& name : {"blog", "tea-shop", "portfolio"}) {
+    for (const char* starter : {"blog", "tea-shop", "portfolio"}) {
+        const QString name = QString::fromLatin1(starter);
         const int row = rowNamed(dialog.lstStarters, name);
         QVERIFY2(row >= 0, qPrintable(name));
         QListWidgetItem* entry = dialog.lstStarters->item(row);
