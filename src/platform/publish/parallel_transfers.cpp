@@ -93,9 +93,10 @@ bool ParallelTransfers::runParallel(std::deque<int>& queue, int count, const Wor
         Done done = std::move(reported.front());
         reported.pop_front();
         const auto status = done.result.status;
-        if (!stopping && running > 0 &&
-            (status == TransferResult::TooManyConnections ||
-             (status == TransferResult::ConnectionFailed && !done.connected))) {
+        // A connection the server would not have goes back to the queue; whatever is left there
+        // once every connection has ended is carried over the lead connection below.
+        if (!stopping && (status == TransferResult::TooManyConnections ||
+                          (status == TransferResult::ConnectionFailed && !done.connected))) {
             queue.push_front(done.job);
             continue;
         }
@@ -109,6 +110,11 @@ bool ParallelTransfers::runParallel(std::deque<int>& queue, int count, const Wor
     }
     lock.unlock();
     pool.waitForDone();
+    while (goOn && !queue.empty() && !cancelled_()) {
+        const int job = queue.front();
+        queue.pop_front();
+        goOn = report(job, work(*lead, job));
+    }
     return goOn;
 }
 
